@@ -1,0 +1,56 @@
+#include "display/break_signal.hpp"
+
+#include <signal.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstring>
+
+namespace zelv::display {
+namespace {
+
+std::atomic<int> pending_break{0};
+
+// One terminal at most is in raw mode at a time; kept where a signal handler can reach it.
+std::atomic<int> restore_fd{-1};
+struct termios restore_mode;
+
+void on_break_signal(int signal_number) {
+  if (pending_break.exchange(128 + signal_number) != 0) {
+    // A second signal: nothing polls any more, so end at once with the terminal put back.
+    const int fd = restore_fd.load();
+    if (fd >= 0) tcsetattr(fd, TCSANOW, &restore_mode);
+    _exit(128 + signal_number);
+  }
+}
+
+}  // namespace
+
+void install_break_handlers() {
+  struct sigaction action;
+  std::memset(&action, 0, sizeof action);
+  action.sa_handler = on_break_signal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = 0;  // no SA_RESTART: a blocked key read returns and sees the break
+  for (int signal_number : {SIGINT, SIGTERM, SIGHUP}) sigaction(signal_number, &action, nullptr);
+}
+
+void throw_if_break_requested() {
+  const int code = pending_break.load();
+  if (code != 0) throw BreakRequested{code};
+}
+
+void request_break(int exit_code) { pending_break.store(exit_code); }
+
+void register_terminal_restore(int fd, const void* saved_termios) {
+  std::memcpy(&restore_mode, saved_termios, sizeof restore_mode);
+  restore_fd.store(fd);
+}
+
+void unregister_terminal_restore(int fd) {
+  int expected = fd;
+  restore_fd.compare_exchange_strong(expected, -1);
+}
+
+}  // namespace zelv::display

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+namespace zelv {
+
+// The first 64168 bytes of a BSAVE file, header included: offset 7 + v is VRAM address v.
+inline constexpr std::size_t kImageBufferSize = 64168;
+inline constexpr std::size_t kBsaveHeaderSize = 7;
+using ImageBuffer = std::array<std::uint8_t, kImageBufferSize>;
+
+enum class ScreenKind : std::uint8_t { none, screen5, screen7, screen8, screen12 };
+
+// How one kind lies in video memory.
+struct ScreenLayout {
+  std::string_view basic_name;
+  int bytes_per_line;
+  int lines_drawn;
+  int pixels_per_byte;
+  std::size_t palette_table_offset;  // buffer offset of entry 0; 0 where the dump has none
+};
+
+inline constexpr ScreenLayout layout_of(ScreenKind kind) {
+  switch (kind) {
+    case ScreenKind::screen5: return {"SCREEN 5", 128, 200, 2, 0x7687};
+    case ScreenKind::screen7: return {"SCREEN 7", 256, 212, 2, 0xFA87};
+    case ScreenKind::screen8: return {"SCREEN 8", 256, 212, 1, 0};
+    case ScreenKind::screen12: return {"SCREEN 12", 256, 212, 1, 0};
+    case ScreenKind::none: break;
+  }
+  return {"none", 0, 0, 0, 0};
+}
+
+inline constexpr bool has_own_palette(ScreenKind kind) {
+  return kind == ScreenKind::screen5 || kind == ScreenKind::screen7;
+}
+
+// The kind is chosen by the third character of the extension alone.
+inline constexpr ScreenKind kind_from_extension(std::string_view extension) {
+  if (extension.size() < 3) return ScreenKind::none;
+  switch (extension[2]) {
+    case '5': return ScreenKind::screen5;
+    case '7': return ScreenKind::screen7;
+    case '8': return ScreenKind::screen8;
+    case 'C': case 'c': case 'S': case 's': return ScreenKind::screen12;
+    default: return ScreenKind::none;
+  }
+}
+
+// A BSAVE file saved from VRAM address 0: 0xFE, then a start address of 0.
+inline constexpr bool header_ok(const ImageBuffer& buffer) {
+  return buffer[0] == 0xFE && buffer[1] == 0 && buffer[2] == 0;
+}
+
+}  // namespace zelv

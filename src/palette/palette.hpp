@@ -1,0 +1,42 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+
+#include "display/display.hpp"
+
+namespace zelv::palette {
+
+inline constexpr std::size_t kPaletteTableSize = 32;  // 16 MSX entries of 2 bytes
+inline constexpr std::size_t kPaletteFileReadLimit = 48;
+inline constexpr std::size_t kRgbTableSize = 48;
+
+// The 16 colours just set: red, green, blue display levels (0..15) per entry.
+using RgbTable = std::array<std::uint8_t, kRgbTableSize>;
+
+// The display colours of an MSX palette table of which only the first `supplied` bytes are real;
+// an entry not wholly supplied takes the MSX2 power-on colour.
+RgbTable table_colours(std::span<const std::uint8_t, kPaletteTableSize> table,
+                       std::size_t supplied);
+// The FixedPalette with mono_mode 0, the grey ramp otherwise.
+RgbTable fixed_colours(std::int16_t mono_mode);
+// Sets the 16 display entries in entry order.
+void apply_colours(const RgbTable& colours, display::Display& display);
+
+std::string palette_file_name(const std::string& base_name, char kind_character);
+std::string rgb_file_name(const std::string& base_name);
+
+// Reads up to 48 bytes of the palette file into `dest`: the exact name first, then the same
+// name without regard to case in its directory. nullopt when it cannot be opened.
+std::optional<std::size_t> read_palette_file(const std::string& name,
+                                             std::span<std::uint8_t> dest);
+
+enum class RgbFileResult { written, open_failed, write_failed };
+// Writes the table over the file's first 48 bytes; an existing file is not truncated.
+RgbFileResult write_rgb_file(const std::string& name, const RgbTable& colours);
+
+}  // namespace zelv::palette

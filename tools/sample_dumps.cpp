@@ -1,0 +1,194 @@
+#include "sample_dumps.hpp"
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace zelv::samples {
+namespace {
+
+constexpr int kLines = 212;
+constexpr std::size_t kHeaderSize = 7;
+
+std::uint8_t clamp_level(int v, int max) { return static_cast<std::uint8_t>(v < 0 ? 0 : v > max ? max : v); }
+
+// A small deterministic generator, so every build makes the same pictures.
+struct Lcg {
+  std::uint32_t state;
+  std::uint32_t next() {
+    state = state * 1664525u + 1013904223u;
+    return state >> 8;
+  }
+};
+
+// 5-bit levels of a smooth picture with grain; integer only, so every machine agrees.
+void photo_levels(int x, int y, Lcg& rng, int& r, int& g, int& b) {
+  const int dx = x - 128, dy = y - 100;
+  const int d2 = (dx * dx + dy * dy) / 64;
+  const int grain = static_cast<int>(rng.next() % 7) - 3;
+  r = clamp_level(31 - d2 / 40 + grain + (x * y) % 5 - 2, 31);
+  g = clamp_level((x + y) / 15 + grain, 31);
+  b = clamp_level(24 - y / 9 + (x / 32 % 2) * 4 + grain, 31);
+}
+
+std::uint8_t screen8_byte(int r, int g, int b) {
+  return static_cast<std::uint8_t>(((g * 7 + 15) / 31) << 5 | ((r * 7 + 15) / 31) << 2 |
+                                   ((b * 3 + 15) / 31));
+}
+
+// Four pixels' YJK bytes from their 5-bit RGB levels.
+void encode_yjk(const int (&r)[4], const int (&g)[4], const int (&b)[4], std::uint8_t* out) {
+  int y[4], sr = 0, sg = 0, sy = 0;
+  for (int i = 0; i < 4; ++i) {
+    y[i] = clamp_level((b[i] * 2 + r[i] + g[i] * 5 + 4) / 8, 31);
+    sr += r[i];
+    sg += g[i];
+    sy += y[i];
+  }
+  const int j = clamp_level((sr - sy) / 4 + 32, 63) - 32;
+  const int k = clamp_level((sg - sy) / 4 + 32, 63) - 32;
+  const int ju = j & 63, ku = k & 63;
+  const int low[4] = {ku & 7, ku >> 3, ju & 7, ju >> 3};
+  for (int i = 0; i < 4; ++i) out[i] = static_cast<std::uint8_t>(y[i] << 3 | low[i]);
+}
+
+template <typename LevelsAt>
+Bytes screen12_from(LevelsAt levels_at) {
+  Bytes vram(256 * kLines);
+  for (int y = 0; y < kLines; ++y) {
+    for (int x = 0; x < 256; x += 4) {
+      int r[4], g[4], b[4];
+      for (int i = 0; i < 4; ++i) levels_at(x + i, y, r[i], g[i], b[i]);
+      encode_yjk(r, g, b, &vram[y * 256 + x]);
+    }
+  }
+  return bsave(vram);
+}
+
+}  // namespace
+
+Bytes bsave(const Bytes& vram) {
+  const auto end = static_cast<unsigned>(vram.size() - 1);
+  Bytes out(kHeaderSize + vram.size());
+  out[0] = 0xFE;
+  out[3] = static_cast<std::uint8_t>(end & 0xFF);
+  out[4] = static_cast<std::uint8_t>(end >> 8);
+  std::copy(vram.begin(), vram.end(), out.begin() + kHeaderSize);
+  return out;
+}
+
+Bytes palette_table(const std::uint8_t (&levels)[16][3]) {
+  Bytes out;
+  for (const auto& e : levels) {
+    out.push_back(static_cast<std::uint8_t>(e[0] << 4 | e[2]));
+    out.push_back(e[1]);
+  }
+  return out;
+}
+
+Bytes screen5_colour_bars() {
+  static constexpr std::uint8_t kLevels[16][3] = {
+      {0, 0, 0}, {7, 7, 7}, {7, 0, 0}, {0, 7, 0}, {0, 0, 7}, {7, 7, 0}, {0, 7, 7}, {7, 0, 7},
+      {1, 1, 1}, {2, 2, 2}, {3, 3, 3}, {4, 4, 4}, {5, 5, 5}, {6, 6, 6}, {7, 4, 0}, {4, 0, 7}};
+  Bytes vram(0x76A0, 0);
+  for (int y = 0; y < kLines; ++y) {
+    for (int x = 0; x < 256; x += 2) {
+      const int bar = y < 150 ? x / 16 : 8 + (x / 32) % 8;
+      const int right = (y < 150 || x % 32 != 30) ? bar : 1;
+      vram[y * 128 + x / 2] = static_cast<std::uint8_t>(bar << 4 | right);
+    }
+  }
+  const Bytes table = palette_table(kLevels);
+  std::copy(table.begin(), table.end(), vram.begin() + 0x7680);
+  return bsave(vram);
+}
+
+Bytes screen5_bars_palette_file() {
+  static constexpr std::uint8_t kLevels[16][3] = {
+      {0, 0, 1}, {7, 6, 5}, {6, 1, 0}, {2, 6, 1}, {1, 2, 6}, {7, 6, 1}, {1, 6, 6}, {6, 1, 6},
+      {1, 0, 0}, {2, 1, 0}, {3, 2, 1}, {4, 3, 2}, {5, 4, 3}, {6, 5, 4}, {7, 3, 0}, {3, 0, 5}};
+  return palette_table(kLevels);
+}
+
+Bytes screen7_test_card() {
+  static constexpr std::uint8_t kLevels[16][3] = {
+      {0, 0, 0}, {7, 7, 7}, {7, 0, 0}, {0, 7, 0}, {0, 0, 7}, {7, 7, 0}, {0, 7, 7}, {7, 0, 7},
+      {3, 3, 3}, {5, 5, 5}, {4, 0, 0}, {0, 4, 0}, {0, 0, 4}, {4, 4, 0}, {0, 4, 4}, {4, 0, 4}};
+  Bytes vram(0xFAA0, 0);
+  for (int y = 0; y < kLines; ++y) {
+    for (int x = 0; x < 512; ++x) {
+      const int dx = (x - 256) / 2, dy = y - 106;
+      int index = ((x / 32 + y / 16) % 2) ? 8 : 9;
+      if (x % 64 == 0 || y % 53 == 0) index = 1;
+      if (dx * dx + dy * dy < 80 * 80) index = 2 + (x / 64) % 6;
+      if (std::abs(dx * dx + dy * dy - 80 * 80) < 160) index = 1;
+      auto& byte = vram[y * 256 + x / 2];
+      byte = static_cast<std::uint8_t>(x % 2 ? (byte & 0xF0) | index : index << 4);
+    }
+  }
+  const Bytes table = palette_table(kLevels);
+  std::copy(table.begin(), table.end(), vram.begin() + 0xFA80);
+  return bsave(vram);
+}
+
+Bytes screen8_gradient() {
+  Bytes vram(256 * kLines);
+  for (int y = 0; y < kLines; ++y) {
+    for (int x = 0; x < 256; ++x) {
+      vram[y * 256 + x] = screen8_byte(x / 8, y * 31 / 211, (x / 64 + y / 53) % 4 * 10);
+    }
+  }
+  return bsave(vram);
+}
+
+Bytes screen12_colour_wheel() {
+  return screen12_from([](int x, int y, int& r, int& g, int& b) {
+    const int dx = x - 128, dy = y - 106;
+    const int ring = (dx * dx + dy * dy) / 256;
+    r = clamp_level(16 + dx / 8, 31);
+    g = clamp_level(16 + dy / 7, 31);
+    b = clamp_level(31 - ring, 31);
+  });
+}
+
+Bytes screen8_photo(std::uint32_t seed) {
+  Lcg rng{seed};
+  Bytes vram(256 * kLines);
+  for (int y = 0; y < kLines; ++y) {
+    for (int x = 0; x < 256; ++x) {
+      int r, g, b;
+      photo_levels(x, y, rng, r, g, b);
+      vram[y * 256 + x] = screen8_byte(r, g, b);
+    }
+  }
+  return bsave(vram);
+}
+
+Bytes screen12_photo(std::uint32_t seed) {
+  Lcg rng{seed};
+  return screen12_from([&rng](int x, int y, int& r, int& g, int& b) { photo_levels(x, y, rng, r, g, b); });
+}
+
+Bytes bad_header() {
+  Bytes out = screen8_gradient();
+  out[0] = 0xFD;
+  return out;
+}
+
+std::vector<SampleFile> all_samples() {
+  Bytes bars_without_table = screen5_colour_bars();
+  bars_without_table.resize(7 + 128 * kLines);
+  return {
+      {"BARS.SC5", screen5_colour_bars()},
+      {"BARS.PL5", screen5_bars_palette_file()},
+      {"PLAIN.SC5", screen5_colour_bars()},
+      {"SHORT.SC5", bars_without_table},
+      {"CARD.SC7", screen7_test_card()},
+      {"GRADIENT.SC8", screen8_gradient()},
+      {"PHOTO.SC8", screen8_photo(1)},
+      {"WHEEL.SCC", screen12_colour_wheel()},
+      {"PHOTO.SRS", screen12_photo(2)},
+      {"BROKEN.SC8", bad_header()},
+  };
+}
+
+}  // namespace zelv::samples

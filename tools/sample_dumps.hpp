@@ -1,0 +1,41 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// Generated MSX pictures: the project's own samples, test fixtures and fuzz seeds.
+namespace zelv::samples {
+
+using Bytes = std::vector<std::uint8_t>;
+
+// A BSAVE header for a dump of `end_address + 1` bytes from address 0, followed by the bytes.
+Bytes bsave(const Bytes& vram);
+
+// A 32-byte MSX palette table from 3-bit (red, green, blue) levels.
+Bytes palette_table(const std::uint8_t (&levels)[16][3]);
+
+// 16 vertical colour bars with a grey ramp below; the palette table inside the dump.
+Bytes screen5_colour_bars();
+// Its companion palette file (a warm palette), 32 bytes.
+Bytes screen5_bars_palette_file();
+// A 512-wide test card: checkerboard, one-pixel lines and a circle.
+Bytes screen7_test_card();
+// SCREEN 8: red across, green down, blue in bands.
+Bytes screen8_gradient();
+// SCREEN 12: a YJK colour wheel around a luminance ramp.
+Bytes screen12_colour_wheel();
+// A smooth, noisy "photograph" in SCREEN 8 or 12, the hard case for dither and compression.
+Bytes screen8_photo(std::uint32_t seed);
+Bytes screen12_photo(std::uint32_t seed);
+// Header byte 0 is not 0xFE.
+Bytes bad_header();
+
+struct SampleFile {
+  std::string name;
+  Bytes bytes;
+};
+// Every sample under its file name, as tools/make_samples writes them.
+std::vector<SampleFile> all_samples();
+
+}  // namespace zelv::samples
