@@ -25,11 +25,16 @@ struct ScreenLayout {
 
 inline constexpr ScreenLayout layout_of(ScreenKind kind) {
   switch (kind) {
-    case ScreenKind::screen5: return {"SCREEN 5", 128, 200, 2, 0x7687};
-    case ScreenKind::screen7: return {"SCREEN 7", 256, 212, 2, 0xFA87};
-    case ScreenKind::screen8: return {"SCREEN 8", 256, 212, 1, 0};
-    case ScreenKind::screen12: return {"SCREEN 12", 256, 212, 1, 0};
-    case ScreenKind::none: break;
+    case ScreenKind::screen5:
+      return {"SCREEN 5", 128, 200, 2, 0x7687};
+    case ScreenKind::screen7:
+      return {"SCREEN 7", 256, 212, 2, 0xFA87};
+    case ScreenKind::screen8:
+      return {"SCREEN 8", 256, 212, 1, 0};
+    case ScreenKind::screen12:
+      return {"SCREEN 12", 256, 212, 1, 0};
+    case ScreenKind::none:
+      break;
   }
   return {"none", 0, 0, 0, 0};
 }
@@ -42,11 +47,19 @@ inline constexpr bool has_own_palette(ScreenKind kind) {
 inline constexpr ScreenKind kind_from_extension(std::string_view extension) {
   if (extension.size() < 3) return ScreenKind::none;
   switch (extension[2]) {
-    case '5': return ScreenKind::screen5;
-    case '7': return ScreenKind::screen7;
-    case '8': return ScreenKind::screen8;
-    case 'C': case 'c': case 'S': case 's': return ScreenKind::screen12;
-    default: return ScreenKind::none;
+    case '5':
+      return ScreenKind::screen5;
+    case '7':
+      return ScreenKind::screen7;
+    case '8':
+      return ScreenKind::screen8;
+    case 'C':
+    case 'c':
+    case 'S':
+    case 's':
+      return ScreenKind::screen12;
+    default:
+      return ScreenKind::none;
   }
 }
 

@@ -1,1 +1,3 @@
-int main() { return 0; }
+#include "driver/viewer.hpp"
+
+int main(int argc, char** argv) { return zelv::driver::run_program(argc, argv); }

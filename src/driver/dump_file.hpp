@@ -1,0 +1,21 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+#include "driver/dump.hpp"
+
+namespace zelv::driver {
+
+enum class LoadStatus { loaded, open_failed, read_failed };
+
+struct LoadResult {
+  LoadStatus status;
+  std::size_t bytes = 0;  // bytes of the file now at the start of the buffer
+};
+
+// Reads the first bytes of a file into the buffer with one request; the rest of the buffer is
+// cleared, so a short file never shows another file's bytes. Never blocks on a FIFO.
+LoadResult load_dump(const std::string& path, ImageBuffer& buffer);
+
+}  // namespace zelv::driver

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zelv::driver {
+
+// What one path argument asks for: a wildcard search and the prefix of every listed name.
+struct SearchSpec {
+  std::string search_pattern;
+  std::string dir_prefix;
+};
+
+// Backslash and colon end a directory part as on the PC-98; so does "/" here.
+constexpr bool is_separator(char c) { return c == '\\' || c == ':' || c == '/'; }
+
+// An argument ending in a separator, or naming a directory, lists every file in it.
+SearchSpec parse_path_argument(std::string_view argument, bool names_directory);
+
+// "*" and "?" as the PC-98 matched them, letters without regard to case; "X.*" also matches "X".
+bool wildcard_match(std::string_view pattern, std::string_view name);
+
+// A path as typed (backslashes allowed) as this system names it.
+std::string host_path(std::string_view path);
+
+// The regular files the pattern matches, in byte order of their names; hidden (dot) files,
+// directories, devices, FIFOs and sockets are dropped. -1 when the search cannot start.
+int list_files(std::string_view search_pattern, std::vector<std::string>& names);
+
+struct NameParts {
+  std::string base_name;  // directory prefix and name up to the name's first dot
+  std::string extension;  // after the name's last dot; empty without one
+};
+NameParts split_name(std::string_view dir_prefix, std::string_view listed_name);
+
+}  // namespace zelv::driver

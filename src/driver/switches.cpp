@@ -1,0 +1,112 @@
+#include "driver/switches.hpp"
+
+namespace zelv::driver {
+namespace {
+
+enum class SwitchResult { applied, usage, bad };
+
+constexpr std::string_view kDisplayOption = "--display=";
+constexpr std::string_view kSnapshotOption = "--snapshot=";
+
+// The program's own switches: only the second character counts.
+SwitchResult apply_short_switch(char letter, RunOptions& options) {
+  ViewSettings& s = options.settings;
+  switch (letter) {
+    case '?':
+    case 'h':
+    case 'H':
+      return SwitchResult::usage;
+    case 'd':
+    case 'D':
+      s.error_carry = 1;
+      break;
+    case 'f':
+    case 'F':
+      s.use_level_curve = 0;
+      break;
+    case 'k':
+    case 'K':
+      options.wait_key = true;
+      break;
+    case 'm':
+    case 'M':
+      s.mono_mode = 1;
+      break;
+    case 'n':
+    case 'N':
+      s.mono_mode = 2;
+      break;
+    case 'p':
+    case 'P':
+      s.fix_x_ratio = 0;
+      s.fix_y_ratio = 0;
+      break;
+    case 'r':
+    case 'R':
+      s.write_rgb_file = 1;
+      break;
+    case 'x':
+    case 'X':
+      s.fix_x_ratio = 0;
+      break;
+    case 'y':
+    case 'Y':
+      s.fix_y_ratio = 0;
+      break;
+    default:
+      return SwitchResult::bad;
+  }
+  return SwitchResult::applied;
+}
+
+// The host's long options; nullopt for one that is none of them.
+std::optional<ArgumentsOutcome> apply_long_option(std::string_view argument, RunOptions& options) {
+  if (argument == "--help") return ArgumentsOutcome::long_usage;
+  if (argument == "--version") return ArgumentsOutcome::version;
+  if (argument.starts_with(kDisplayOption)) {
+    const auto choice = display::parse_display_choice(argument.substr(kDisplayOption.size()));
+    if (!choice) return std::nullopt;
+    options.display = *choice;
+    return ArgumentsOutcome::run;
+  }
+  if (argument.starts_with(kSnapshotOption) && argument.size() > kSnapshotOption.size()) {
+    options.snapshot_dir = std::string(argument.substr(kSnapshotOption.size()));
+    return ArgumentsOutcome::run;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+bool is_switch(const std::string& argument, const PathExists& exists) {
+  if (argument.empty()) return false;
+  if (argument[0] == '-') return true;
+  if (argument[0] != '/') return false;
+  return argument.find('/', 1) == std::string::npos && !exists(argument);
+}
+
+ParsedArguments parse_arguments(std::span<const std::string> arguments, const PathExists& exists) {
+  ParsedArguments parsed;
+  for (const std::string& argument : arguments) {
+    if (!is_switch(argument, exists)) {
+      parsed.options.paths.push_back(argument);
+      continue;
+    }
+    if (argument.starts_with("--")) {
+      const auto outcome = apply_long_option(argument, parsed.options);
+      if (outcome == ArgumentsOutcome::run) continue;
+      parsed.outcome = outcome.value_or(ArgumentsOutcome::bad_switch);
+    } else {
+      const char letter = argument.size() > 1 ? argument[1] : '\0';
+      const SwitchResult result = apply_short_switch(letter, parsed.options);
+      if (result == SwitchResult::applied) continue;
+      parsed.outcome =
+          result == SwitchResult::usage ? ArgumentsOutcome::usage : ArgumentsOutcome::bad_switch;
+    }
+    if (parsed.outcome == ArgumentsOutcome::bad_switch) parsed.bad_switch = argument;
+    return parsed;
+  }
+  return parsed;
+}
+
+}  // namespace zelv::driver

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "display/front_ends.hpp"
+#include "driver/settings.hpp"
+
+namespace zelv::driver {
+
+// Everything the command line sets for a run.
+struct RunOptions {
+  ViewSettings settings;
+  bool wait_key = false;
+  std::vector<std::string> paths;  // in the order given; empty ones are kept and skipped later
+  display::DisplayChoice display = display::DisplayChoice::automatic;
+  std::optional<std::string> snapshot_dir;
+};
+
+enum class ArgumentsOutcome { run, usage, long_usage, version, bad_switch };
+
+struct ParsedArguments {
+  ArgumentsOutcome outcome = ArgumentsOutcome::run;
+  RunOptions options;
+  std::string bad_switch;  // the whole argument, for the message
+};
+
+using PathExists = std::function<bool(const std::string&)>;
+
+// A leading "-" always makes a switch; a leading "/" only when the argument is no path:
+// it holds no other "/" and names nothing that exists.
+bool is_switch(const std::string& argument, const PathExists& exists);
+
+// Goes through the arguments from first to last; a help or bad switch ends the reading at once.
+ParsedArguments parse_arguments(std::span<const std::string> arguments, const PathExists& exists);
+
+}  // namespace zelv::driver

@@ -1,0 +1,243 @@
+#include "driver/viewer.hpp"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <new>
+
+#include "display/break_signal.hpp"
+#include "display/encoding.hpp"
+#include "display/front_ends.hpp"
+#include "driver/messages.hpp"
+#include "render/render.hpp"
+
+namespace zelv::driver {
+namespace {
+
+constexpr std::int16_t kDisplayMode = 85;
+constexpr std::int16_t kWholeScreen = 0;
+constexpr std::int16_t kFilled = 3;
+
+bool names_directory(const std::string& path) {
+  struct stat info;
+  return stat(host_path(path).c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+bool path_exists(const std::string& path) {
+  struct stat info;
+  return stat(path.c_str(), &info) == 0;
+}
+
+// How many bytes of the 32-byte table at `offset` the file itself supplied.
+std::size_t supplied_from(std::size_t file_bytes, std::size_t offset) {
+  if (file_bytes <= offset) return 0;
+  return std::min(file_bytes - offset, palette::kPaletteTableSize);
+}
+
+}  // namespace
+
+Viewer::Viewer(const RunOptions& options, std::unique_ptr<ImageBuffer> buffer,
+               display::Display& display, display::Console& console,
+               display::SnapshotWriter* snapshots)
+    : options_(options),
+      buffer_(std::move(buffer)),
+      display_(display),
+      console_(console),
+      snapshots_(snapshots) {}
+
+void Viewer::print_error_line(std::string_view text) { console_.out_line(console_.own(text)); }
+
+void Viewer::show_usage() {
+  for (std::string_view line : messages::kUsage) console_.out_line(console_.own(line));
+}
+
+void Viewer::show_all(const std::vector<std::string>& paths) {
+  for (const std::string& path : paths) {
+    if (!path.empty()) show_path_argument(path);
+  }
+}
+
+void Viewer::show_path_argument(const std::string& argument) {
+  const SearchSpec search = parse_path_argument(argument, names_directory(argument));
+  std::vector<std::string> names;
+  if (list_files(search.search_pattern, names) < 1) {
+    print_error_line(messages::kNoMatch);
+    return;
+  }
+  for (const std::string& name : names) show_entry(search, name);
+}
+
+void Viewer::show_entry(const SearchSpec& search, const std::string& name) {
+  ++entry_number_;
+  const std::string file_path = search.dir_prefix + name;
+  display_.front_end().entry_started(file_path);
+  display_.clear_screen(kWholeScreen);
+  console_.out_line(file_path);
+  if (name.starts_with('.')) {
+    picture_complete(name);
+    return;
+  }
+  const NameParts parts = split_name(search.dir_prefix, name);
+  base_name_ = host_path(parts.base_name);
+  const ScreenKind kind = kind_from_extension(parts.extension);
+  const char kind_character = parts.extension.size() >= 3 ? parts.extension[2] : '\0';
+  const LoadResult load = set_palette_and_load(kind, kind_character, host_path(file_path));
+  if (load.status == LoadStatus::open_failed) {
+    show_usage();
+    console_.err(messages::with_name(console_.own(messages::kCannotOpen), file_path));
+  }
+  if (load.status == LoadStatus::loaded) draw(kind);
+  picture_complete(name);
+  wait_step();
+}
+
+LoadResult Viewer::set_palette_and_load(ScreenKind kind, char kind_character,
+                                        const std::string& path) {
+  ImageBuffer& buffer = *buffer_;
+  if (!has_own_palette(kind)) {
+    const LoadResult load = load_dump(path, buffer);
+    set_colours(palette::fixed_colours(options_.settings.mono_mode));
+    return load;
+  }
+  const std::string palette_name = palette::palette_file_name(base_name_, kind_character);
+  if (const auto got = palette::read_palette_file(palette_name, buffer)) {
+    // The palette file lies where the dump goes: its colours are set before the dump is read.
+    set_colours(palette::table_colours(std::span<const std::uint8_t, 32>(buffer.data(), 32),
+                                       std::min(*got, palette::kPaletteTableSize)));
+    return load_dump(path, buffer);
+  }
+  console_.err(messages::with_name(console_.own(messages::kCannotOpen), palette_name));
+  const LoadResult load = load_dump(path, buffer);
+  const std::size_t offset = layout_of(kind).palette_table_offset;
+  const std::size_t supplied =
+      load.status == LoadStatus::loaded ? supplied_from(load.bytes, offset) : 0;
+  set_colours(palette::table_colours(std::span<const std::uint8_t, 32>(buffer.data() + offset, 32),
+                                     supplied));
+  return load;
+}
+
+void Viewer::set_colours(const palette::RgbTable& colours) {
+  palette::apply_colours(colours, display_);
+  if (!options_.settings.write_rgb_file) return;
+  const std::string name = palette::rgb_file_name(base_name_);
+  switch (palette::write_rgb_file(name, colours)) {
+    case palette::RgbFileResult::written:
+      break;
+    case palette::RgbFileResult::open_failed:
+      console_.err(messages::with_name(console_.own(messages::kCannotOpen), name));
+      break;
+    case palette::RgbFileResult::write_failed:
+      console_.err(messages::with_name(console_.own(messages::kCannotWrite), name));
+      break;
+  }
+}
+
+void Viewer::draw(ScreenKind kind) {
+  if (!header_ok(*buffer_)) {
+    print_error_line(messages::kUnsupported);
+    return;
+  }
+  display_.set_color(0);
+  display_.fill_rect(kFilled, 0, 0, display::kScreenWidth - 1, display::kScreenHeight - 1);
+  if (!render::render_picture(kind, *buffer_, options_.settings, carry_, display_)) {
+    print_error_line(messages::kUnsupported);
+  }
+}
+
+void Viewer::picture_complete(const std::string& name) {
+  console_.flush();
+  display_.front_end().picture_complete(display_.screen());
+  if (snapshots_ == nullptr) return;
+  std::string error;
+  if (!snapshots_->write(entry_number_, name, display_.screen(), error)) {
+    snapshot_failed_ = true;
+    std::fprintf(stderr, "zelv: cannot write %s: %s\n",
+                 snapshots_->path_for(entry_number_, name).c_str(), error.c_str());
+  }
+}
+
+void Viewer::wait_step() {
+  if (!options_.wait_key) return;
+  console_.out_line(messages::kBell);
+  console_.flush();
+  display_.wait_for_key();
+}
+
+namespace {
+
+void print_lines(display::Console& console, auto const& lines) {
+  for (std::string_view line : lines) console.out_line(console.own(line));
+}
+
+int start_and_run(const RunOptions& options, display::Console& console) {
+  std::unique_ptr<ImageBuffer> buffer(new (std::nothrow) ImageBuffer{});
+  if (!buffer) {
+    console.out_line(console.own(messages::kMemoryError));
+    return 1;
+  }
+  std::unique_ptr<display::SnapshotWriter> snapshots;
+  if (options.snapshot_dir) {
+    snapshots = std::make_unique<display::SnapshotWriter>(*options.snapshot_dir);
+    std::string error;
+    if (!snapshots->prepare(error)) {
+      std::fprintf(stderr, "zelv: cannot use snapshot directory %s: %s\n",
+                   options.snapshot_dir->c_str(), error.c_str());
+      return 1;
+    }
+  }
+  std::string error;
+  auto front_end = display::make_front_end(options.display, error);
+  if (!front_end) {
+    std::fprintf(stderr, "zelv: %s\n", error.c_str());
+    return 1;
+  }
+  display::Display display(*front_end);
+  console.set_text_screen(&display.screen().text);
+  display.set_display_mode(kDisplayMode);
+  const bool any_path = std::any_of(options.paths.begin(), options.paths.end(),
+                                    [](const std::string& p) { return !p.empty(); });
+  if (!any_path) {
+    console.out_line(console.own(messages::kNoFileName));
+    return 1;
+  }
+  Viewer viewer(options, std::move(buffer), display, console, snapshots.get());
+  viewer.show_all(options.paths);
+  console.flush();
+  display.front_end().finish(display.screen());
+  return viewer.snapshot_failed() ? 1 : 0;
+}
+
+}  // namespace
+
+int run_program(int argc, char** argv) {
+  const std::vector<std::string> arguments(argv + 1, argv + argc);
+  display::Console console(nullptr, display::locale_is_shift_jis());
+  const ParsedArguments parsed = parse_arguments(arguments, path_exists);
+  switch (parsed.outcome) {
+    case ArgumentsOutcome::usage:
+      print_lines(console, messages::kUsage);
+      return 0;
+    case ArgumentsOutcome::long_usage:
+      print_lines(console, messages::kUsage);
+      print_lines(console, messages::kLongOptions);
+      return 0;
+    case ArgumentsOutcome::version:
+      console.out_line(std::string(messages::kProgram) + " " + ZELV_VERSION);
+      return 0;
+    case ArgumentsOutcome::bad_switch:
+      console.out(messages::with_name(console.own(messages::kBadSwitch), parsed.bad_switch));
+      return 1;
+    case ArgumentsOutcome::run:
+      break;
+  }
+  display::install_break_handlers();
+  try {
+    return start_and_run(parsed.options, console);
+  } catch (const display::BreakRequested& stop) {
+    console.flush();
+    return stop.exit_code;
+  }
+}
+
+}  // namespace zelv::driver

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "display/console.hpp"
+#include "display/display.hpp"
+#include "display/snapshot.hpp"
+#include "driver/dump.hpp"
+#include "driver/dump_file.hpp"
+#include "driver/file_list.hpp"
+#include "driver/switches.hpp"
+#include "palette/palette.hpp"
+#include "render/reduce.hpp"
+
+namespace zelv::driver {
+
+// The viewing loop: owns what lives for the whole run and shows one entry after another.
+class Viewer {
+ public:
+  Viewer(const RunOptions& options, std::unique_ptr<ImageBuffer> buffer, display::Display& display,
+         display::Console& console, display::SnapshotWriter* snapshots);
+
+  // Lists and shows the entries of every path argument, in order.
+  void show_all(const std::vector<std::string>& paths);
+  bool snapshot_failed() const { return snapshot_failed_; }
+  const render::CarryState& carry() const { return carry_; }
+
+ private:
+  void show_path_argument(const std::string& argument);
+  void show_entry(const SearchSpec& search, const std::string& name);
+  LoadResult set_palette_and_load(ScreenKind kind, char kind_character, const std::string& path);
+  void set_colours(const palette::RgbTable& colours);
+  void draw(ScreenKind kind);
+  void picture_complete(const std::string& name);
+  void wait_step();
+  void show_usage();
+  void print_error_line(std::string_view text);
+
+  const RunOptions& options_;
+  std::unique_ptr<ImageBuffer> buffer_;
+  display::Display& display_;
+  display::Console& console_;
+  display::SnapshotWriter* snapshots_;
+  render::CarryState carry_;
+  std::string base_name_;
+  int entry_number_ = 0;
+  bool snapshot_failed_ = false;
+};
+
+// The program: arguments, start-up, the loop, the exit code.
+int run_program(int argc, char** argv);
+
+}  // namespace zelv::driver
