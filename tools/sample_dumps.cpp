@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <utility>
 
 namespace zelv::samples {
 namespace {
@@ -189,6 +190,13 @@ std::vector<SampleFile> all_samples() {
       {"PHOTO.SRS", screen12_photo(2)},
       {"BROKEN.SC8", bad_header()},
   };
+}
+
+std::optional<Bytes> sample_named(std::string_view name) {
+  for (auto& sample : all_samples()) {
+    if (sample.name == name) return std::move(sample.bytes);
+  }
+  return std::nullopt;
 }
 
 }  // namespace zelv::samples

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // Generated MSX pictures: the project's own samples, test fixtures and fuzz seeds.
@@ -37,5 +39,7 @@ struct SampleFile {
 };
 // Every sample under its file name, as tools/make_samples writes them.
 std::vector<SampleFile> all_samples();
+// The bytes of the sample of that file name; nullopt for a name that is not one.
+std::optional<Bytes> sample_named(std::string_view name);
 
 }  // namespace zelv::samples

@@ -1,0 +1,52 @@
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <memory>
+
+#include "display/display.hpp"
+#include "render/render.hpp"
+#include "sample_dumps.hpp"
+
+namespace {
+
+// No key ever waits: the cost measured is the drawing and the per-line poll call.
+class NoKeys : public zelv::display::FrontEnd {
+ public:
+  bool key_waiting(const zelv::display::ScreenModel&) override { return false; }
+  std::optional<std::uint8_t> read_key(const zelv::display::ScreenModel&) override {
+    return std::nullopt;
+  }
+};
+
+std::unique_ptr<zelv::ImageBuffer> loaded(const zelv::samples::Bytes& bytes) {
+  auto buffer = std::make_unique<zelv::ImageBuffer>();
+  std::copy_n(bytes.begin(), std::min(bytes.size(), buffer->size()), buffer->begin());
+  return buffer;
+}
+
+template <void (*Render)(const zelv::ImageBuffer&, const zelv::ViewSettings&,
+                         zelv::display::Display&)>
+void render_into_screen_model(benchmark::State& state, const zelv::samples::Bytes& bytes) {
+  const auto buffer = loaded(bytes);
+  const zelv::ViewSettings settings;  // both corrections on
+  NoKeys keys;
+  auto display = std::make_unique<zelv::display::Display>(keys);
+  for (auto _ : state) {
+    Render(*buffer, settings, *display);
+    benchmark::DoNotOptimize(display->screen().pixels.data());
+    benchmark::ClobberMemory();
+  }
+}
+
+void BM_RenderScreen5(benchmark::State& state) {
+  render_into_screen_model<zelv::render::render_screen5>(state,
+                                                         zelv::samples::screen5_colour_bars());
+}
+BENCHMARK(BM_RenderScreen5)->Unit(benchmark::kMicrosecond);
+
+void BM_RenderScreen7(benchmark::State& state) {
+  render_into_screen_model<zelv::render::render_screen7>(state, zelv::samples::screen7_test_card());
+}
+BENCHMARK(BM_RenderScreen7)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

@@ -1,0 +1,209 @@
+#include "palette/palette.hpp"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "display/display.hpp"
+#include "support/scripted_front_end.hpp"
+
+namespace zelv::palette {
+namespace {
+
+namespace fs = std::filesystem;
+using Table = std::array<std::uint8_t, kPaletteTableSize>;
+
+// --- decoding MSX tables ---
+
+TEST(TableColours, LevelsAndIgnoredBits) {
+  Table table{};
+  const std::uint8_t entries[][2] = {{0x00, 0x00}, {0x77, 0x07}, {0x25, 0x06},
+                                     {0xFF, 0xFF}, {0x88, 0xF8}, {0x10, 0x02}};
+  for (std::size_t i = 0; i < std::size(entries); ++i) {
+    table[2 * i] = entries[i][0];
+    table[2 * i + 1] = entries[i][1];
+  }
+  const RgbTable colours = table_colours(table, 32);
+  const std::uint8_t expected[][3] = {{1, 1, 1},    {15, 15, 15}, {5, 13, 11},
+                                      {15, 15, 15}, {1, 1, 1},    {3, 5, 1}};
+  for (std::size_t i = 0; i < std::size(expected); ++i) {
+    EXPECT_EQ(colours[3 * i], expected[i][0]) << "entry " << i;
+    EXPECT_EQ(colours[3 * i + 1], expected[i][1]) << "entry " << i;
+    EXPECT_EQ(colours[3 * i + 2], expected[i][2]) << "entry " << i;
+  }
+  // Entries 6 to 15 are (0x00, 0x00): black at level 1, never 0.
+  for (std::size_t i = 18; i < 48; ++i) EXPECT_EQ(colours[i], 1) << "byte " << i;
+}
+
+// The MSX2 power-on palette at display levels.
+constexpr RgbTable kPowerOn = {1, 1,  1,  1, 1, 1, 3,  13, 3,  7,  15, 7,  3,  3,  15, 5,
+                               7, 15, 11, 3, 3, 5, 13, 15, 15, 3,  3,  15, 7,  7,  13, 13,
+                               3, 13, 13, 9, 3, 9, 3,  13, 5,  11, 11, 11, 11, 15, 15, 15};
+
+TEST(TableColours, EntriesNotWhollySuppliedTakeThePowerOnPalette) {
+  Table white;
+  white.fill(0x77);  // (7, 7, 7) wherever the table is read
+  EXPECT_EQ(table_colours(white, 0), kPowerOn);
+
+  // 5 bytes: entries 0 and 1 whole, entry 2 only half there.
+  RgbTable expected = kPowerOn;
+  std::fill_n(expected.begin(), 6, 15);
+  EXPECT_EQ(table_colours(white, 5), expected);
+
+  // 31 bytes: only entry 15 lacks its second byte.
+  expected.fill(15);
+  EXPECT_EQ(table_colours(white, 31), expected);
+  EXPECT_EQ(table_colours(white, 32), expected);
+}
+
+TEST(FixedColours, FixedPaletteAndGreyRamp) {
+  const RgbTable fixed = {1,  1,  1,  1,  1, 15, 15, 1,  1, 15, 1, 15, 1, 15, 1, 1,
+                          15, 15, 15, 15, 1, 15, 15, 15, 1, 1,  1, 1,  1, 7,  7, 1,
+                          1,  7,  1,  7,  1, 7,  1,  1,  7, 7,  7, 7,  1, 7,  7, 7};
+  EXPECT_EQ(fixed_colours(0), fixed);
+  RgbTable ramp;
+  for (int i = 0; i < 16; ++i) ramp[3 * i] = ramp[3 * i + 1] = ramp[3 * i + 2] = i;
+  EXPECT_EQ(fixed_colours(1), ramp);
+  EXPECT_EQ(fixed_colours(2), ramp);
+}
+
+TEST(ApplyColours, SetsAllSixteenEntries) {
+  testing::ScriptedFrontEnd keys;
+  auto display = std::make_unique<display::Display>(keys);
+  RgbTable colours;
+  for (std::size_t i = 0; i < colours.size(); ++i) colours[i] = 15 - i % 16;
+  apply_colours(colours, *display);
+  EXPECT_EQ(display->screen().palette[0], (display::Rgb4{15, 14, 13}));
+  EXPECT_EQ(display->screen().palette[5], (display::Rgb4{0, 15, 14}));
+  EXPECT_EQ(display->screen().palette[15], (display::Rgb4{2, 1, 0}));
+}
+
+TEST(FileNames, FromTheBaseName) {
+  EXPECT_EQ(palette_file_name("A:PICS/PIC", '5'), "A:PICS/PIC.PL5");
+  EXPECT_EQ(palette_file_name("pic", '7'), "pic.PL7");
+  EXPECT_EQ(rgb_file_name("PIC"), "PIC.rgb");
+}
+
+// --- files ---
+
+class PaletteFiles : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/zelv_palette_XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    dir_ = pattern;
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  std::string path(const std::string& name) const { return (dir_ / name).string(); }
+  void write(const std::string& name, const std::vector<std::uint8_t>& bytes) const {
+    std::ofstream(path(name), std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
+  }
+  std::vector<std::uint8_t> read(const std::string& name) const {
+    std::ifstream in(path(name), std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  }
+  static std::vector<std::uint8_t> counting(std::size_t n, std::uint8_t from = 0) {
+    std::vector<std::uint8_t> bytes(n);
+    for (std::size_t i = 0; i < n; ++i) bytes[i] = static_cast<std::uint8_t>(from + i);
+    return bytes;
+  }
+
+  fs::path dir_;
+};
+
+TEST_F(PaletteFiles, ReadsAtMost48Bytes) {
+  write("PIC.PL5", counting(100, 1));
+  std::vector<std::uint8_t> dest(64, 0xEE);
+  EXPECT_EQ(read_palette_file(path("PIC.PL5"), dest), 48u);
+  EXPECT_EQ(dest[0], 1);
+  EXPECT_EQ(dest[47], 48);
+  EXPECT_EQ(dest[48], 0xEE);
+
+  write("SHORT.PL5", counting(10, 1));
+  EXPECT_EQ(read_palette_file(path("SHORT.PL5"), dest), 10u);
+  EXPECT_EQ(dest[9], 10);
+  EXPECT_EQ(dest[10], 11);  // still from the first file
+}
+
+TEST_F(PaletteFiles, MissingFileLeavesTheBufferAlone) {
+  std::vector<std::uint8_t> dest(48, 0xEE);
+  EXPECT_EQ(read_palette_file(path("PIC.PL5"), dest), std::nullopt);
+  fs::create_directory(path("DIR.PL5"));
+  EXPECT_EQ(read_palette_file(path("DIR.PL5"), dest), std::nullopt);
+  EXPECT_EQ(read_palette_file(path("nowhere/PIC.PL5"), dest), std::nullopt);
+  EXPECT_TRUE(std::all_of(dest.begin(), dest.end(), [](std::uint8_t b) { return b == 0xEE; }));
+}
+
+TEST_F(PaletteFiles, FoundWithoutRegardToCase) {
+  write("pic.pl5", counting(32, 1));
+  std::vector<std::uint8_t> dest(48, 0);
+  EXPECT_EQ(read_palette_file(path("PIC.PL5"), dest), 32u);
+  EXPECT_EQ(dest[31], 32);
+
+  // The exact name wins over one that differs in case.
+  write("Pic.Pl7", counting(32, 100));
+  write("PIC.PL7", counting(20, 200));
+  EXPECT_EQ(read_palette_file(path("PIC.PL7"), dest), 20u);
+  EXPECT_EQ(dest[0], 200);
+
+  // Only the same directory is searched, and only names that differ in case alone.
+  fs::create_directory(path("sub"));
+  write("sub/Other.PL5", counting(32, 50));
+  EXPECT_EQ(read_palette_file(path("sub/pic.pl5"), dest), std::nullopt);
+  EXPECT_EQ(read_palette_file(path("sub/OTHER.PL"), dest), std::nullopt);
+  EXPECT_EQ(read_palette_file(path("sub/OTHER.PL5"), dest), 32u);
+  EXPECT_EQ(dest[0], 50);
+}
+
+TEST_F(PaletteFiles, RgbFileKeepsBytesBeyond48) {
+  write("PIC.rgb", counting(100, 100));
+  const RgbTable colours = fixed_colours(1);
+  EXPECT_EQ(write_rgb_file(path("PIC.rgb"), colours), RgbFileResult::written);
+  const auto bytes = read("PIC.rgb");
+  ASSERT_EQ(bytes.size(), 100u);
+  EXPECT_TRUE(std::equal(colours.begin(), colours.end(), bytes.begin()));
+  EXPECT_EQ(bytes[48], 148);
+  EXPECT_EQ(bytes[99], 199);
+}
+
+TEST_F(PaletteFiles, NewRgbFileIsAWritableOrdinaryFile) {
+  const RgbTable colours = fixed_colours(0);
+  EXPECT_EQ(write_rgb_file(path("NEW.rgb"), colours), RgbFileResult::written);
+  const auto bytes = read("NEW.rgb");
+  ASSERT_EQ(bytes.size(), 48u);
+  EXPECT_TRUE(std::equal(colours.begin(), colours.end(), bytes.begin()));
+  struct stat info;
+  ASSERT_EQ(::stat(path("NEW.rgb").c_str(), &info), 0);
+  EXPECT_TRUE(S_ISREG(info.st_mode));
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  EXPECT_EQ(info.st_mode & 0777, 0666 & ~mask);
+  EXPECT_EQ(write_rgb_file(path("NEW.rgb"), fixed_colours(2)), RgbFileResult::written);
+}
+
+TEST_F(PaletteFiles, RgbFileFailures) {
+  // A directory cannot be opened for writing, whoever runs the test.
+  fs::create_directory(path("X.rgb"));
+  EXPECT_EQ(write_rgb_file(path("X.rgb"), fixed_colours(0)), RgbFileResult::open_failed);
+  EXPECT_EQ(write_rgb_file(path("nowhere/X.rgb"), fixed_colours(0)), RgbFileResult::open_failed);
+
+  ASSERT_EQ(::access("/dev/full", W_OK), 0) << "this test needs /dev/full";
+  EXPECT_EQ(write_rgb_file("/dev/full", fixed_colours(0)), RgbFileResult::write_failed);
+}
+
+}  // namespace
+}  // namespace zelv::palette
