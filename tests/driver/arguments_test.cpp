@@ -1,0 +1,102 @@
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "driver/switches.hpp"
+
+namespace zelv::driver {
+namespace {
+
+const PathExists kNothingExists = [](const std::string&) { return false; };
+
+ParsedArguments parse(std::vector<std::string> args, const PathExists& exists = kNothingExists) {
+  return parse_arguments(args, exists);
+}
+
+struct SettingsCase {
+  std::vector<std::string> args;
+  ViewSettings expected;
+  bool wait_key;
+};
+
+class SwitchTable : public ::testing::TestWithParam<SettingsCase> {};
+
+TEST_P(SwitchTable, SetsOnlyWhatTheSwitchNames) {
+  const auto parsed = parse(GetParam().args);
+  ASSERT_EQ(parsed.outcome, ArgumentsOutcome::run);
+  const ViewSettings& s = parsed.options.settings;
+  const ViewSettings& e = GetParam().expected;
+  EXPECT_EQ(s.fix_x_ratio, e.fix_x_ratio);
+  EXPECT_EQ(s.fix_y_ratio, e.fix_y_ratio);
+  EXPECT_EQ(s.write_rgb_file, e.write_rgb_file);
+  EXPECT_EQ(s.error_carry, e.error_carry);
+  EXPECT_EQ(s.mono_mode, e.mono_mode);
+  EXPECT_EQ(s.use_level_curve, e.use_level_curve);
+  EXPECT_EQ(parsed.options.wait_key, GetParam().wait_key);
+}
+
+INSTANTIATE_TEST_SUITE_P(Switches, SwitchTable,
+                         ::testing::Values(SettingsCase{{}, {1, 1, 0, 0, 0, 1}, false},
+                                           SettingsCase{{"/d"}, {1, 1, 0, 1, 0, 1}, false},
+                                           SettingsCase{{"-D"}, {1, 1, 0, 1, 0, 1}, false},
+                                           SettingsCase{{"/f"}, {1, 1, 0, 0, 0, 0}, false},
+                                           SettingsCase{{"/K"}, {1, 1, 0, 0, 0, 1}, true},
+                                           SettingsCase{{"/k9"}, {1, 1, 0, 0, 0, 1}, true},
+                                           SettingsCase{{"/m"}, {1, 1, 0, 0, 1, 1}, false},
+                                           SettingsCase{{"/m", "-n"}, {1, 1, 0, 0, 2, 1}, false},
+                                           SettingsCase{{"/n", "/m"}, {1, 1, 0, 0, 1, 1}, false},
+                                           SettingsCase{{"/p"}, {0, 0, 0, 0, 0, 1}, false},
+                                           SettingsCase{{"/x", "/p"}, {0, 0, 0, 0, 0, 1}, false},
+                                           SettingsCase{{"/R"}, {1, 1, 1, 0, 0, 1}, false},
+                                           SettingsCase{{"/x"}, {0, 1, 0, 0, 0, 1}, false},
+                                           SettingsCase{{"/yes"}, {1, 0, 0, 0, 0, 1}, false},
+                                           SettingsCase{{"/d", "/d"}, {1, 1, 0, 1, 0, 1}, false}));
+
+TEST(Switches, HelpEndsTheReadingWherePathsStandBefore) {
+  for (const char* help : {"-H", "/h", "/?", "-?"}) {
+    const auto parsed = parse({"PIC.SC5", help, "/z"});
+    EXPECT_EQ(parsed.outcome, ArgumentsOutcome::usage) << help;
+  }
+  EXPECT_EQ(parse({"--help"}).outcome, ArgumentsOutcome::long_usage);
+  EXPECT_EQ(parse({"--version"}).outcome, ArgumentsOutcome::version);
+}
+
+TEST(Switches, BadSwitchKeepsTheWholeArgument) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string bad;
+  };
+  for (const Case& c : {Case{{"/z"}, "/z"}, Case{{"-"}, "-"}, Case{{"/zap", "/h"}, "/zap"},
+                        Case{{"--colour"}, "--colour"}, Case{{"--display=tv"}, "--display=tv"},
+                        Case{{"--snapshot="}, "--snapshot="}, Case{{"-1"}, "-1"}}) {
+    const auto parsed = parse(c.args);
+    EXPECT_EQ(parsed.outcome, ArgumentsOutcome::bad_switch) << c.bad;
+    EXPECT_EQ(parsed.bad_switch, c.bad);
+  }
+}
+
+TEST(Switches, SlashStartsAPathWhenItCannotBeASwitch) {
+  const std::set<std::string> existing = {"/d", "/tmp"};
+  const PathExists exists = [&](const std::string& p) { return existing.count(p) > 0; };
+  EXPECT_FALSE(is_switch("/home/pics/A.SC5", exists));
+  EXPECT_FALSE(is_switch("/tmp", exists));
+  EXPECT_FALSE(is_switch("/d", exists));  // a file named like a switch, at the root
+  EXPECT_TRUE(is_switch("/x", exists));
+  EXPECT_TRUE(is_switch("-tmp/", exists));
+  EXPECT_FALSE(is_switch("pics/", exists));
+  EXPECT_FALSE(is_switch("", exists));
+}
+
+TEST(Switches, PathsAndLongOptionsAreCollectedInOrder) {
+  const auto parsed = parse({"a/", "--display=none", "/x", "b.SC5", "--snapshot=out", ""});
+  ASSERT_EQ(parsed.outcome, ArgumentsOutcome::run);
+  EXPECT_EQ(parsed.options.paths, (std::vector<std::string>{"a/", "b.SC5", ""}));
+  EXPECT_EQ(parsed.options.display, display::DisplayChoice::none);
+  EXPECT_EQ(parsed.options.snapshot_dir, "out");
+  EXPECT_EQ(parsed.options.settings.fix_x_ratio, 0);
+}
+
+}  // namespace
+}  // namespace zelv::driver

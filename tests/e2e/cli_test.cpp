@@ -1,0 +1,181 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include "sample_dumps.hpp"
+#include "support/png_read.hpp"
+#include "support/run_binary.hpp"
+
+namespace zelv {
+namespace {
+
+using testing::read_png;
+using testing::run_zelv;
+using testing::RunSetup;
+
+const std::string kUsage =
+    "ＭＳＸ SCREEN 5/7/8/12 グラフィックローダー [ZELV.EXE] Ver 2.00\n"
+    "(C) 2026 The ZELV developers. MIT License.\n"
+    " \n \n"
+    "USSAGE : ZELV [/options] dir [/options]\n"
+    " \n"
+    "/d -----------SCREEN 8/12 の減色方法を誤差分散方もどきにする\n"
+    "            （デフォルトはオーダードディザ）\n"
+    "/r -----------rgb ファイルを作ります。\n"
+    "/k -----------キー入力待ちします。\n"
+    "/x -----------Ｘのドット比を修正しません\n"
+    "/y -----------Ｙのドット比を修正しません\n"
+    "/p -----------ＸＹのドット比を修正しません\n"
+    "            （デフォルトはドット比 MSX(1,1) => PC98x1(1.25,0.93)）\n"
+    "/m -----------Monoral color mode(only screen 8/12)\n"
+    "/h,/? --------このメッセージを表示します。\n"
+    "dir ----------表示したいファイルの名前を入れます。\n"
+    "\u3000\u3000\u3000\u3000    \u3000拡張子は必ず入れてください。\n"
+    "\u3000\u3000\u3000\u3000      ワイルドカードも使えます。\n"
+    "\u3000\u3000\u3000\u3000    \u3000ディレクトリ名の場合は最後に \\ を入れる事。\n";
+
+const std::string kUnsupported = "ZELV Error : サポート範囲外です。\n";
+
+class Cli : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = testing::fresh_dir(::testing::UnitTest::GetInstance()->current_test_info()->name());
+  }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
+  RunSetup in_dir() const {
+    RunSetup setup;
+    setup.cwd = dir_;
+    return setup;
+  }
+  std::filesystem::path dir_;
+};
+
+TEST_F(Cli, UsageIsTheNineteenLinesByteForByte) {
+  for (const char* help : {"-h", "/?", "-H"}) {
+    const auto r = run_zelv({"PIC.SC5", help, "/z"}, in_dir());
+    EXPECT_EQ(r.out, kUsage);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.exit_code, 0);
+  }
+  const auto long_help = run_zelv({"--help"}, in_dir());
+  EXPECT_TRUE(long_help.out.starts_with(kUsage));
+  EXPECT_NE(long_help.out.find("--snapshot=DIR"), std::string::npos);
+  EXPECT_EQ(long_help.exit_code, 0);
+  const auto version = run_zelv({"--version"}, in_dir());
+  EXPECT_EQ(version.out, "zelv " ZELV_VERSION "\n");
+}
+
+TEST_F(Cli, BadSwitchGoesToStandardOutputWithExitCodeOne) {
+  const auto r = run_zelv({"PIC.SC5", "-", "/h"}, in_dir());
+  EXPECT_EQ(r.out, "\nMSX Error : [-]オプションが間違っています。( /h でヘルプ)\n");
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_EQ(run_zelv({"/q"}, in_dir()).out,
+            "\nMSX Error : [/q]オプションが間違っています。( /h でヘルプ)\n");
+}
+
+TEST_F(Cli, MissingPathEndsWithTheBlankLineAfterTheError) {
+  for (auto args : {std::vector<std::string>{}, std::vector<std::string>{"/d", ""}}) {
+    const auto r = run_zelv(args, in_dir());
+    EXPECT_EQ(r.out, "ZELV Error : ファイル名がありません。\n\n");
+    EXPECT_EQ(r.exit_code, 1);
+  }
+}
+
+TEST_F(Cli, NoMatchIsReportedAndTheRunEndsNormally) {
+  std::filesystem::create_directory(dir_ / "ONLY.SC5");
+  const auto r = run_zelv({"*.SC5"}, in_dir());
+  EXPECT_EQ(r.out, "ZELV Error : 該当するファイルがありません。\n");
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(run_zelv({"missing/"}, in_dir()).out, "ZELV Error : 該当するファイルがありません。\n");
+}
+
+TEST_F(Cli, EveryEntryOfADirectoryInNameOrderWithItsMessages) {
+  testing::write_file(dir_ / "B.SC8", samples::screen8_gradient());
+  testing::write_file(dir_ / "A.SC5", samples::screen5_colour_bars());
+  testing::write_file(dir_ / "C.SC8", samples::bad_header());
+  testing::write_file(dir_ / "D.TXT", samples::screen8_gradient());
+  testing::write_file(dir_ / "E", {0xFE, 0, 0});
+  const auto r = run_zelv({"--display=none", "./"}, in_dir());
+  EXPECT_EQ(r.out, "./A.SC5\n./B.SC8\n./C.SC8\n" + kUnsupported + "./D.TXT\n" + kUnsupported +
+                       "./E\n" + kUnsupported);
+  EXPECT_EQ(r.err, "./A.PL5:が、オープン出来ませんでした。\n");
+  EXPECT_EQ(r.exit_code, 0);
+}
+
+TEST_F(Cli, EachPathArgumentIsShownInTurn) {
+  std::filesystem::create_directory(dir_ / "p");
+  testing::write_file(dir_ / "p/X.SC8", samples::screen8_gradient());
+  testing::write_file(dir_ / "Y.SC8", samples::screen8_gradient());
+  const auto r = run_zelv({"--display=none", "--snapshot=out", "y.sc8", "none.SC8", "p"}, in_dir());
+  EXPECT_EQ(r.out, "Y.SC8\nZELV Error : 該当するファイルがありません。\np/X.SC8\n");
+  EXPECT_TRUE(std::filesystem::exists(dir_ / "out/0001-Y.SC8.png"));
+  EXPECT_TRUE(std::filesystem::exists(dir_ / "out/0002-X.SC8.png"));
+}
+
+TEST_F(Cli, UnopenableDumpPrintsUsageThenTheOpenMessage) {
+  std::filesystem::create_symlink(dir_ / "gone", dir_ / "L.SC8");
+  const auto r = run_zelv({"--display=none", "/k", "*.SC8"}, in_dir());
+  EXPECT_EQ(r.out, "L.SC8\n" + kUsage + "\a\n");
+  EXPECT_EQ(r.err, "L.SC8:が、オープン出来ませんでした。\n");
+  EXPECT_EQ(r.exit_code, 0);
+}
+
+TEST_F(Cli, WaitStepRingsAndTakesOneKeyPerEntry) {
+  testing::write_file(dir_ / "A.SC8", samples::screen8_gradient());
+  testing::write_file(dir_ / "B.XYZ", samples::screen8_gradient());
+  // Keys typed ahead are first used up by the per-line polls of the picture, then by the waits.
+  RunSetup setup = in_dir();
+  setup.input = "q";
+  auto r = run_zelv({"--display=none", "-k", "*.*"}, setup);
+  EXPECT_EQ(r.out, "A.SC8\n\a\nB.XYZ\n" + kUnsupported + "\a\n");
+  EXPECT_EQ(r.exit_code, 0);
+  // With no standard input at all the waits go on at once.
+  setup.input.clear();
+  setup.no_input = true;
+  r = run_zelv({"--display=none", "/k", "*.*"}, setup);
+  EXPECT_EQ(r.out, "A.SC8\n\a\nB.XYZ\n" + kUnsupported + "\a\n");
+  EXPECT_EQ(r.exit_code, 0);
+}
+
+TEST_F(Cli, SnapshotIsTheIndexedScreenWithTheTextLayer) {
+  testing::write_file(dir_ / "A.SC5", samples::screen5_colour_bars());
+  testing::write_file(dir_ / "A.PL5", samples::screen5_bars_palette_file());
+  const auto r = run_zelv({"--display=none", "--snapshot=new/dir", "A.SC5"}, in_dir());
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  const auto png = read_png(dir_ / "new/dir/0001-A.SC5.png");
+  ASSERT_TRUE(png.ok);
+  EXPECT_EQ(png.width, 640u);
+  EXPECT_EQ(png.height, 400u);
+  EXPECT_EQ(png.bit_depth, 8);
+  EXPECT_EQ(png.colour_type, 3);
+  ASSERT_EQ(png.palette.size(), 17u);
+  EXPECT_EQ(png.palette[16], (std::array<std::uint8_t, 3>{255, 255, 255}));
+  // Palette file entry 1 is MSX (7, 6, 5): display levels 15, 13, 11, written as 17 v.
+  EXPECT_EQ(png.palette[1], (std::array<std::uint8_t, 3>{255, 221, 187}));
+  // The path "A.SC5" on the first text row: Unifont's "A" has its apex at rows 4-5, columns 3-4.
+  std::size_t text_pixels = 0;
+  for (int y = 0; y < 16; ++y) {
+    for (int x = 0; x < 40; ++x) text_pixels += png.indices[y * 640 + x] == 16;
+  }
+  EXPECT_GT(text_pixels, 20u);
+  EXPECT_EQ(png.indices[4 * 640 + 3], 16);
+  EXPECT_EQ(png.indices[2 * 640 + 3], 0);  // above the glyph: the bar's colour 0 shows
+  // Below the text the graphics: bar 15 of the first picture line starts at column 15 * 40.
+  EXPECT_EQ(png.indices[100 * 640 + 600], 15);
+  EXPECT_EQ(png.indices[399 * 640 + 600], 0);  // rows below the picture stay index 0
+}
+
+TEST_F(Cli, SnapshotDirectoryThatCannotBeMadeEndsTheRun) {
+  testing::write_file(dir_ / "file", {1});
+  const auto r = run_zelv({"--display=none", "--snapshot=file/sub", "A.SC5"}, in_dir());
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_NE(r.err.find("file/sub"), std::string::npos);
+  EXPECT_EQ(r.out, "");
+}
+
+}  // namespace
+}  // namespace zelv
