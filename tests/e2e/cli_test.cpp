@@ -179,3 +179,37 @@ TEST_F(Cli, SnapshotDirectoryThatCannotBeMadeEndsTheRun) {
 
 }  // namespace
 }  // namespace zelv
+
+namespace zelv {
+namespace {
+
+// A Shift-JIS locale built for the test alone, so the machine's own locales stay as they are.
+std::filesystem::path shift_jis_locale_dir() {
+  static const std::filesystem::path dir = [] {
+    const auto d = testing::fresh_dir("locale");
+    const std::string command =
+        "localedef --no-archive --no-warnings=ascii -f SHIFT_JIS -i ja_JP " +
+        (d / "ja_JP.SJIS").string() + " >/dev/null 2>&1";
+    EXPECT_EQ(std::system(command.c_str()), 0) << "localedef could not build ja_JP.SJIS";
+    return d;
+  }();
+  return dir;
+}
+
+TEST(CliShiftJis, MessagesAreWrittenInShiftJisWhereTheLocaleAsksForIt) {
+  const auto dir = testing::fresh_dir("sjis");
+  testing::RunSetup setup;
+  setup.cwd = dir;
+  setup.env = {"LOCPATH=" + shift_jis_locale_dir().string(), "LC_ALL=ja_JP.SJIS"};
+  const auto r = testing::run_zelv({"none.SC5"}, setup);
+  // 該当するファイルがありません。 in CP932
+  EXPECT_EQ(r.out,
+            "ZELV Error : \x8A\x59\x93\x96\x82\xB7\x82\xE9\x83\x74\x83\x40\x83\x43\x83\x8B\x82\xAA"
+            "\x82\xA0\x82\xE8\x82\xDC\x82\xB9\x82\xF1\x81\x42\n");
+  const auto usage = testing::run_zelv({"/h"}, setup);
+  EXPECT_NE(usage.out.find("\n\x81\x40\x81\x40\x81\x40\x81\x40    \x81\x40"), std::string::npos);
+  std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace zelv
