@@ -1,6 +1,10 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
+
+#include "display/display.hpp"
+#include "driver/settings.hpp"
 
 namespace zelv::render {
 
@@ -11,5 +15,53 @@ struct CarryState {
   std::int16_t carry_blue = 0;
   friend bool operator==(const CarryState&, const CarryState&) = default;
 };
+
+// 6-bit level of a 5-bit level in the colour methods: darker than linear below the top.
+inline constexpr std::array<std::int16_t, 32> LevelCurve = {
+    0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15,
+    17, 20, 23, 26, 29, 32, 35, 38, 42, 45, 48, 51, 54, 57, 60, 63};
+
+// Ordered-dither thresholds, row y mod 8, column x mod 8; a level L < 63 passes in L cells.
+// clang-format off
+inline constexpr std::array<std::int16_t, 64> DitherMatrix = {
+    -31,   0, -20,  12, -29,   3, -17,  15,
+     16, -16,  28,  -4,  19, -13,  31,  -1,
+    -24,   8, -28,   4, -21,  11, -25,   7,
+     24,  -8,  20, -12,  27,  -5,  23,  -9,
+    -30,   2, -18,  14, -31,   1, -19,  13,
+     18, -14,  30,  -2,  17, -15,  29,  -3,
+    -22,  10, -26,   6, -23,   9, -27,   5,
+     26,  -6,  22, -10,  25,  -7,  21, -11};
+// clang-format on
+
+inline constexpr std::int16_t dither_threshold(int x, int y) {
+  return DitherMatrix[static_cast<std::size_t>((x & 7) + 8 * (y & 7))];
+}
+
+// The straight expansion, which the grey methods always use: 2v, and 63 for 31.
+inline constexpr std::int16_t linear_level(int v) {
+  return static_cast<std::int16_t>(2 * v + v / 31);
+}
+
+enum class Method { ordered_dither, carried_error, plain_grey, dithered_grey };
+
+// A grey mode wins over error_carry.
+inline constexpr Method method_of(const ViewSettings& settings) {
+  if (settings.mono_mode == 1) return Method::plain_grey;
+  if (settings.mono_mode == 2) return Method::dithered_grey;
+  if (settings.error_carry != 0) return Method::carried_error;
+  return Method::ordered_dither;
+}
+
+// The curve applies only to the colour methods.
+inline constexpr bool curve_applies(const ViewSettings& settings) {
+  return settings.use_level_curve != 0 && settings.mono_mode == 0;
+}
+
+// Chooses the palette index of one output pixel of 5-bit levels at (x, y) and plots it.
+// The renderers draw whole lines at once; this per-pixel form is the definition they match.
+void reduce_and_plot(std::int16_t red, std::int16_t green, std::int16_t blue, std::int16_t x,
+                     std::int16_t y, const ViewSettings& settings, CarryState& carry,
+                     display::Display& display);
 
 }  // namespace zelv::render

@@ -1,0 +1,62 @@
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <memory>
+
+#include "display/display.hpp"
+#include "render/render.hpp"
+#include "sample_dumps.hpp"
+
+namespace {
+
+// No key ever waits: the cost measured is the drawing and the per-line poll call.
+class NoKeys : public zelv::display::FrontEnd {
+ public:
+  bool key_waiting(const zelv::display::ScreenModel&) override { return false; }
+  std::optional<std::uint8_t> read_key(const zelv::display::ScreenModel&) override {
+    return std::nullopt;
+  }
+};
+
+enum Method { ordered_dither, carried_error, plain_grey, dithered_grey };
+
+zelv::ViewSettings settings_for(Method method) {
+  zelv::ViewSettings settings;  // both corrections on, the curve on
+  settings.error_carry = method == carried_error;
+  settings.mono_mode = method == plain_grey ? 1 : method == dithered_grey ? 2 : 0;
+  return settings;
+}
+
+// One photograph per iteration into the screen model; the accumulators run on as in a real run.
+void render_photo(benchmark::State& state, zelv::ScreenKind kind, Method method) {
+  const auto bytes = kind == zelv::ScreenKind::screen8 ? zelv::samples::screen8_photo(1)
+                                                       : zelv::samples::screen12_photo(2);
+  auto buffer = std::make_unique<zelv::ImageBuffer>();
+  std::copy_n(bytes.begin(), std::min(bytes.size(), buffer->size()), buffer->begin());
+  const zelv::ViewSettings settings = settings_for(method);
+  zelv::render::CarryState carry;
+  NoKeys keys;
+  auto display = std::make_unique<zelv::display::Display>(keys);
+  for (auto _ : state) {
+    zelv::render::render_picture(kind, *buffer, settings, carry, *display);
+    benchmark::DoNotOptimize(display->screen().pixels.data());
+    benchmark::ClobberMemory();
+  }
+}
+
+void BM_Screen8(benchmark::State& state) {
+  render_photo(state, zelv::ScreenKind::screen8, static_cast<Method>(state.range(0)));
+}
+void BM_Screen12(benchmark::State& state) {
+  render_photo(state, zelv::ScreenKind::screen12, static_cast<Method>(state.range(0)));
+}
+
+void methods(benchmark::internal::Benchmark* b) {
+  b->ArgName("method");
+  for (int m : {ordered_dither, carried_error, plain_grey, dithered_grey}) b->Arg(m);
+  b->Unit(benchmark::kMicrosecond);
+}
+BENCHMARK(BM_Screen8)->Apply(methods);
+BENCHMARK(BM_Screen12)->Apply(methods);
+
+}  // namespace

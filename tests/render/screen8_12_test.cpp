@@ -1,0 +1,372 @@
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "display/display.hpp"
+#include "render/decode.hpp"
+#include "render/reduce.hpp"
+#include "render/reference_render.hpp"
+#include "render/render.hpp"
+#include "sample_dumps.hpp"
+#include "support/scripted_front_end.hpp"
+
+namespace zelv::render {
+namespace {
+
+using display::kScreenHeight;
+using display::kScreenWidth;
+
+std::unique_ptr<ImageBuffer> buffer_of(const samples::Bytes& bytes) {
+  auto buffer = std::make_unique<ImageBuffer>();
+  std::copy_n(bytes.begin(), std::min(bytes.size(), buffer->size()), buffer->begin());
+  return buffer;
+}
+
+std::unique_ptr<ImageBuffer> buffer_of_lines(const std::vector<std::uint8_t>& vram) {
+  return buffer_of(samples::bsave(vram));
+}
+
+// A display with its own scripted keys.
+struct Screen {
+  explicit Screen(std::deque<std::pair<int, std::uint8_t>> script = {})
+      : keys(std::move(script)), display(std::make_unique<display::Display>(keys)) {}
+  testing::ScriptedFrontEnd keys;
+  std::unique_ptr<display::Display> display;
+  auto& pixels() { return display->screen().pixels; }
+  std::uint8_t at(int x, int y) { return pixels()[static_cast<std::size_t>(y) * kScreenWidth + x]; }
+};
+
+// Something other than index 0 everywhere, so a stray or a missing write shows.
+void fill_pattern(Screen& screen) {
+  auto& pixels = screen.pixels();
+  for (std::size_t i = 0; i < pixels.size(); ++i)
+    pixels[i] = static_cast<std::uint8_t>((i * 7 + i / 640) % 16);
+}
+
+void expect_same_screen(Screen& actual, Screen& expected) {
+  for (int y = 0; y < kScreenHeight; ++y) {
+    for (int x = 0; x < kScreenWidth; ++x) {
+      if (actual.at(x, y) != expected.at(x, y)) {
+        ADD_FAILURE() << "first difference at (" << x << ", " << y << "): " << int{actual.at(x, y)}
+                      << ", expected " << int{expected.at(x, y)};
+        return;
+      }
+    }
+  }
+}
+
+// Every byte value meets every column phase (k mod 16) and, over lines, every row phase.
+std::vector<std::uint8_t> all_bytes_screen8() {
+  std::vector<std::uint8_t> vram(256 * 212);
+  for (int n = 0; n < 212; ++n) {
+    for (int k = 0; k < 256; ++k) vram[256 * n + k] = static_cast<std::uint8_t>(k + 17 * (n / 8));
+  }
+  return vram;
+}
+
+// Every (J, K) pair in lines 0 to 63 under changing luminances, pseudo-random bytes below, and
+// line 0 starting with the clamping extremes and the groups worked out by hand.
+std::vector<std::uint8_t> spread_screen12() {
+  std::vector<std::uint8_t> vram(256 * 212);
+  for (int n = 0; n < 64; ++n) {
+    for (int m = 0; m < 64; ++m) {
+      const int j = n, k = (m + 32) % 64;  // as 6-bit fields
+      const int low[4] = {k & 7, k >> 3, j & 7, j >> 3};
+      for (int i = 0; i < 4; ++i) {
+        const int y = (n + 3 * m + 8 * i) % 32;
+        vram[256 * n + 4 * m + i] = static_cast<std::uint8_t>(y << 3 | low[i]);
+      }
+    }
+  }
+  std::uint32_t state = 12345;
+  for (std::size_t i = 256 * 64; i < vram.size(); ++i) {
+    state = state * 1664525u + 1013904223u;
+    vram[i] = static_cast<std::uint8_t>(state >> 24);
+  }
+  const std::uint8_t groups[][4] = {{0xFF, 0xFB, 0xFF, 0xFB},  // Y 31, J = K = 31
+                                    {0x00, 0x04, 0x00, 0x04},  // Y 0, J = K = -32
+                                    {0xF8, 0xFC, 0xF8, 0xFC},  // Y 31, J = K = -32
+                                    {0x07, 0x03, 0x07, 0x03},  // Y 0, J = K = 31
+                                    {0xF8, 0xF8, 0xF8, 0xF8}, {0x80, 0x80, 0x80, 0x80},
+                                    {0x84, 0x84, 0x80, 0x84}, {0x07, 0x07, 0x07, 0x03},
+                                    {0x2F, 0x21, 0x45, 0x07}};
+  for (std::size_t g = 0; g < std::size(groups); ++g) {
+    for (int i = 0; i < 4; ++i) vram[4 * g + i] = groups[g][i];
+  }
+  return vram;
+}
+
+struct Fixture {
+  std::string name;
+  ScreenKind kind;
+  std::unique_ptr<ImageBuffer> buffer;
+};
+
+std::vector<Fixture> fixtures() {
+  std::vector<Fixture> all;
+  all.push_back({"all SCREEN 8 bytes", ScreenKind::screen8, buffer_of_lines(all_bytes_screen8())});
+  all.push_back({"SCREEN 8 photo", ScreenKind::screen8, buffer_of(samples::screen8_photo(7))});
+  all.push_back({"SCREEN 12 groups", ScreenKind::screen12, buffer_of_lines(spread_screen12())});
+  all.push_back({"SCREEN 12 photo", ScreenKind::screen12, buffer_of(samples::screen12_photo(9))});
+  return all;
+}
+
+// Every combination of the switches the renderers read.
+std::vector<ViewSettings> all_settings() {
+  std::vector<ViewSettings> all;
+  for (std::int16_t mono = 0; mono <= 2; ++mono) {
+    for (std::int16_t carry = 0; carry <= 1; ++carry) {
+      for (std::int16_t curve = 0; curve <= 1; ++curve) {
+        for (std::int16_t fix_x = 0; fix_x <= 1; ++fix_x) {
+          for (std::int16_t fix_y = 0; fix_y <= 1; ++fix_y) {
+            ViewSettings s;
+            s.mono_mode = mono;
+            s.error_carry = carry;
+            s.use_level_curve = curve;
+            s.fix_x_ratio = fix_x;
+            s.fix_y_ratio = fix_y;
+            all.push_back(s);
+          }
+        }
+      }
+    }
+  }
+  return all;
+}
+
+std::string describe(const ViewSettings& s) {
+  return "mono " + std::to_string(s.mono_mode) + " carry " + std::to_string(s.error_carry) +
+         " curve " + std::to_string(s.use_level_curve) + " fix_x " + std::to_string(s.fix_x_ratio) +
+         " fix_y " + std::to_string(s.fix_y_ratio);
+}
+
+void render(ScreenKind kind, const ImageBuffer& buffer, const ViewSettings& settings,
+            CarryState& carry, display::Display& display) {
+  ASSERT_TRUE(render_picture(kind, buffer, settings, carry, display));
+}
+
+TEST(Screen8And12, MatchThePlainLoopInEveryMethodAndGeometry) {
+  for (const Fixture& fixture : fixtures()) {
+    for (const ViewSettings& settings : all_settings()) {
+      SCOPED_TRACE(fixture.name + ", " + describe(settings));
+      Screen fast, plain;
+      fill_pattern(fast);
+      fill_pattern(plain);
+      CarryState fast_carry{5, 40, 62}, plain_carry{5, 40, 62};
+      render(fixture.kind, *fixture.buffer, settings, fast_carry, *fast.display);
+      testing::reference_render(fixture.kind, *fixture.buffer, settings, plain_carry,
+                                *plain.display);
+      expect_same_screen(fast, plain);
+      EXPECT_EQ(fast_carry, plain_carry);
+      EXPECT_EQ(fast.keys.polls(), 212);
+    }
+  }
+}
+
+TEST(Screen8And12, CarriedErrorContinuesIntoTheNextPicture) {
+  ViewSettings settings;
+  settings.error_carry = 1;
+  for (const Fixture& fixture : fixtures()) {
+    SCOPED_TRACE(fixture.name);
+    Screen fast, plain;
+    CarryState fast_carry, plain_carry;
+    std::vector<std::uint8_t> first_showing;
+    for (int showing = 0; showing < 2; ++showing) {
+      render(fixture.kind, *fixture.buffer, settings, fast_carry, *fast.display);
+      testing::reference_render(fixture.kind, *fixture.buffer, settings, plain_carry,
+                                *plain.display);
+      expect_same_screen(fast, plain);
+      EXPECT_EQ(fast_carry, plain_carry);
+      if (showing == 0) first_showing.assign(fast.pixels().begin(), fast.pixels().end());
+    }
+    EXPECT_FALSE(std::equal(first_showing.begin(), first_showing.end(), fast.pixels().begin()))
+        << "the second showing started from the same accumulators";
+  }
+}
+
+TEST(Screen8And12, SpaceAfterALineStopsTheCarryThere) {
+  ViewSettings settings;
+  settings.error_carry = 1;
+  for (const Fixture& fixture : fixtures()) {
+    SCOPED_TRACE(fixture.name);
+    Screen fast({{11, ' '}}), plain({{11, ' '}});
+    CarryState fast_carry{1, 2, 3}, plain_carry{1, 2, 3};
+    render(fixture.kind, *fixture.buffer, settings, fast_carry, *fast.display);
+    testing::reference_render(fixture.kind, *fixture.buffer, settings, plain_carry, *plain.display);
+    expect_same_screen(fast, plain);
+    EXPECT_EQ(fast_carry, plain_carry);
+  }
+}
+
+// White lines 0 and 1 (0xFF in SCREEN 8, 0xF8 in SCREEN 12) show as index 7 in ordered dither.
+TEST(Screen8And12, KeyPollAfterEveryLine) {
+  for (const auto& [kind, white] :
+       {std::pair{ScreenKind::screen8, 0xFF}, std::pair{ScreenKind::screen12, 0xF8}}) {
+    auto buffer =
+        buffer_of_lines(std::vector<std::uint8_t>(256 * 212, static_cast<std::uint8_t>(white)));
+    ViewSettings settings;
+    CarryState carry;
+
+    Screen cut({{11, ' '}});
+    render(kind, *buffer, settings, carry, *cut.display);
+    EXPECT_EQ(cut.keys.polls(), 11);
+    // Line 10 is drawn on rows 18 and 19; nothing below.
+    for (int y : {0, 19}) EXPECT_EQ(cut.at(320, y), 7) << "row " << y;
+    for (int y : {20, 396}) EXPECT_EQ(cut.at(320, y), 0) << "row " << y;
+
+    Screen other({{3, 'a'}, {3, 'b'}});
+    render(kind, *buffer, settings, carry, *other.display);
+    EXPECT_EQ(other.keys.polls(), 212);
+    EXPECT_EQ(other.keys.reads(), 2);
+    EXPECT_EQ(other.at(639, 396), 7);
+    EXPECT_EQ(other.at(639, 397), 0);
+  }
+}
+
+// Line 0 white, line 1 white only at source pixels 0 and 255, the rest black; ordered dither.
+TEST(Screen8And12, WhereSourcePixelsLand) {
+  std::vector<std::uint8_t> vram(256 * 212, 0);
+  std::fill_n(vram.begin(), 256, 0xFF);
+  vram[256] = vram[511] = 0xFF;
+  auto buffer = buffer_of_lines(vram);
+
+  struct Case {
+    std::string switches;
+    bool fix;
+    std::vector<std::pair<int, int>> white_columns_of_line1;  // inclusive ranges
+    int line0_first, line0_last;
+    std::vector<int> line0_rows, line1_rows;
+  };
+  const Case cases[] = {
+      {"both on", true, {{0, 2}, {638, 639}}, 0, 639, {0}, {1, 2}},
+      {"both off", false, {{64, 65}, {574, 575}}, 64, 575, {0, 1}, {2, 3}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.switches);
+    ViewSettings settings;
+    settings.fix_x_ratio = settings.fix_y_ratio = c.fix;
+    Screen screen;
+    CarryState carry;
+    render(ScreenKind::screen8, *buffer, settings, carry, *screen.display);
+    std::array<std::uint8_t, kScreenWidth * kScreenHeight> expected{};
+    for (int y : c.line0_rows) {
+      for (int x = c.line0_first; x <= c.line0_last; ++x) expected[y * kScreenWidth + x] = 7;
+    }
+    for (int y : c.line1_rows) {
+      for (auto [first, last] : c.white_columns_of_line1) {
+        for (int x = first; x <= last; ++x) expected[y * kScreenWidth + x] = 7;
+      }
+    }
+    for (int y = 0; y < kScreenHeight; ++y) {
+      for (int x = 0; x < kScreenWidth; ++x) {
+        ASSERT_EQ(screen.at(x, y), expected[y * kScreenWidth + x]) << "(" << x << ", " << y << ")";
+      }
+    }
+  }
+}
+
+// The plain loop's call order, which the comparisons above rely on.
+TEST(ReferenceWalk, CallOrderAndPositions) {
+  auto buffer = buffer_of(samples::screen8_photo(1));
+  for (const bool fix : {true, false}) {
+    SCOPED_TRACE(fix ? "corrections on" : "corrections off");
+    ViewSettings settings;
+    settings.fix_x_ratio = settings.fix_y_ratio = fix;
+    Screen screen;
+    std::vector<std::pair<int, int>> calls;
+    testing::reference_walk(ScreenKind::screen8, *buffer, settings, *screen.display,
+                            [&](const Levels&, int x, int y) { calls.emplace_back(x, y); });
+    const std::size_t per_line = fix ? 1280 : 1024;
+    ASSERT_EQ(calls.size(), 212 * per_line);
+    using P = std::pair<int, int>;
+    if (fix) {
+      EXPECT_EQ(calls[0], P(0, 0));
+      EXPECT_EQ(calls[1], P(0, 1));
+      EXPECT_EQ(calls[2], P(1, 0));
+      EXPECT_EQ(calls[6], P(3, 0));  // source pixel 1
+      EXPECT_EQ(calls[per_line - 1], P(639, 1));
+      EXPECT_EQ(calls[per_line], P(0, 1));  // line 1 over line 0's lower row
+      EXPECT_EQ(calls[211 * per_line], P(0, 395));
+      EXPECT_EQ(calls.back(), P(639, 396));
+    } else {
+      EXPECT_EQ(calls[0], P(64, 0));
+      EXPECT_EQ(calls[4], P(66, 0));
+      EXPECT_EQ(calls[per_line - 1], P(575, 1));
+      EXPECT_EQ(calls[per_line], P(64, 2));
+      EXPECT_EQ(calls.back(), P(575, 423));
+    }
+  }
+}
+
+TEST(Screen8Decode, FieldTables) {
+  const int three_bit[8] = {0, 4, 9, 13, 18, 22, 27, 31};
+  const int two_bit[4] = {0, 10, 20, 31};
+  for (int v = 0; v < 8; ++v) {
+    EXPECT_EQ(screen8_levels(static_cast<std::uint8_t>(v << 2)),
+              (Levels{static_cast<std::int16_t>(three_bit[v]), 0, 0}));
+    EXPECT_EQ(screen8_levels(static_cast<std::uint8_t>(v << 5)),
+              (Levels{0, static_cast<std::int16_t>(three_bit[v]), 0}));
+  }
+  for (int v = 0; v < 4; ++v) {
+    EXPECT_EQ(screen8_levels(static_cast<std::uint8_t>(v)),
+              (Levels{0, 0, static_cast<std::int16_t>(two_bit[v])}));
+  }
+}
+
+TEST(Screen8Decode, Bytes) {
+  const std::pair<std::uint8_t, Levels> cases[] = {
+      {0x00, {0, 0, 0}},  {0xFF, {31, 31, 31}}, {0x1C, {31, 0, 0}},
+      {0xE0, {0, 31, 0}}, {0x03, {0, 0, 31}},   {0x49, {9, 9, 10}},
+  };
+  auto buffer = std::make_unique<ImageBuffer>();
+  for (const auto& [byte, levels] : cases) {
+    EXPECT_EQ(screen8_levels(byte), levels) << int{byte};
+    (*buffer)[7] = byte;
+    EXPECT_EQ(testing::reference_levels(ScreenKind::screen8, *buffer, 0, 0), levels) << int{byte};
+  }
+}
+
+TEST(Screen12Decode, Groups) {
+  struct Case {
+    std::array<std::uint8_t, 4> bytes;
+    std::int16_t j, k;
+    std::array<Levels, 4> levels;
+  };
+  const Case cases[] = {
+      {{0xF8, 0xF8, 0xF8, 0xF8}, 0, 0, {{{31, 31, 31}, {31, 31, 31}, {31, 31, 31}, {31, 31, 31}}}},
+      {{0x80, 0x80, 0x80, 0x80}, 0, 0, {{{16, 16, 20}, {16, 16, 20}, {16, 16, 20}, {16, 16, 20}}}},
+      {{0x84, 0x84, 0x80, 0x84}, -32, -28, {{{0, 0, 31}, {0, 0, 31}, {0, 0, 31}, {0, 0, 31}}}},
+      {{0x07, 0x07, 0x07, 0x03}, 31, -1, {{{31, 0, 0}, {31, 0, 0}, {31, 0, 0}, {31, 0, 0}}}},
+      {{0x2F, 0x21, 0x45, 0x07}, -3, 15, {{{2, 20, 4}, {1, 19, 2}, {5, 23, 7}, {0, 15, 0}}}},
+      // Clamping extremes: blue's dividend at its top (251) and bottom (-93).
+      {{0xF8, 0xFC, 0xF8, 0xFC}, -32, -32, {{{0, 0, 31}, {0, 0, 31}, {0, 0, 31}, {0, 0, 31}}}},
+      {{0x07, 0x03, 0x07, 0x03}, 31, 31, {{{31, 31, 0}, {31, 31, 0}, {31, 31, 0}, {31, 31, 0}}}},
+      {{0xFF, 0xFB, 0xFF, 0xFB},
+       31,
+       31,
+       {{{31, 31, 15}, {31, 31, 15}, {31, 31, 15}, {31, 31, 15}}}},
+      {{0x00, 0x04, 0x00, 0x04}, -32, -32, {{{0, 0, 24}, {0, 0, 24}, {0, 0, 24}, {0, 0, 24}}}},
+  };
+  auto buffer = std::make_unique<ImageBuffer>();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.bytes));
+    const ColourDifference d = group_difference(c.bytes[0], c.bytes[1], c.bytes[2], c.bytes[3]);
+    EXPECT_EQ(d.j, c.j);
+    EXPECT_EQ(d.k, c.k);
+    std::copy(c.bytes.begin(), c.bytes.end(), buffer->begin() + 7 + 256 + 8);  // line 1, group 2
+    for (int i = 0; i < 4; ++i) {
+      EXPECT_EQ(yjk_levels(c.bytes[i] >> 3, d), c.levels[i]) << "pixel " << i;
+      EXPECT_EQ(testing::reference_levels(ScreenKind::screen12, *buffer, 1, 8 + i), c.levels[i])
+          << "pixel " << i;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace zelv::render
