@@ -1,6 +1,7 @@
 #include "sample_dumps.hpp"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <utility>
 
@@ -10,7 +11,9 @@ namespace {
 constexpr int kLines = 212;
 constexpr std::size_t kHeaderSize = 7;
 
-std::uint8_t clamp_level(int v, int max) { return static_cast<std::uint8_t>(v < 0 ? 0 : v > max ? max : v); }
+std::uint8_t clamp_level(int v, int max) {
+  return static_cast<std::uint8_t>(v < 0 ? 0 : v > max ? max : v);
+}
 
 // A small deterministic generator, so every build makes the same pictures.
 struct Lcg {
@@ -166,7 +169,8 @@ Bytes screen8_photo(std::uint32_t seed) {
 
 Bytes screen12_photo(std::uint32_t seed) {
   Lcg rng{seed};
-  return screen12_from([&rng](int x, int y, int& r, int& g, int& b) { photo_levels(x, y, rng, r, g, b); });
+  return screen12_from(
+      [&rng](int x, int y, int& r, int& g, int& b) { photo_levels(x, y, rng, r, g, b); });
 }
 
 Bytes bad_header() {
@@ -179,16 +183,11 @@ std::vector<SampleFile> all_samples() {
   Bytes bars_without_table = screen5_colour_bars();
   bars_without_table.resize(7 + 128 * kLines);
   return {
-      {"BARS.SC5", screen5_colour_bars()},
-      {"BARS.PL5", screen5_bars_palette_file()},
-      {"PLAIN.SC5", screen5_colour_bars()},
-      {"SHORT.SC5", bars_without_table},
-      {"CARD.SC7", screen7_test_card()},
-      {"GRADIENT.SC8", screen8_gradient()},
-      {"PHOTO.SC8", screen8_photo(1)},
-      {"WHEEL.SCC", screen12_colour_wheel()},
-      {"PHOTO.SRS", screen12_photo(2)},
-      {"BROKEN.SC8", bad_header()},
+      {"BARS.SC5", screen5_colour_bars()},  {"BARS.PL5", screen5_bars_palette_file()},
+      {"PLAIN.SC5", screen5_colour_bars()}, {"SHORT.SC5", bars_without_table},
+      {"CARD.SC7", screen7_test_card()},    {"GRADIENT.SC8", screen8_gradient()},
+      {"PHOTO.SC8", screen8_photo(1)},      {"WHEEL.SCC", screen12_colour_wheel()},
+      {"PHOTO.SRS", screen12_photo(2)},     {"BROKEN.SC8", bad_header()},
   };
 }
 
@@ -197,6 +196,31 @@ std::optional<Bytes> sample_named(std::string_view name) {
     if (sample.name == name) return std::move(sample.bytes);
   }
   return std::nullopt;
+}
+
+}  // namespace zelv::samples
+
+namespace zelv::samples {
+
+SampleFile collection_picture(int i) {
+  char number[16];
+  std::snprintf(number, sizeof number, "P%05d", i);
+  const std::string stem = number;
+  const auto seed = static_cast<std::uint32_t>(i * 2654435761u);
+  switch (i % 6) {
+    case 0:
+      return {stem + ".SC5", screen5_colour_bars()};
+    case 1:
+      return {stem + ".SC7", screen7_test_card()};
+    case 2:
+      return {stem + ".SC8", screen8_photo(seed)};
+    case 3:
+      return {stem + ".SCC", screen12_photo(seed)};
+    case 4:
+      return {stem + ".SC8", screen8_gradient()};
+    default:
+      return {stem + ".SRS", screen12_colour_wheel()};
+  }
 }
 
 }  // namespace zelv::samples

@@ -43,3 +43,10 @@ std::vector<SampleFile> all_samples();
 std::optional<Bytes> sample_named(std::string_view name);
 
 }  // namespace zelv::samples
+
+namespace zelv::samples {
+
+// The i-th picture of a generated collection: the four kinds, photographs and flat drawings.
+SampleFile collection_picture(int i);
+
+}  // namespace zelv::samples

@@ -2,68 +2,96 @@
 
 #include <libdeflate.h>
 
+#include <algorithm>
 #include <cstring>
-#include <memory>
-#include <string_view>
+#include <new>
 
 namespace zelv::display {
 namespace {
 
 constexpr std::uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
 constexpr std::uint8_t kFilterNone = 0;
-constexpr int kCompressionLevel = 6;
+constexpr std::uint8_t kFilterUp = 2;
+constexpr std::uint8_t kBitDepth = 8;
+constexpr std::uint8_t kColourTypeIndexed = 3;
 
-void put_u32(std::vector<std::uint8_t>& out, std::uint32_t v) {
-  for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<std::uint8_t>(v >> shift));
-}
-
-void put_chunk(std::vector<std::uint8_t>& out, std::string_view type,
-               std::span<const std::uint8_t> data) {
-  put_u32(out, static_cast<std::uint32_t>(data.size()));
-  const std::size_t type_at = out.size();
-  out.insert(out.end(), type.begin(), type.end());
-  out.insert(out.end(), data.begin(), data.end());
-  const std::uint32_t crc = libdeflate_crc32(0, out.data() + type_at, out.size() - type_at);
-  put_u32(out, crc);
+void put_u32(std::uint8_t* at, std::uint32_t v) {
+  at[0] = static_cast<std::uint8_t>(v >> 24);
+  at[1] = static_cast<std::uint8_t>(v >> 16);
+  at[2] = static_cast<std::uint8_t>(v >> 8);
+  at[3] = static_cast<std::uint8_t>(v);
 }
 
 }  // namespace
 
-std::vector<std::uint8_t> encode_indexed_png(std::span<const std::uint8_t> indices, int width,
-                                             int height, std::span<const PngColour> palette) {
-  // Scanlines with filter type 0: indexed pictures of flat areas and dither do best unfiltered.
-  const std::size_t stride = static_cast<std::size_t>(width) + 1;
-  std::vector<std::uint8_t> raw(stride * static_cast<std::size_t>(height));
-  for (int y = 0; y < height; ++y) {
-    raw[y * stride] = kFilterNone;
-    std::memcpy(&raw[y * stride + 1], indices.data() + static_cast<std::size_t>(y) * width,
-                static_cast<std::size_t>(width));
+PngEncoder::PngEncoder(int level) : compressor_(libdeflate_alloc_compressor(level)) {
+  if (compressor_ == nullptr) throw std::bad_alloc();
+}
+
+PngEncoder::~PngEncoder() { libdeflate_free_compressor(compressor_); }
+
+// Every source line is drawn on two rows: a row equal to the one above goes as "up" (all zeros,
+// which costs deflate almost nothing); any other row unfiltered, as dither does best that way.
+void PngEncoder::filter_rows(std::span<const std::uint8_t> indices, int width, int height) {
+  const auto w = static_cast<std::size_t>(width);
+  raw_.resize((w + 1) * static_cast<std::size_t>(height));
+  std::uint8_t* out = raw_.data();
+  const std::uint8_t* row = indices.data();
+  for (int y = 0; y < height; ++y, row += w, out += w + 1) {
+    if (y > 0 && std::memcmp(row, row - w, w) == 0) {
+      out[0] = kFilterUp;
+      std::memset(out + 1, 0, w);
+    } else {
+      out[0] = kFilterNone;
+      std::memcpy(out + 1, row, w);
+    }
   }
-  std::unique_ptr<libdeflate_compressor, void (*)(libdeflate_compressor*)> compressor(
-      libdeflate_alloc_compressor(kCompressionLevel), libdeflate_free_compressor);
-  std::vector<std::uint8_t> compressed(
-      libdeflate_zlib_compress_bound(compressor.get(), raw.size()));
-  compressed.resize(libdeflate_zlib_compress(compressor.get(), raw.data(), raw.size(),
-                                             compressed.data(), compressed.size()));
+}
+
+void PngEncoder::put_chunk(const char (&type)[5], std::span<const std::uint8_t> data) {
+  const std::size_t at = out_.size();
+  out_.resize(at + 12 + data.size());
+  std::uint8_t* chunk = out_.data() + at;
+  put_u32(chunk, static_cast<std::uint32_t>(data.size()));
+  std::memcpy(chunk + 4, type, 4);
+  if (!data.empty()) std::memcpy(chunk + 8, data.data(), data.size());
+  put_u32(chunk + 8 + data.size(),
+          static_cast<std::uint32_t>(libdeflate_crc32(0, chunk + 4, 4 + data.size())));
+}
+
+std::span<const std::uint8_t> PngEncoder::encode(std::span<const std::uint8_t> indices, int width,
+                                                 int height, std::span<const PngColour> palette) {
+  filter_rows(indices, width, height);
+  compressed_.resize(libdeflate_zlib_compress_bound(compressor_, raw_.size()));
+  compressed_.resize(libdeflate_zlib_compress(compressor_, raw_.data(), raw_.size(),
+                                              compressed_.data(), compressed_.size()));
 
   std::uint8_t header[13] = {};
-  const auto w = static_cast<std::uint32_t>(width), h = static_cast<std::uint32_t>(height);
-  for (int i = 0; i < 4; ++i) {
-    header[i] = static_cast<std::uint8_t>(w >> (24 - 8 * i));
-    header[4 + i] = static_cast<std::uint8_t>(h >> (24 - 8 * i));
+  put_u32(header, static_cast<std::uint32_t>(width));
+  put_u32(header + 4, static_cast<std::uint32_t>(height));
+  header[8] = kBitDepth;
+  header[9] = kColourTypeIndexed;
+  std::uint8_t plte[3 * 256];
+  std::size_t plte_size = 0;
+  for (const PngColour& c : palette.first(std::min<std::size_t>(palette.size(), 256))) {
+    std::memcpy(plte + plte_size, c.data(), 3);
+    plte_size += 3;
   }
-  header[8] = 8;  // bit depth
-  header[9] = 3;  // colour type: indexed
-  std::vector<std::uint8_t> plte;
-  for (const PngColour& c : palette) plte.insert(plte.end(), c.begin(), c.end());
 
-  std::vector<std::uint8_t> out(std::begin(kSignature), std::end(kSignature));
-  out.reserve(compressed.size() + plte.size() + 64);
-  put_chunk(out, "IHDR", header);
-  put_chunk(out, "PLTE", plte);
-  put_chunk(out, "IDAT", compressed);
-  put_chunk(out, "IEND", {});
-  return out;
+  out_.assign(std::begin(kSignature), std::end(kSignature));
+  put_chunk("IHDR", header);
+  put_chunk("PLTE", std::span<const std::uint8_t>(plte, plte_size));
+  put_chunk("IDAT", compressed_);
+  put_chunk("IEND", {});
+  return out_;
+}
+
+std::vector<std::uint8_t> encode_indexed_png(std::span<const std::uint8_t> indices, int width,
+                                             int height, std::span<const PngColour> palette,
+                                             int level) {
+  PngEncoder encoder(level);
+  const auto bytes = encoder.encode(indices, width, height, palette);
+  return {bytes.begin(), bytes.end()};
 }
 
 }  // namespace zelv::display

@@ -1,14 +1,14 @@
 #include "display/snapshot.hpp"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <vector>
+#include <utility>
 
 #include "display/composite.hpp"
 #include "display/png.hpp"
@@ -16,8 +16,10 @@
 namespace zelv::display {
 namespace {
 
-bool write_all(const std::string& path, const std::vector<std::uint8_t>& bytes,
-               std::string& error) {
+// Encoding keeps pace with the loop on a few cores; more would only cost memory.
+constexpr unsigned kMaxWorkers = 4;
+
+bool write_all(const std::string& path, std::span<const std::uint8_t> bytes, std::string& error) {
   const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (fd < 0) {
     error = std::strerror(errno);
@@ -42,6 +44,32 @@ bool write_all(const std::string& path, const std::vector<std::uint8_t>& bytes,
 }
 
 }  // namespace
+
+struct SnapshotWriter::Job {
+  std::string path;
+  std::vector<std::uint8_t> composed = std::vector<std::uint8_t>(kPixelCount);
+  std::array<PngColour, 17> palette{};
+};
+
+unsigned SnapshotWriter::default_workers() {
+  const unsigned cores = std::thread::hardware_concurrency();
+  return cores <= 1 ? 0 : std::min(cores - 1, kMaxWorkers);
+}
+
+SnapshotWriter::SnapshotWriter(std::string directory, unsigned workers)
+    : directory_(std::move(directory)), capacity_(2 * std::max(workers, 1u)) {
+  for (unsigned i = 0; i < workers; ++i) threads_.emplace_back(&SnapshotWriter::work, this);
+}
+
+SnapshotWriter::~SnapshotWriter() {
+  finish();
+  {
+    std::lock_guard lock(mutex_);
+    stopping_ = true;
+  }
+  work_ready_.notify_all();
+  for (auto& thread : threads_) thread.join();
+}
 
 bool SnapshotWriter::prepare(std::string& error) const {
   std::error_code ec;
@@ -72,14 +100,73 @@ const Font* SnapshotWriter::font() {
   return font_.get();
 }
 
-bool SnapshotWriter::write(int number, std::string_view name, const ScreenModel& screen,
-                           std::string& error) {
-  std::vector<std::uint8_t> composed(kPixelCount);
+void SnapshotWriter::submit(int number, std::string_view name, const ScreenModel& screen) {
+  std::unique_ptr<Job> job;
+  {
+    std::unique_lock lock(mutex_);
+    room_ready_.wait(lock, [this] { return threads_.empty() || in_flight_ < capacity_; });
+    if (!spare_.empty()) {
+      job = std::move(spare_.back());
+      spare_.pop_back();
+    }
+  }
+  if (!job) job = std::make_unique<Job>();
+  job->path = path_for(number, name);
   compose_screen(screen, font(),
-                 std::span<std::uint8_t, kPixelCount>(composed.data(), kPixelCount));
-  const auto palette = composed_palette(screen.palette);
-  const auto png = encode_indexed_png(composed, kScreenWidth, kScreenHeight, palette);
-  return write_all(path_for(number, name), png, error);
+                 std::span<std::uint8_t, kPixelCount>(job->composed.data(), kPixelCount));
+  job->palette = composed_palette(screen.palette);
+  if (threads_.empty()) {
+    if (!inline_encoder_) inline_encoder_ = std::make_unique<PngEncoder>();
+    write_job(*job, *inline_encoder_);
+    std::lock_guard lock(mutex_);
+    spare_.push_back(std::move(job));
+    return;
+  }
+  {
+    std::lock_guard lock(mutex_);
+    queue_.push_back(std::move(job));
+    ++in_flight_;
+  }
+  work_ready_.notify_one();
+}
+
+void SnapshotWriter::write_job(Job& job, PngEncoder& encoder) {
+  const auto png = encoder.encode(job.composed, kScreenWidth, kScreenHeight, job.palette);
+  std::string error;
+  if (write_all(job.path, png, error)) return;
+  std::lock_guard lock(mutex_);
+  failures_.push_back({job.path, error});
+}
+
+void SnapshotWriter::work() {
+  PngEncoder encoder;
+  for (;;) {
+    std::unique_ptr<Job> job;
+    {
+      std::unique_lock lock(mutex_);
+      work_ready_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+      if (queue_.empty()) return;
+      job = std::move(queue_.front());
+      queue_.pop_front();
+    }
+    write_job(*job, encoder);
+    {
+      std::lock_guard lock(mutex_);
+      spare_.push_back(std::move(job));
+      --in_flight_;
+    }
+    room_ready_.notify_all();
+  }
+}
+
+std::vector<SnapshotWriter::Failure> SnapshotWriter::take_failures() {
+  std::lock_guard lock(mutex_);
+  return std::exchange(failures_, {});
+}
+
+void SnapshotWriter::finish() {
+  std::unique_lock lock(mutex_);
+  room_ready_.wait(lock, [this] { return in_flight_ == 0; });
 }
 
 }  // namespace zelv::display

@@ -149,16 +149,29 @@ void Viewer::picture_complete(const std::string& name) {
   console_.flush();
   display_.front_end().picture_complete(display_.screen());
   if (snapshots_ == nullptr) return;
-  std::string error;
-  if (!snapshots_->write(entry_number_, name, display_.screen(), error)) {
+  snapshots_->submit(entry_number_, name, display_.screen());
+  report_snapshot_failures();
+}
+
+void Viewer::report_snapshot_failures() {
+  for (const auto& failure : snapshots_->take_failures()) {
     snapshot_failed_ = true;
-    std::fprintf(stderr, "zelv: cannot write %s: %s\n",
-                 snapshots_->path_for(entry_number_, name).c_str(), error.c_str());
+    console_.flush();
+    std::fprintf(stderr, "zelv: cannot write %s: %s\n", failure.path.c_str(),
+                 failure.reason.c_str());
   }
+}
+
+void Viewer::finish_snapshots() {
+  if (snapshots_ == nullptr) return;
+  snapshots_->finish();
+  report_snapshot_failures();
 }
 
 void Viewer::wait_step() {
   if (!options_.wait_key) return;
+  // Someone looking at the picture may look at its snapshot too.
+  finish_snapshots();
   console_.out_line(messages::kBell);
   console_.flush();
   display_.wait_for_key();
@@ -203,6 +216,7 @@ int start_and_run(const RunOptions& options, display::Console& console) {
   }
   Viewer viewer(options, std::move(buffer), display, console, snapshots.get());
   viewer.show_all(options.paths);
+  viewer.finish_snapshots();
   console.flush();
   display.front_end().finish(display.screen());
   return viewer.snapshot_failed() ? 1 : 0;

@@ -24,6 +24,8 @@ class Viewer {
 
   // Lists and shows the entries of every path argument, in order.
   void show_all(const std::vector<std::string>& paths);
+  // Waits for the snapshots still being written and reports those that failed.
+  void finish_snapshots();
   bool snapshot_failed() const { return snapshot_failed_; }
   const render::CarryState& carry() const { return carry_; }
 
@@ -35,6 +37,7 @@ class Viewer {
   void draw(ScreenKind kind);
   void picture_complete(const std::string& name);
   void wait_step();
+  void report_snapshot_failures();
   void show_usage();
   void print_error_line(std::string_view text);
 

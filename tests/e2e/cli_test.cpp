@@ -169,6 +169,19 @@ TEST_F(Cli, SnapshotIsTheIndexedScreenWithTheTextLayer) {
   EXPECT_EQ(png.indices[399 * 640 + 600], 0);  // rows below the picture stay index 0
 }
 
+TEST_F(Cli, SnapshotThatCannotBeWrittenIsReportedAndTheRunGoesOn) {
+  for (const char* name : {"A.SC8", "B.SC8", "C.SC8"}) {
+    testing::write_file(dir_ / name, samples::screen8_gradient());
+  }
+  std::filesystem::create_directories(dir_ / "out/0002-B.SC8.png");  // in the way of the file
+  const auto r = run_zelv({"--display=none", "--snapshot=out", "*.SC8"}, in_dir());
+  EXPECT_EQ(r.out, "A.SC8\nB.SC8\nC.SC8\n");
+  EXPECT_EQ(r.err, "zelv: cannot write out/0002-B.SC8.png: Is a directory\n");
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_TRUE(read_png(dir_ / "out/0001-A.SC8.png").ok);
+  EXPECT_TRUE(read_png(dir_ / "out/0003-C.SC8.png").ok);
+}
+
 TEST_F(Cli, SnapshotDirectoryThatCannotBeMadeEndsTheRun) {
   testing::write_file(dir_ / "file", {1});
   const auto r = run_zelv({"--display=none", "--snapshot=file/sub", "A.SC5"}, in_dir());
