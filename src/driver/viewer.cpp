@@ -18,6 +18,8 @@ namespace {
 constexpr std::int16_t kDisplayMode = 85;
 constexpr std::int16_t kWholeScreen = 0;
 constexpr std::int16_t kFilled = 3;
+// Identifier and start address: a file that ends before them has no header to pass.
+constexpr std::size_t kTestedHeaderBytes = 3;
 
 bool names_directory(const std::string& path) {
   struct stat info;
@@ -78,16 +80,23 @@ void Viewer::show_entry(const SearchSpec& search, const std::string& name) {
     picture_complete(name);
     return;
   }
-  const NameParts parts = split_name(search.dir_prefix, name);
-  base_name_ = host_path(parts.base_name);
+  // Only the typed prefix may use backslashes: in a listed name a backslash is part of the name
+  // (the second byte of many Shift-JIS characters) and must not lead to another file.
+  const std::string host_prefix = host_path(search.dir_prefix);
+  const NameParts parts = split_name(host_prefix, name);
+  base_name_ = parts.base_name;
   const ScreenKind kind = kind_from_extension(parts.extension);
   const char kind_character = parts.extension.size() >= 3 ? parts.extension[2] : '\0';
-  const LoadResult load = set_palette_and_load(kind, kind_character, host_path(file_path));
+  const LoadResult load = set_palette_and_load(kind, kind_character, host_prefix + name);
   if (load.status == LoadStatus::open_failed) {
     show_usage();
     console_.err(messages::with_name(console_.own(messages::kCannotOpen), file_path));
   }
-  if (load.status == LoadStatus::loaded) draw(kind);
+  if (load.status == LoadStatus::loaded && load.bytes < kTestedHeaderBytes) {
+    print_error_line(messages::kUnsupported);
+  } else if (load.status == LoadStatus::loaded) {
+    draw(kind);
+  }
   picture_complete(name);
   wait_step();
 }
