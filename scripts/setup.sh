@@ -6,7 +6,7 @@ packages=(
   build-essential cmake ninja-build pkg-config clang clang-format libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev libpng-dev zlib1g-dev libdeflate-dev
   libsdl2-dev libchafa-dev unifont
-  xvfb xdotool imagemagick tmux optipng locales
+  xvfb xdotool imagemagick tmux optipng locales time
 )
 
 missing=()
