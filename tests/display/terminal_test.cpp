@@ -40,14 +40,21 @@ std::uint64_t fnv1a(std::string_view bytes) {
   return hash;
 }
 
-// The samples in a fresh directory, as a user would have them.
-fs::path sample_dir(const std::string& name) {
-  const fs::path dir = testing::fresh_dir("terminal-" + name);
-  for (const auto& sample : samples::all_samples())
-    testing::write_file(dir / sample.name, sample.bytes);
-  fs::create_directories(dir / "shots");
-  return dir;
-}
+// The samples in a fresh directory, as a user would have them; removed when done.
+struct SampleDir {
+  explicit SampleDir(const std::string& name) : path(testing::fresh_dir("terminal-" + name)) {
+    for (const auto& sample : samples::all_samples())
+      testing::write_file(path / sample.name, sample.bytes);
+    fs::create_directories(path / "shots");
+  }
+  ~SampleDir() {
+    std::error_code ignored;
+    fs::remove_all(path, ignored);
+  }
+  SampleDir(const SampleDir&) = delete;
+  SampleDir& operator=(const SampleDir&) = delete;
+  fs::path path;
+};
 
 // A snapshot as colours; it shows the text layer too, so only areas below the text are compared.
 struct Snapshot {
@@ -467,7 +474,8 @@ PtyRun run_in_pty(const fs::path& cwd, std::vector<std::string> args, std::vecto
 }
 
 TEST(TerminalPty, KittyAndSixelPicturesMatchTheSnapshot) {
-  const fs::path dir = sample_dir("pty");
+  const SampleDir samples("pty");
+  const fs::path& dir = samples.path;
   const std::vector<std::string> base_env = {"LANG=C.UTF-8", "LC_ALL=C.UTF-8",
                                              "PATH=/usr/bin:/bin"};
   for (const char* term : {"xterm-kitty", "foot"}) {
@@ -511,7 +519,8 @@ TEST(TerminalPty, KittyAndSixelPicturesMatchTheSnapshot) {
 }
 
 TEST(TerminalPty, WithoutATerminalTheTerminalIsRefused) {
-  const fs::path dir = sample_dir("refused");
+  const SampleDir samples("refused");
+  const fs::path& dir = samples.path;
   testing::RunSetup setup;
   setup.cwd = dir;
   const testing::RunResult run = testing::run_zelv({"--display=terminal", "BARS.SC5"}, setup);
@@ -763,7 +772,8 @@ TEST(TerminalTmux, PicturesBelowThePathsInTheColoursOfTheSnapshots) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.environment);
-    const fs::path dir = sample_dir("colours");
+    const SampleDir samples("colours");
+    const fs::path& dir = samples.path;
     Tmux tmux(dir, std::string("unset COLORTERM; export ") + c.environment +
                        "\n\"" ZELV_BINARY
                        "\" --display=terminal --snapshot=shots BARS.SC5 CARD.SC7\n"
@@ -788,6 +798,113 @@ TEST(TerminalTmux, PicturesBelowThePathsInTheColoursOfTheSnapshots) {
         lines, card + 1, Snapshot::read(dir / "shots" / "0002-CARD.SC7.png"), c.form);
     EXPECT_GE(bars_cells.cells + card_cells.cells, c.least_cells);
     EXPECT_EQ(bars_cells.wrong + card_cells.wrong, 0);
+  }
+}
+
+bool contains(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
+
+TEST(TerminalTmux, SpaceCutsAPictureShortAndWhatWasDrawnIsShown) {
+  const SampleDir samples("space");
+  const fs::path& dir = samples.path;
+  // The space is typed while the shell still sleeps: the first key poll of the run sees it.
+  Tmux tmux(dir,
+            "export TERM=tmux-256color COLORTERM=truecolor\necho READY\nsleep 2\n\"" ZELV_BINARY
+            "\" --display=terminal --snapshot=shots CARD.SC7 BARS.SC5\necho \"rc=$?\"");
+  ASSERT_TRUE(tmux.wait_for("READY"));
+  tmux.keys("Space");
+  ASSERT_TRUE(tmux.wait_for("END"));
+  const Snapshot card = Snapshot::read(dir / "shots" / "0001-CARD.SC7.png");
+  const Snapshot bars = Snapshot::read(dir / "shots" / "0002-BARS.SC5.png");
+  ASSERT_EQ(card.width, kScreenWidth);
+  ASSERT_EQ(bars.width, kScreenWidth);
+  // One source line drawn, under the text; the next file is drawn whole.
+  EXPECT_TRUE(card.flat(0, kBelowText, kScreenWidth, kScreenHeight));
+  EXPECT_FALSE(bars.flat(0, kBelowText, kScreenWidth, kScreenHeight));
+  const auto plain = split_lines(tmux.capture());
+  const auto lines = parse_capture(tmux.capture(true));
+  const std::size_t card_line = line_of(plain, "CARD.SC7");
+  const std::size_t bars_line = line_of(plain, "BARS.SC5");
+  ASSERT_LT(bars_line, plain.size()) << tmux.capture();
+  // CARD.SC7: its path, the message about CARD.PL7, the picture as far as it was drawn.
+  const Compared cut = compare_picture(lines, card_line + 1, card, PictureForm::symbols_truecolor);
+  EXPECT_GT(cut.cells, 1000);
+  EXPECT_EQ(cut.wrong, 0);
+  const Compared whole = compare_picture(lines, bars_line, bars, PictureForm::symbols_truecolor);
+  EXPECT_GT(whole.cells, 1000);
+  EXPECT_EQ(whole.wrong, 0);
+}
+
+TEST(TerminalTmux, WaitSwitchWaitsForAnyKeyAndKeysAreNotEchoed) {
+  const SampleDir samples("wait");
+  const fs::path& dir = samples.path;
+  Tmux tmux(dir, "export TERM=tmux-256color COLORTERM=truecolor\n\"" ZELV_BINARY
+                 "\" --display=terminal /k BARS.SC5 CARD.SC7\necho \"rc=$?\"");
+  ASSERT_TRUE(tmux.wait_for("BARS.SC5"));
+  std::this_thread::sleep_for(700ms);
+  std::string screen = tmux.capture();
+  EXPECT_FALSE(contains(screen, "CARD.SC7")) << screen;
+  EXPECT_FALSE(contains(screen, "rc="));
+  // The picture is shown before the wait: 32 rows of 100 cells below the path.
+  const auto waiting = split_lines(screen);
+  const auto cells = parse_capture(tmux.capture(true));
+  const std::size_t bars = line_of(waiting, "BARS.SC5");
+  ASSERT_LT(bars + kPictureRows, cells.size());
+  for (int row = 1; row <= kPictureRows; ++row)
+    EXPECT_EQ(cells[bars + static_cast<std::size_t>(row)].size(), std::size_t{kPaneColumns}) << row;
+
+  tmux.keys("x");
+  ASSERT_TRUE(tmux.wait_for("CARD.SC7"));
+  std::this_thread::sleep_for(700ms);
+  screen = tmux.capture();
+  EXPECT_FALSE(contains(screen, "rc=")) << "the last file waits too";
+  tmux.keys("Enter");
+  ASSERT_TRUE(tmux.wait_for("rc=0"));
+  screen = tmux.capture();
+  EXPECT_FALSE(contains(screen, "x")) << "a key was echoed:\n" << screen;
+}
+
+TEST(TerminalTmux, TerminalModesComeBackOnEveryExit) {
+  struct Case {
+    const char* what;
+    const char* arguments;
+    const char* keys;  // sent once the picture is shown; empty: none
+    int signal;        // sent to zelv once the picture is shown; 0: none
+    const char* result;
+  } cases[] = {
+      {"normal end", "BARS.SC5", "", 0, "rc=0"},
+      {"error: no path", "", "", 0, "rc=1"},
+      {"SIGINT from CTRL+C", "/k BARS.SC5", "C-c", 0, "rc=130"},
+      {"SIGTERM", "/k BARS.SC5", "", SIGTERM, "rc=143"},
+      {"SIGHUP", "/k BARS.SC5", "", SIGHUP, "rc=129"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const SampleDir samples("modes");
+    const fs::path& dir = samples.path;
+    Tmux tmux(dir, std::string("export TERM=tmux-256color\nstty -g > before\n"
+                               "bash -c 'echo $$ > zelv.pid; exec \"$0\" \"$@\"' \"" ZELV_BINARY
+                               "\" --display=terminal ") +
+                       c.arguments +
+                       "\necho \"rc=$?\"\nstty -g > after\n"
+                       "cmp -s before after && echo MODES-SAME || echo MODES-CHANGED");
+    if (*c.keys || c.signal) {
+      ASSERT_TRUE(tmux.wait_for("BARS.SC5"));
+      std::this_thread::sleep_for(700ms);
+      ASSERT_FALSE(contains(tmux.capture(), "rc=")) << "not waiting for a key";
+      if (*c.keys) tmux.keys(c.keys);
+      if (c.signal) {
+        std::ifstream pid_file(dir / "zelv.pid");
+        pid_t pid = 0;
+        ASSERT_TRUE(pid_file >> pid);
+        kill(pid, c.signal);
+      }
+    }
+    ASSERT_TRUE(tmux.wait_for("END")) << tmux.capture();
+    const std::string screen = tmux.capture();
+    EXPECT_TRUE(contains(screen, c.result)) << screen;
+    EXPECT_TRUE(contains(screen, "MODES-SAME")) << screen;
   }
 }
 

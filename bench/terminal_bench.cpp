@@ -1,0 +1,71 @@
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <string>
+
+#include "display/terminal_picture.hpp"
+
+namespace {
+
+using zelv::display::kScreenHeight;
+using zelv::display::kScreenWidth;
+using zelv::display::ScreenModel;
+
+// Flat bars, as SCREEN 5 and 7 pictures mostly are, or a fine 16-colour grain, as a dithered
+// SCREEN 8 or 12 picture is: the cheap and the dear case for every encoder.
+ScreenModel bench_screen(bool grain) {
+  ScreenModel screen;
+  for (int i = 0; i < 16; ++i)
+    screen.palette[i] = {static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(15 - i),
+                         static_cast<std::uint8_t>((i * 7) & 15)};
+  std::uint32_t state = 12345;
+  for (int y = 0; y < kScreenHeight; ++y) {
+    for (int x = 0; x < kScreenWidth; ++x) {
+      state = state * 1664525u + 1013904223u;
+      const int index = grain ? (x / 40 + static_cast<int>(state >> 29)) & 15 : x / 40;
+      screen.pixels[static_cast<std::size_t>(y) * kScreenWidth + x] =
+          static_cast<std::uint8_t>(index);
+    }
+  }
+  return screen;
+}
+
+// One picture for a 100-column terminal of 10x20-pixel cells, in the form `term` gets.
+void BM_TerminalPicture(benchmark::State& state, std::string term, const char* colourterm) {
+  std::string term_entry = "TERM=" + term;
+  std::string colour_entry = std::string("COLORTERM=") + colourterm;
+  char* envp[] = {term_entry.data(), *colourterm ? colour_entry.data() : nullptr, nullptr};
+  const zelv::display::TerminalPicture picture(envp);
+  const ScreenModel screen = bench_screen(state.range(0) != 0);
+  const auto layout = zelv::display::picture_layout({100, 40, 1000, 800}, picture.form());
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    const std::string printed = picture.render(screen, layout);
+    bytes = printed.size();
+    benchmark::DoNotOptimize(printed.data());
+  }
+  state.counters["bytes"] = static_cast<double>(bytes);
+  state.SetLabel(std::string(zelv::display::picture_form_name(picture.form())));
+}
+BENCHMARK_CAPTURE(BM_TerminalPicture, kitty, "xterm-kitty", "")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_TerminalPicture, sixel, "foot", "")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_TerminalPicture, truecolor, "tmux-256color", "truecolor")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_TerminalPicture, colours256, "tmux-256color", "")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_TerminalPicture, colours16, "linux", "")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
