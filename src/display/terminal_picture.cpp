@@ -16,6 +16,15 @@ int rounded_div(long numerator, long denominator) {
   return static_cast<int>((2 * numerator + denominator) / (2 * denominator));
 }
 
+std::string_view env_value(char** envp, std::string_view name) {
+  for (char** entry = envp; entry && *entry; ++entry) {
+    const std::string_view text(*entry);
+    if (text.size() > name.size() && text.starts_with(name) && text[name.size()] == '=')
+      return text.substr(name.size() + 1);
+  }
+  return {};
+}
+
 PictureForm best_form(const ChafaTermInfo* info) {
   // Asking for kitty or sixel where the detected terminal lacks them prints nothing at all.
   if (chafa_term_info_have_seq(info, CHAFA_TERM_SEQ_BEGIN_KITTY_IMMEDIATE_IMAGE_V1))
@@ -101,7 +110,19 @@ struct TerminalPicture::Chafa {
 };
 
 TerminalPicture::TerminalPicture(char** envp) : chafa_(std::make_unique<Chafa>()) {
-  chafa_->info = chafa_term_db_detect(chafa_term_db_get_default(), envp);
+  ChafaTermDb* db = chafa_term_db_get_default();
+  chafa_->info = chafa_term_db_detect(db, envp);
+  // The terminal's own word for true colour; chafa heeds it for some terminal types only
+  // (tmux-256color, not screen-256color; "truecolor", not "24bit").
+  const std::string_view colourterm = env_value(envp, "COLORTERM");
+  if ((colourterm == "truecolor" || colourterm == "24bit") &&
+      !chafa_term_info_have_seq(chafa_->info, CHAFA_TERM_SEQ_SET_COLOR_FGBG_DIRECT)) {
+    char direct_term[] = "TERM=xterm-256color";
+    char* direct_env[] = {direct_term, nullptr};
+    ChafaTermInfo* direct = chafa_term_db_detect(db, direct_env);
+    chafa_term_info_supplement(chafa_->info, direct);
+    chafa_term_info_unref(direct);
+  }
   form_ = best_form(chafa_->info);
   chafa_->symbols = chafa_symbol_map_new();
   // Wide symbols take two columns and inverted ones swap the colours of a cell: both leave

@@ -143,24 +143,35 @@ TEST(TerminalLayout, FillsTheWidthAtSixteenToTenWithSquarePixels) {
 // ---------------------------------------------------------------- detection
 
 TEST(TerminalForm, BestFormTheTerminalTypeSupports) {
+  // A red screen; each form must really print it (a form the terminal type lacks prints none).
+  ScreenModel red;
+  red.palette[0] = {15, 0, 0};
+  const std::string kitty = "\x1b_Ga=T", sixel = "\x1bP", direct = "2;255;0;0m", cube = "5;196m",
+                    standard = "101m";
   struct Case {
     std::vector<std::string> env;
     PictureForm want;
+    const std::string& printed;
   } cases[] = {
-      {{"TERM=xterm-kitty"}, PictureForm::kitty},
-      {{"TERM=foot"}, PictureForm::sixel},
-      {{"TERM=mlterm"}, PictureForm::sixel},
-      {{"TERM=xterm-256color"}, PictureForm::symbols_truecolor},
-      {{"TERM=tmux-256color"}, PictureForm::symbols_256},
-      {{"TERM=tmux-256color", "COLORTERM=truecolor"}, PictureForm::symbols_truecolor},
-      {{"TERM=screen"}, PictureForm::symbols_256},
-      {{"TERM=linux"}, PictureForm::symbols_16},
+      {{"TERM=xterm-kitty"}, PictureForm::kitty, kitty},
+      {{"TERM=foot"}, PictureForm::sixel, sixel},
+      {{"TERM=mlterm"}, PictureForm::sixel, sixel},
+      {{"TERM=xterm-256color"}, PictureForm::symbols_truecolor, direct},
+      {{"TERM=tmux-256color"}, PictureForm::symbols_256, cube},
+      {{"TERM=tmux-256color", "COLORTERM=truecolor"}, PictureForm::symbols_truecolor, direct},
+      {{"TERM=screen"}, PictureForm::symbols_256, cube},
+      {{"TERM=screen-256color", "COLORTERM=truecolor"}, PictureForm::symbols_truecolor, direct},
+      {{"TERM=tmux-256color", "COLORTERM=24bit"}, PictureForm::symbols_truecolor, direct},
+      {{"TERM=linux"}, PictureForm::symbols_16, standard},
   };
   for (auto& c : cases) {
     std::vector<char*> envp;
     for (auto& e : c.env) envp.push_back(e.data());
     envp.push_back(nullptr);
-    EXPECT_EQ(TerminalPicture(envp.data()).form(), c.want) << c.env.front();
+    const TerminalPicture picture(envp.data());
+    EXPECT_EQ(picture.form(), c.want) << c.env.back();
+    const std::string bytes = picture.render(red, {4, 2, 8, 16, 20});
+    EXPECT_NE(bytes.find(c.printed), std::string::npos) << c.env.back() << ": " << bytes;
   }
 }
 
