@@ -46,6 +46,11 @@ class VideoSession {
     if (held_) return true;
     // Our own break handlers stay: SDL must not turn CTRL+C into a quit event.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    // On a plain X desktop, a failed X connection should not go on to try Wayland (which only
+    // adds its own complaint to the error).
+    if (std::getenv("DISPLAY") != nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr) {
+      SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+    }
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
       error = std::string("cannot open a window: ") + SDL_GetError();
       return false;
