@@ -5,30 +5,77 @@
 namespace zelv::render {
 namespace {
 
-struct ChannelTables {
-  std::array<std::uint8_t, 256> red, green, blue;
-};
+// Everything a SCREEN 8 byte becomes depends on the byte alone, so each plane is one table.
 
-constexpr ChannelTables make_channel_tables() {
-  ChannelTables tables{};
-  for (int byte = 0; byte < 256; ++byte) {
-    const Levels levels = screen8_levels(static_cast<std::uint8_t>(byte));
-    tables.red[static_cast<std::size_t>(byte)] = static_cast<std::uint8_t>(levels.red);
-    tables.green[static_cast<std::size_t>(byte)] = static_cast<std::uint8_t>(levels.green);
-    tables.blue[static_cast<std::size_t>(byte)] = static_cast<std::uint8_t>(levels.blue);
-  }
-  return tables;
+template <bool Curve>
+constexpr int level6(int byte, int channel) {
+  const Levels v = screen8_levels(static_cast<std::uint8_t>(byte));
+  return lines::expand_level<Curve>(channel == 0 ? v.red : channel == 1 ? v.green : v.blue);
 }
-constexpr ChannelTables kChannels = make_channel_tables();
+
+constexpr int grey_sum(int byte) {
+  return 3 * level6<false>(byte, 0) + 6 * level6<false>(byte, 1) + level6<false>(byte, 2);
+}
+
+struct ColourSpread {
+  lines::SpreadTable<> red, green, blue;
+};
+template <bool Curve>
+constexpr ColourSpread make_colour_spread() {
+  return {lines::make_spread_table([](int b) { return level6<Curve>(b, 0); }),
+          lines::make_spread_table([](int b) { return level6<Curve>(b, 1); }),
+          lines::make_spread_table([](int b) { return level6<Curve>(b, 2); })};
+}
+constexpr ColourSpread kColourSpread[2] = {make_colour_spread<false>(), make_colour_spread<true>()};
+
+constexpr lines::SpreadTable<> kGreySpread = lines::make_spread_table([](int b) {
+  const int grey = grey_sum(b) / 28;
+  return grey < 15 ? grey : 15;
+});
+constexpr lines::SpreadTable<> kQuotientSpread =
+    lines::make_spread_table([](int b) { return grey_sum(b) / 40; });
+constexpr lines::SpreadTable<> kRemainderSpread =
+    lines::make_spread_table([](int b) { return grey_sum(b) % 40; });
 
 struct Screen8Line {
-  static void decode(const std::uint8_t* source, const lines::ExpandTable& expand,
-                     lines::LineLevels& levels) {
+  template <bool FixX, bool Curve>
+  [[gnu::noinline]] static void colour_planes(const std::uint8_t* source, std::uint8_t* red,
+                                              std::uint8_t* green, std::uint8_t* blue) {
+    const ColourSpread& tables = kColourSpread[Curve];
+    for (int k = 0; k < lines::kSourceWidth; k += 2) {
+      const int a = source[k], b = source[k + 1];
+      lines::put_pair<FixX>(red, k, tables.red, a, b);
+      lines::put_pair<FixX>(green, k, tables.green, a, b);
+      lines::put_pair<FixX>(blue, k, tables.blue, a, b);
+    }
+  }
+  template <bool FixX>
+  [[gnu::noinline]] static void grey_plane(const std::uint8_t* source, std::uint8_t* index) {
+    lines::spread<FixX>(source, kGreySpread, index);
+  }
+  template <bool FixX>
+  [[gnu::noinline]] static void grey_dither_planes(const std::uint8_t* source,
+                                                   std::uint8_t* quotient,
+                                                   std::uint8_t* remainder) {
+    for (int k = 0; k < lines::kSourceWidth; k += 2) {
+      const int a = source[k], b = source[k + 1];
+      lines::put_pair<FixX>(quotient, k, kQuotientSpread, a, b);
+      lines::put_pair<FixX>(remainder, k, kRemainderSpread, a, b);
+    }
+  }
+  // The fields by shifts and masks, so that the line vectorises.
+  template <bool Curve>
+  [[gnu::noinline]] static void colour_levels(const std::uint8_t* __restrict source,
+                                              std::uint8_t* __restrict red,
+                                              std::uint8_t* __restrict green,
+                                              std::uint8_t* __restrict blue) {
     for (int k = 0; k < lines::kSourceWidth; ++k) {
       const std::uint8_t byte = source[k];
-      levels.red[k] = expand[kChannels.red[byte]];
-      levels.green[k] = expand[kChannels.green[byte]];
-      levels.blue[k] = expand[kChannels.blue[byte]];
+      const auto r = static_cast<std::uint8_t>((byte >> 2) & 7),
+                 g = static_cast<std::uint8_t>(byte >> 5), b = static_cast<std::uint8_t>(byte & 3);
+      red[k] = lines::expand_byte<Curve>(static_cast<std::uint8_t>(4 * r + (r >> 1)));
+      green[k] = lines::expand_byte<Curve>(static_cast<std::uint8_t>(4 * g + (g >> 1)));
+      blue[k] = lines::expand_byte<Curve>(static_cast<std::uint8_t>(10 * b + (b == 3 ? 1 : 0)));
     }
   }
 };
