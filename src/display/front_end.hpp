@@ -22,6 +22,9 @@ class FrontEnd {
   virtual void picture_complete(const ScreenModel& /*screen*/) {}
   // The run is over; the last picture stays in view as long as the host keeps it.
   virtual void finish(const ScreenModel& /*screen*/) {}
+  // The run was broken off: show what was drawn so far, if the host shows it at all, and return
+  // at once.
+  virtual void broken_off(const ScreenModel& /*screen*/) {}
 };
 
 }  // namespace zelv::display

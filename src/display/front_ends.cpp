@@ -1,5 +1,13 @@
 #include "display/front_ends.hpp"
 
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <map>
+#include <string>
+
+#include "display/front_end_module.hpp"
 #include "display/stdin_keys.hpp"
 
 namespace zelv::display {
@@ -15,6 +23,56 @@ class NoneFrontEnd final : public FrontEnd {
   StdinKeys keys_;
 };
 
+std::string executable_dir() {
+  char path[4096];
+  const ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
+  if (length <= 0) return ".";
+  const std::string exe(path, static_cast<std::size_t>(length));
+  return exe.substr(0, exe.rfind('/'));
+}
+
+// zelv-NAME.so beside the executable, else where the build put it; loaded once, never unloaded.
+const FrontEndModule* load_module(const std::string& name, std::string& error) {
+  const std::string file = "/zelv-" + name + ".so";
+  for (const std::string& dir : {executable_dir(), std::string(ZELV_MODULE_DIR)}) {
+    void* handle = dlopen((dir + file).c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (handle == nullptr) {
+      error = dlerror();
+      continue;
+    }
+    using Entry = const FrontEndModule* (*)();
+    if (auto entry = reinterpret_cast<Entry>(dlsym(handle, kFrontEndModuleEntry))) return entry();
+    error = "no front end in " + dir + file;
+  }
+  return nullptr;
+}
+
+struct LoadedModule {
+  bool tried = false;
+  const FrontEndModule* module = nullptr;
+  std::string failure;
+};
+
+const FrontEndModule* module_named(const std::string& name, std::string& error) {
+  static std::map<std::string, LoadedModule> loaded;
+  LoadedModule& entry = loaded[name];
+  if (!entry.tried) {
+    entry.tried = true;
+    entry.module = load_module(name, entry.failure);
+  }
+  if (entry.module == nullptr) error = "cannot load the " + name + " front end: " + entry.failure;
+  return entry.module;
+}
+
+bool desktop_in_environment() {
+  return std::getenv("DISPLAY") != nullptr || std::getenv("WAYLAND_DISPLAY") != nullptr;
+}
+
+std::unique_ptr<FrontEnd> make_from_module(const std::string& name, std::string& error) {
+  const FrontEndModule* module = module_named(name, error);
+  return module ? module->make(error) : nullptr;
+}
+
 }  // namespace
 
 std::optional<DisplayChoice> parse_display_choice(std::string_view name) {
@@ -29,17 +87,28 @@ std::unique_ptr<FrontEnd> make_none_front_end() { return std::make_unique<NoneFr
 
 std::unique_ptr<FrontEnd> make_front_end(DisplayChoice choice, std::string& error) {
   switch (choice) {
-    case DisplayChoice::none: return make_none_front_end();
-    case DisplayChoice::window: return make_window_front_end(error);
-    case DisplayChoice::terminal: return make_terminal_front_end(error);
-    case DisplayChoice::automatic: break;
+    case DisplayChoice::none:
+      return make_none_front_end();
+    case DisplayChoice::window:
+      return make_from_module("window", error);
+    case DisplayChoice::terminal:
+      return make_from_module("terminal", error);
+    case DisplayChoice::automatic:
+      break;
   }
+  // A headless run loads neither module: no desktop and no terminal to show anything on.
   std::string ignored;
-  if (window_available()) {
-    if (auto window = make_window_front_end(ignored)) return window;
+  if (desktop_in_environment()) {
+    const FrontEndModule* window = module_named("window", ignored);
+    if (window && window->available()) {
+      if (auto front_end = window->make(ignored)) return front_end;
+    }
   }
-  if (terminal_available()) {
-    if (auto terminal = make_terminal_front_end(ignored)) return terminal;
+  if (isatty(STDOUT_FILENO) == 1) {
+    const FrontEndModule* terminal = module_named("terminal", ignored);
+    if (terminal && terminal->available()) {
+      if (auto front_end = terminal->make(ignored)) return front_end;
+    }
   }
   return make_none_front_end();
 }

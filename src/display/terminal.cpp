@@ -65,6 +65,7 @@ class TerminalFrontEnd final : public FrontEnd {
 
   void picture_complete(const ScreenModel& screen) override { show(screen); }
   void finish(const ScreenModel& screen) override { show_unshown(screen); }
+  void broken_off(const ScreenModel& screen) override { show_unshown(screen); }
 
  private:
   void show(const ScreenModel& screen) {

@@ -224,7 +224,13 @@ int start_and_run(const RunOptions& options, display::Console& console) {
     return 1;
   }
   Viewer viewer(options, std::move(buffer), display, console, snapshots.get());
-  viewer.show_all(options.paths);
+  try {
+    viewer.show_all(options.paths);
+  } catch (const display::BreakRequested&) {
+    console.flush();
+    display.front_end().broken_off(display.screen());
+    throw;
+  }
   viewer.finish_snapshots();
   console.flush();
   display.front_end().finish(display.screen());
