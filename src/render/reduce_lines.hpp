@@ -97,6 +97,20 @@ inline void put_pair(std::uint8_t* columns, int k, const SpreadTable<N>& table, 
   }
 }
 
+// The spread layout is the column rule: pixel k starts at column_of_256 and is
+// column_width_256 wide, counted from the line's start column.
+template <bool FixX>
+inline constexpr bool spread_matches_geometry() {
+  const int start = start_column(ScreenKind::screen8, FixX);
+  for (int k = 0; k < kSourceWidth; ++k) {
+    const int x = (FixX ? 5 : 4) * (k / 2) + (k % 2) * (FixX ? 3 : 2);
+    const int width = k % 2 == 0 ? (FixX ? 3 : 2) : 2;
+    if (start + x != column_of_256(k, FixX) || width != column_width_256(k, FixX)) return false;
+  }
+  return true;
+}
+static_assert(spread_matches_geometry<true>() && spread_matches_geometry<false>());
+
 template <bool FixX, std::size_t N>
 inline void spread(const std::uint8_t* values, const SpreadTable<N>& table, std::uint8_t* columns) {
   for (int k = 0; k < kSourceWidth; k += 2) {
@@ -240,74 +254,53 @@ template <bool FixX>
 }
 
 // The methods without state: each line is reduced into planes, from which its two rows are
-// drawn. Two sets of planes, so that the next line's can be made before this line's rows are
-// drawn: the rows then load planes whose stores have long left the store buffer.
+// drawn.
 
 template <class Kind, bool FixX, bool Curve>
 struct OrderedDither {
-  struct Planes {
-    alignas(16) std::int8_t red[kRowStorage];
-    alignas(16) std::int8_t green[kRowStorage];
-    alignas(16) std::int8_t blue[kRowStorage];
-  } planes[2];
-  void line(const std::uint8_t* source, int slot) {
-    Planes& p = planes[slot];
-    Kind::template colour_planes<FixX, Curve>(source, reinterpret_cast<std::uint8_t*>(p.red),
-                                              reinterpret_cast<std::uint8_t*>(p.green),
-                                              reinterpret_cast<std::uint8_t*>(p.blue));
+  alignas(16) std::int8_t red[kRowStorage];
+  alignas(16) std::int8_t green[kRowStorage];
+  alignas(16) std::int8_t blue[kRowStorage];
+  void line(const std::uint8_t* source) {
+    Kind::template colour_planes<FixX, Curve>(source, reinterpret_cast<std::uint8_t*>(red),
+                                              reinterpret_cast<std::uint8_t*>(green),
+                                              reinterpret_cast<std::uint8_t*>(blue));
   }
-  void row(int slot, int y, std::uint8_t* out) const {
-    const Planes& p = planes[slot];
-    dither_row<FixX>(p.red, p.green, p.blue, y, out);
-  }
+  void row(int y, std::uint8_t* out) const { dither_row<FixX>(red, green, blue, y, out); }
 };
 
 template <class Kind, bool FixX, bool>
 struct PlainGrey {
-  alignas(16) std::uint8_t index[2][kRowStorage];
-  void line(const std::uint8_t* source, int slot) {
-    Kind::template grey_plane<FixX>(source, index[slot]);
-  }
-  void row(int slot, int, std::uint8_t* out) const {
-    std::memcpy(out, index[slot], kColumns<FixX>);
-  }
+  alignas(16) std::uint8_t index[kRowStorage];
+  void line(const std::uint8_t* source) { Kind::template grey_plane<FixX>(source, index); }
+  void row(int, std::uint8_t* out) const { std::memcpy(out, index, kColumns<FixX>); }
 };
 
 template <class Kind, bool FixX, bool>
 struct DitheredGrey {
-  struct Planes {
-    alignas(16) std::uint8_t quotient[kRowStorage];
-    alignas(16) std::int8_t remainder[kRowStorage];
-  } planes[2];
-  void line(const std::uint8_t* source, int slot) {
-    Planes& p = planes[slot];
-    Kind::template grey_dither_planes<FixX>(source, p.quotient,
-                                            reinterpret_cast<std::uint8_t*>(p.remainder));
+  alignas(16) std::uint8_t quotient[kRowStorage];
+  alignas(16) std::int8_t remainder[kRowStorage];
+  void line(const std::uint8_t* source) {
+    Kind::template grey_dither_planes<FixX>(source, quotient,
+                                            reinterpret_cast<std::uint8_t*>(remainder));
   }
-  void row(int slot, int y, std::uint8_t* out) const {
-    grey_dither_row<FixX>(planes[slot].quotient, planes[slot].remainder, y, out);
-  }
+  void row(int y, std::uint8_t* out) const { grey_dither_row<FixX>(quotient, remainder, y, out); }
 };
 
-// Line by line, the next line's planes ahead; only rows on the screen are drawn, and lines
-// wholly below it are not reduced at all.
+// Line by line; only rows on the screen are drawn, and lines wholly below it are not reduced.
 template <class Reducer>
 void draw_planes(const ImageBuffer& buffer, const ViewSettings& settings, display::Display& display,
                  int first_column) {
   Reducer reducer;
   const bool fix_y = settings.fix_y_ratio != 0;
   const std::uint8_t* source = buffer.data() + kBsaveHeaderSize;
-  reducer.line(source, 0);
   int y = 0;
-  for (int n = 0; n < kSourceLines; ++n) {
-    const int next_y = next_row(y, n, fix_y);
-    if (n + 1 < kSourceLines && next_y < display::kScreenHeight) {
-      reducer.line(source + (n + 1) * kBytesPerLine, (n + 1) & 1);
-    }
+  for (int n = 0; n < kSourceLines; ++n, source += kBytesPerLine) {
+    if (y < display::kScreenHeight) reducer.line(source);
     for (int row = y; row < y + 2 && row < display::kScreenHeight; ++row) {
-      reducer.row(n & 1, row, display.row(row) + first_column);
+      reducer.row(row, display.row(row) + first_column);
     }
-    y = next_y;
+    y = next_row(y, n, fix_y);
     if (space_pressed(display)) return;
   }
 }

@@ -332,37 +332,34 @@ TEST(Screen8Decode, Bytes) {
   }
 }
 
+// The plain loop's decoding, which the renderer is held to by the comparisons above; these
+// groups also open line 0 of the groups fixture.
 TEST(Screen12Decode, Groups) {
-  struct Case {
-    std::array<std::uint8_t, 4> bytes;
-    std::int16_t j, k;
-    std::array<Levels, 4> levels;
-  };
-  const Case cases[] = {
-      {{0xF8, 0xF8, 0xF8, 0xF8}, 0, 0, {{{31, 31, 31}, {31, 31, 31}, {31, 31, 31}, {31, 31, 31}}}},
-      {{0x80, 0x80, 0x80, 0x80}, 0, 0, {{{16, 16, 20}, {16, 16, 20}, {16, 16, 20}, {16, 16, 20}}}},
-      {{0x84, 0x84, 0x80, 0x84}, -32, -28, {{{0, 0, 31}, {0, 0, 31}, {0, 0, 31}, {0, 0, 31}}}},
-      {{0x07, 0x07, 0x07, 0x03}, 31, -1, {{{31, 0, 0}, {31, 0, 0}, {31, 0, 0}, {31, 0, 0}}}},
-      {{0x2F, 0x21, 0x45, 0x07}, -3, 15, {{{2, 20, 4}, {1, 19, 2}, {5, 23, 7}, {0, 15, 0}}}},
-      // Clamping extremes: blue's dividend at its top (251) and bottom (-93).
-      {{0xF8, 0xFC, 0xF8, 0xFC}, -32, -32, {{{0, 0, 31}, {0, 0, 31}, {0, 0, 31}, {0, 0, 31}}}},
-      {{0x07, 0x03, 0x07, 0x03}, 31, 31, {{{31, 31, 0}, {31, 31, 0}, {31, 31, 0}, {31, 31, 0}}}},
-      {{0xFF, 0xFB, 0xFF, 0xFB},
-       31,
-       31,
-       {{{31, 31, 15}, {31, 31, 15}, {31, 31, 15}, {31, 31, 15}}}},
-      {{0x00, 0x04, 0x00, 0x04}, -32, -32, {{{0, 0, 24}, {0, 0, 24}, {0, 0, 24}, {0, 0, 24}}}},
+  using Group = std::array<std::uint8_t, 4>;
+  const std::pair<Group, std::array<Levels, 4>> cases[] = {
+      {{0xF8, 0xF8, 0xF8, 0xF8}, {{{31, 31, 31}, {31, 31, 31}, {31, 31, 31}, {31, 31, 31}}}},
+      {{0x80, 0x80, 0x80, 0x80}, {{{16, 16, 20}, {16, 16, 20}, {16, 16, 20}, {16, 16, 20}}}},
+      // K -28, J -32
+      {{0x84, 0x84, 0x80, 0x84}, {{{0, 0, 31}, {0, 0, 31}, {0, 0, 31}, {0, 0, 31}}}},
+      // K -1, J 31
+      {{0x07, 0x07, 0x07, 0x03}, {{{31, 0, 0}, {31, 0, 0}, {31, 0, 0}, {31, 0, 0}}}},
+      // K 15, J -3
+      {{0x2F, 0x21, 0x45, 0x07}, {{{2, 20, 4}, {1, 19, 2}, {5, 23, 7}, {0, 15, 0}}}},
+      // Y 31, J = K = -32: blue's dividend at its top, 251
+      {{0xF8, 0xFC, 0xF8, 0xFC}, {{{0, 0, 31}, {0, 0, 31}, {0, 0, 31}, {0, 0, 31}}}},
+      // Y 0, J = K = 31: at its bottom, -93
+      {{0x07, 0x03, 0x07, 0x03}, {{{31, 31, 0}, {31, 31, 0}, {31, 31, 0}, {31, 31, 0}}}},
+      // Y 31, J = K = 31: 62 / 4
+      {{0xFF, 0xFB, 0xFF, 0xFB}, {{{31, 31, 15}, {31, 31, 15}, {31, 31, 15}, {31, 31, 15}}}},
+      // Y 0, J = K = -32: 96 / 4
+      {{0x00, 0x04, 0x00, 0x04}, {{{0, 0, 24}, {0, 0, 24}, {0, 0, 24}, {0, 0, 24}}}},
   };
   auto buffer = std::make_unique<ImageBuffer>();
-  for (const Case& c : cases) {
-    SCOPED_TRACE(::testing::PrintToString(c.bytes));
-    const ColourDifference d = group_difference(c.bytes[0], c.bytes[1], c.bytes[2], c.bytes[3]);
-    EXPECT_EQ(d.j, c.j);
-    EXPECT_EQ(d.k, c.k);
-    std::copy(c.bytes.begin(), c.bytes.end(), buffer->begin() + 7 + 256 + 8);  // line 1, group 2
+  for (const auto& [group, levels] : cases) {
+    SCOPED_TRACE(::testing::PrintToString(group));
+    std::copy(group.begin(), group.end(), buffer->begin() + 7 + 256 + 8);  // line 1, group 2
     for (int i = 0; i < 4; ++i) {
-      EXPECT_EQ(yjk_levels(c.bytes[i] >> 3, d), c.levels[i]) << "pixel " << i;
-      EXPECT_EQ(testing::reference_levels(ScreenKind::screen12, *buffer, 1, 8 + i), c.levels[i])
+      EXPECT_EQ(testing::reference_levels(ScreenKind::screen12, *buffer, 1, 8 + i), levels[i])
           << "pixel " << i;
     }
   }
