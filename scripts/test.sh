@@ -15,3 +15,20 @@ for preset in release asan; do
   UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     ctest --test-dir "build/$preset" --output-on-failure -j "$jobs"
 done
+
+# The fuzzer, for a bounded time on every run: inputs that once failed first, then new ones.
+echo "== fuzz"
+fuzz=build/fuzz
+cmake -S . -B "$fuzz" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DZELV_FUZZ=ON -DZELV_TESTS=OFF >/dev/null
+cmake --build "$fuzz" -j "$jobs" --target zelv_fuzz make_seeds
+"$fuzz/fuzz/make_seeds" "$fuzz/seeds" >/dev/null
+mkdir -p "$fuzz/corpus" "$fuzz/artifacts"
+if compgen -G "fuzz/regressions/*" >/dev/null; then
+  "$fuzz/fuzz/zelv_fuzz" fuzz/regressions/* 2>"$fuzz/regressions.log" ||
+    { tail -n 60 "$fuzz/regressions.log"; exit 1; }
+fi
+"$fuzz/fuzz/zelv_fuzz" -max_len=66000 -max_total_time=60 -timeout=10 -print_final_stats=1 \
+  -artifact_prefix="$fuzz/artifacts/" "$fuzz/corpus" "$fuzz/seeds" 2>"$fuzz/fuzz.log" ||
+  { tail -n 60 "$fuzz/fuzz.log"; exit 1; }
+grep -E '^stat::(number_of_executed_units|average_exec_per_sec|new_units_added)' "$fuzz/fuzz.log"

@@ -1,0 +1,101 @@
+// Writes the fuzzer's seed corpus into DIR: the project's own samples, whole and cut short, under
+// a few switch and key settings, with and without palette files.
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "fuzz_input.hpp"
+#include "sample_dumps.hpp"
+
+namespace {
+
+std::uint8_t extension_of(const std::string& name) {
+  const std::string ext = name.substr(name.rfind('.') + 1);
+  for (std::size_t i = 0; i < zelv::fuzz::kExtensions.size(); ++i) {
+    if (zelv::fuzz::kExtensions[i] == ext) return static_cast<std::uint8_t>(i);
+  }
+  return ext.size() >= 3 && ext[2] == 'S' ? 5 : 3;  // "SRS" is SCREEN 12 like "ss"
+}
+
+std::uint8_t switch_bits(std::string_view letters) {
+  std::uint8_t bits = 0;
+  for (char c : letters)
+    bits |= static_cast<std::uint8_t>(1u << zelv::fuzz::kSwitchLetters.find(c));
+  return bits;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: make_seeds DIR\n");
+    return 2;
+  }
+  const std::filesystem::path dir = argv[1];
+  std::filesystem::create_directories(dir);
+  int count = 0;
+  auto put = [&](const zelv::fuzz::FuzzCase& c) {
+    const auto bytes = zelv::fuzz::encode(c);
+    std::ofstream out(dir / ("seed-" + std::to_string(count++)),
+                      std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
+  };
+
+  const auto palette = zelv::samples::screen5_bars_palette_file();
+  for (const auto& sample : zelv::samples::all_samples()) {
+    if (sample.name.ends_with(".PL5")) continue;
+    zelv::fuzz::FuzzCase c;
+    c.extension = extension_of(sample.name);
+    c.stem = sample.name.substr(0, sample.name.find('.'));
+    c.dump = sample.bytes;
+    put(c);
+    for (std::string_view letters : {"p", "d", "mr", "nf", "x", "y"}) {
+      c.switches = switch_bits(letters);
+      put(c);
+    }
+    c.switches = 0;
+    // A space after line 3, and the wait with no key to come.
+    c.space_at_poll = 4;
+    c.wait_key = true;
+    put(c);
+    c.space_at_poll = 0;
+    c.wait_key = false;
+    // Cut short: a header alone and half a picture.
+    const std::vector<std::uint8_t> header(sample.bytes.begin(), sample.bytes.begin() + 7);
+    c.dump = header;
+    put(c);
+    const std::vector<std::uint8_t> half(sample.bytes.begin(),
+                                         sample.bytes.begin() + sample.bytes.size() / 2);
+    c.dump = half;
+    put(c);
+  }
+
+  // SCREEN 5 and 7 with palette files, whole and cut short, and names that are not ASCII.
+  const auto bars = zelv::samples::screen5_colour_bars();
+  for (std::size_t length : {32u, 48u, 17u}) {
+    zelv::fuzz::FuzzCase c;
+    c.stem = "BARS";
+    c.palette_file = true;
+    c.palette.assign(palette.begin(), palette.begin() + std::min(length, palette.size()));
+    c.palette.resize(length, 0x77);
+    c.dump = bars;
+    put(c);
+  }
+  zelv::fuzz::FuzzCase named;
+  named.stem = "\x83\x5C\x83\x74\x83\x67";  // a Shift-JIS name with 0x5C in it
+  named.shift_jis = true;
+  named.snapshots = true;
+  named.switches = switch_bits("r");
+  named.existing_rgb = true;
+  named.dump = bars;
+  put(named);
+  named.stem = "\xFF\xFE\x1B[2J";
+  named.shift_jis = false;
+  named.existing_rgb = false;
+  named.rgb_directory = true;
+  put(named);
+  std::printf("%d seeds in %s\n", count, dir.c_str());
+  return 0;
+}
