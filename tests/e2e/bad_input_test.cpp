@@ -489,6 +489,16 @@ std::vector<Row> rows() {
                .make = [](const fs::path& d) { ASSERT_EQ(mkfifo((d / "X.SC8").c_str(), 0644), 0); },
                .args = {"X.SC8", "*.*"},
                .out = kNoMatch + kNoMatch});
+  // Links are followed: one to a device and one to a FIFO are not pictures either.
+  t.push_back({.name = "LinksToADeviceAndAFifo",
+               .make =
+                   [](const fs::path& d) {
+                     ASSERT_EQ(mkfifo((d / "fifo").c_str(), 0644), 0);
+                     fs::create_symlink("/dev/zero", d / "L1.SC8");
+                     fs::create_symlink("fifo", d / "L2.SC8");
+                   },
+               .args = {"*.SC8"},
+               .out = kNoMatch});
   // Listed, then gone before its turn: the run waits after the first picture, and the file is
   // deleted while it waits.
   t.push_back({.name = "FileVanishesAfterListing",
