@@ -44,19 +44,20 @@ void render_photo(benchmark::State& state, zelv::ScreenKind kind, Method method)
   }
 }
 
-void BM_Screen8(benchmark::State& state) {
-  render_photo(state, zelv::ScreenKind::screen8, static_cast<Method>(state.range(0)));
+void BM_Screen8(benchmark::State& state, Method method) {
+  render_photo(state, zelv::ScreenKind::screen8, method);
 }
-void BM_Screen12(benchmark::State& state) {
-  render_photo(state, zelv::ScreenKind::screen12, static_cast<Method>(state.range(0)));
+void BM_Screen12(benchmark::State& state, Method method) {
+  render_photo(state, zelv::ScreenKind::screen12, method);
 }
 
-void methods(benchmark::internal::Benchmark* b) {
-  b->ArgName("method");
-  for (int m : {ordered_dither, carried_error, plain_grey, dithered_grey}) b->Arg(m);
-  b->Unit(benchmark::kMicrosecond);
-}
-BENCHMARK(BM_Screen8)->Apply(methods);
-BENCHMARK(BM_Screen12)->Apply(methods);
+BENCHMARK_CAPTURE(BM_Screen8, ordered_dither, ordered_dither)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_Screen8, carried_error, carried_error)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_Screen8, plain_grey, plain_grey)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_Screen8, dithered_grey, dithered_grey)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_Screen12, ordered_dither, ordered_dither)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_Screen12, carried_error, carried_error)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_Screen12, plain_grey, plain_grey)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_Screen12, dithered_grey, dithered_grey)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
