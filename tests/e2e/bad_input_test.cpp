@@ -164,13 +164,13 @@ constexpr auto kTimeLimit = std::chrono::seconds(60);
 
 // Runs zelv in `dir`, typing one key after each bell line of a wait step; killed and reported
 // as exit code -1 when it runs past the time limit (a read that blocks).
-testing::RunResult run_row(const Row& row, const fs::path& dir) {
+testing::RunResult run_row(const Row& row, const fs::path& dir, const std::string& binary) {
   std::vector<std::string> argv_storage;
   if (row.unprivileged && geteuid() == 0) {
     argv_storage = {"/usr/bin/setpriv", "--reuid=" + std::to_string(kNobody),
                     "--regid=" + std::to_string(kNobody), "--clear-groups"};
   }
-  argv_storage.insert(argv_storage.end(), {ZELV_BINARY, "--display=none", "--snapshot=snap"});
+  argv_storage.insert(argv_storage.end(), {binary, "--display=none", "--snapshot=snap"});
   argv_storage.insert(argv_storage.end(), row.args.begin(), row.args.end());
   std::vector<char*> argv;
   for (auto& a : argv_storage) argv.push_back(a.data());
@@ -267,8 +267,16 @@ class BadInput : public ::testing::TestWithParam<Row> {
   void TearDown() override {
     std::error_code ec;
     fs::remove_all(dir_, ec);
+    if (!bin_.empty()) fs::remove_all(bin_, ec);
   }
-  fs::path dir_;
+  // The binary as the run's user can reach it: a build directory may lie where only root can.
+  std::string binary() {
+    if (!GetParam().unprivileged || geteuid() != 0) return ZELV_BINARY;
+    bin_ = testing::fresh_dir("bad-bin-" + GetParam().name);
+    fs::copy_file(ZELV_BINARY, bin_ / "zelv");
+    return (bin_ / "zelv").string();
+  }
+  fs::path dir_, bin_;
 };
 
 TEST_P(BadInput, PrintsExactlyAndLosesNothing) {
@@ -278,7 +286,7 @@ TEST_P(BadInput, PrintsExactlyAndLosesNothing) {
     fs::create_directory(dir_ / "snap");
     fs::permissions(dir_ / "snap", fs::perms::all);
   }
-  const auto r = run_row(row, dir_);
+  const auto r = run_row(row, dir_, binary());
   ASSERT_NE(r.exit_code, -1) << "still running after " << kTimeLimit.count() << " s";
   EXPECT_EQ(r.out, row.out);
   EXPECT_EQ(r.err, row.err);
