@@ -18,16 +18,13 @@ struct DecodedPng {
   std::vector<std::uint8_t> indices;  // one byte per pixel
 };
 
-inline DecodedPng read_png(const std::filesystem::path& path) {
-  DecodedPng out;
-  FILE* file = std::fopen(path.c_str(), "rb");
-  if (file == nullptr) return out;
+// libpng reports errors by longjmp: nothing here may need cleaning up after one but libpng's own.
+inline bool decode_png(FILE* file, DecodedPng& out) {
   png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png_create_info_struct(png);
   if (setjmp(png_jmpbuf(png))) {
     png_destroy_read_struct(&png, &info, nullptr);
-    std::fclose(file);
-    return DecodedPng{};
+    return false;
   }
   png_init_io(png, file);
   png_read_info(png, info);
@@ -38,8 +35,9 @@ inline DecodedPng read_png(const std::filesystem::path& path) {
   png_colorp colours = nullptr;
   int count = 0;
   if (png_get_PLTE(png, info, &colours, &count)) {
-    for (int i = 0; i < count; ++i)
+    for (int i = 0; i < count; ++i) {
       out.palette.push_back({colours[i].red, colours[i].green, colours[i].blue});
+    }
   }
   if (out.bit_depth < 8) png_set_packing(png);
   out.indices.resize(static_cast<std::size_t>(out.width) * out.height);
@@ -48,8 +46,16 @@ inline DecodedPng read_png(const std::filesystem::path& path) {
   png_read_image(png, rows.data());
   png_read_end(png, nullptr);
   png_destroy_read_struct(&png, &info, nullptr);
+  return true;
+}
+
+inline DecodedPng read_png(const std::filesystem::path& path) {
+  DecodedPng out;
+  FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr) return out;
+  out.ok = decode_png(file, out);
   std::fclose(file);
-  out.ok = true;
+  if (!out.ok) return DecodedPng{};
   return out;
 }
 
