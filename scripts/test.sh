@@ -1,20 +1,11 @@
 #!/usr/bin/env bash
-# Sets up, builds and runs every test: release, then AddressSanitizer + UndefinedBehaviorSanitizer.
+# Sets up, builds and runs every test: the fuzzer for a minute, then the tests in release and
+# under AddressSanitizer + UndefinedBehaviorSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 
 jobs=$(nproc)
-for preset in release asan; do
-  echo "== $preset build"
-  cmake --preset "$preset" -G Ninja >/dev/null
-  cmake --build --preset "$preset" -j "$jobs"
-  echo "== $preset tests"
-  ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
-  LSAN_OPTIONS=suppressions="$PWD/tests/lsan.supp" \
-  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-    ctest --test-dir "build/$preset" --output-on-failure -j "$jobs"
-done
 
 # The fuzzer, for a bounded time on every run: inputs that once failed first, then new ones.
 echo "== fuzz"
@@ -32,3 +23,14 @@ fi
   -artifact_prefix="$fuzz/artifacts/" "$fuzz/corpus" "$fuzz/seeds" 2>"$fuzz/fuzz.log" ||
   { tail -n 60 "$fuzz/fuzz.log"; exit 1; }
 grep -E '^stat::(number_of_executed_units|average_exec_per_sec|new_units_added)' "$fuzz/fuzz.log"
+
+for preset in release asan; do
+  echo "== $preset build"
+  cmake --preset "$preset" -G Ninja >/dev/null
+  cmake --build --preset "$preset" -j "$jobs"
+  echo "== $preset tests"
+  ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
+  LSAN_OPTIONS=suppressions="$PWD/tests/lsan.supp" \
+  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+    ctest --test-dir "build/$preset" --output-on-failure -j "$jobs"
+done
