@@ -3,26 +3,15 @@
 #include <algorithm>
 #include <memory>
 
+#include "bench_support.hpp"
 #include "display/display.hpp"
 #include "render/render.hpp"
 #include "sample_dumps.hpp"
 
 namespace {
 
-// No key ever waits: the cost measured is the drawing and the per-line poll call.
-class NoKeys : public zelv::display::FrontEnd {
- public:
-  bool key_waiting(const zelv::display::ScreenModel&) override { return false; }
-  std::optional<std::uint8_t> read_key(const zelv::display::ScreenModel&) override {
-    return std::nullopt;
-  }
-};
-
-std::unique_ptr<zelv::ImageBuffer> loaded(const zelv::samples::Bytes& bytes) {
-  auto buffer = std::make_unique<zelv::ImageBuffer>();
-  std::copy_n(bytes.begin(), std::min(bytes.size(), buffer->size()), buffer->begin());
-  return buffer;
-}
+using zelv::bench::loaded;
+using zelv::bench::NoKeys;
 
 template <void (*Render)(const zelv::ImageBuffer&, const zelv::ViewSettings&,
                          zelv::display::Display&)>

@@ -3,20 +3,12 @@
 #include <algorithm>
 #include <memory>
 
+#include "bench_support.hpp"
 #include "display/display.hpp"
 #include "render/render.hpp"
 #include "sample_dumps.hpp"
 
 namespace {
-
-// No key ever waits: the cost measured is the drawing and the per-line poll call.
-class NoKeys : public zelv::display::FrontEnd {
- public:
-  bool key_waiting(const zelv::display::ScreenModel&) override { return false; }
-  std::optional<std::uint8_t> read_key(const zelv::display::ScreenModel&) override {
-    return std::nullopt;
-  }
-};
 
 enum Method { ordered_dither, carried_error, plain_grey, dithered_grey };
 
@@ -31,11 +23,10 @@ zelv::ViewSettings settings_for(Method method) {
 void render_photo(benchmark::State& state, zelv::ScreenKind kind, Method method) {
   const auto bytes = kind == zelv::ScreenKind::screen8 ? zelv::samples::screen8_photo(1)
                                                        : zelv::samples::screen12_photo(2);
-  auto buffer = std::make_unique<zelv::ImageBuffer>();
-  std::copy_n(bytes.begin(), std::min(bytes.size(), buffer->size()), buffer->begin());
+  const auto buffer = zelv::bench::loaded(bytes);
   const zelv::ViewSettings settings = settings_for(method);
   zelv::render::CarryState carry;
-  NoKeys keys;
+  zelv::bench::NoKeys keys;
   auto display = std::make_unique<zelv::display::Display>(keys);
   for (auto _ : state) {
     zelv::render::render_picture(kind, *buffer, settings, carry, *display);

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <vector>
 
+#include "bench_support.hpp"
 #include "display/composite.hpp"
 #include "display/png.hpp"
 #include "driver/dump_file.hpp"
@@ -21,13 +22,8 @@ namespace {
 
 using namespace zelv;
 
-class NoKeys final : public display::FrontEnd {
- public:
-  bool key_waiting(const display::ScreenModel&) override { return false; }
-  std::optional<std::uint8_t> read_key(const display::ScreenModel&) override {
-    return std::nullopt;
-  }
-};
+using bench::loaded;
+using bench::NoKeys;
 
 // A generated collection on disk, made once for the whole benchmark run.
 const std::filesystem::path& collection_dir() {
@@ -94,8 +90,7 @@ struct Screen {
 Screen drawn(const samples::Bytes& bytes, ScreenKind kind) {
   Screen s;
   s.display->set_display_mode(85);
-  auto buffer = std::make_unique<ImageBuffer>();
-  std::copy_n(bytes.begin(), std::min(bytes.size(), buffer->size()), buffer->begin());
+  const auto buffer = loaded(bytes);
   if (has_own_palette(kind)) {
     const std::size_t at = layout_of(kind).palette_table_offset;
     palette::apply_colours(
