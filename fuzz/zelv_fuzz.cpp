@@ -56,9 +56,11 @@ void empty_directory(const fs::path& dir) {
   for (const auto& entry : fs::directory_iterator(dir, ec)) fs::remove_all(entry.path(), ec);
 }
 
-void write_bytes(const fs::path& path, const std::uint8_t* data, std::size_t size) {
+// False where the name cannot be a file (".", "..").
+bool write_bytes(const fs::path& path, const std::uint8_t* data, std::size_t size) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+  return out.good();
 }
 
 std::vector<std::uint8_t> read_bytes(const fs::path& path) {
@@ -127,18 +129,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string rgb_name = base + ".rgb";
 
   std::vector<Untouchable> untouchable;
-  write_bytes(pics / name, c.dump.data(), c.dump.size());
-  if (name != rgb_name) untouchable.push_back({pics / name, {c.dump.begin(), c.dump.end()}});
-  if (c.palette_file && palette_name != name) {
-    write_bytes(pics / palette_name, c.palette.data(), c.palette.size());
-    if (palette_name != rgb_name) untouchable.push_back({pics / palette_name, c.palette});
+  if (write_bytes(pics / name, c.dump.data(), c.dump.size()) && name != rgb_name) {
+    untouchable.push_back({pics / name, {c.dump.begin(), c.dump.end()}});
+  }
+  if (c.palette_file && palette_name != name &&
+      write_bytes(pics / palette_name, c.palette.data(), c.palette.size()) &&
+      palette_name != rgb_name) {
+    untouchable.push_back({pics / palette_name, c.palette});
   }
   if (rgb_name != name && rgb_name != palette_name) {
     if (c.existing_rgb) {
       std::vector<std::uint8_t> old(100);
       for (std::size_t i = 0; i < old.size(); ++i) old[i] = static_cast<std::uint8_t>(0xA5 ^ i);
-      write_bytes(pics / rgb_name, old.data(), old.size());
-      untouchable.push_back({pics / rgb_name, old, 48});
+      if (write_bytes(pics / rgb_name, old.data(), old.size())) {
+        untouchable.push_back({pics / rgb_name, old, 48});
+      }
     } else if (c.rgb_directory) {
       fs::create_directory(pics / rgb_name);
     }
