@@ -2,6 +2,7 @@
 #include <SDL.h>
 #include <SDL_syswm.h>
 #include <dlfcn.h>
+#include <link.h>
 
 #include <algorithm>
 #include <array>
@@ -228,6 +229,34 @@ struct X11Guard {
 };
 #endif
 
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ZELV_LEAK_CHECKED 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define ZELV_LEAK_CHECKED 1
+#endif
+
+// A leak checker names a leak by the library it came from; once that library is unloaded, as
+// SDL and the GL driver do when the window goes, the leak has no name and no suppression can
+// reach it. Sanitizer builds therefore keep every library loaded to the end.
+void keep_libraries_loaded() {
+#if defined(ZELV_LEAK_CHECKED)
+  std::vector<std::string> names;
+  dl_iterate_phdr(
+      [](dl_phdr_info* info, std::size_t, void* out) {
+        if (info->dlpi_name != nullptr && *info->dlpi_name != '\0') {
+          static_cast<std::vector<std::string>*>(out)->emplace_back(info->dlpi_name);
+        }
+        return 0;
+      },
+      &names);
+  for (const std::string& name : names)
+    dlopen(name.c_str(), RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
+#endif
+}
+
 class WindowFrontEnd final : public FrontEnd {
  public:
   static std::unique_ptr<WindowFrontEnd> open(std::string& error);
@@ -310,6 +339,7 @@ bool WindowFrontEnd::create(std::string& error) {
 }
 
 WindowFrontEnd::~WindowFrontEnd() {
+  keep_libraries_loaded();
   if (texture_ != nullptr) SDL_DestroyTexture(texture_);
   if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
   if (window_ != nullptr) SDL_DestroyWindow(window_);

@@ -2,9 +2,6 @@
 // xdotool and screenshots taken with ImageMagick's import.
 #include <dlfcn.h>
 #include <gtest/gtest.h>
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/lsan_interface.h>
-#endif
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -273,12 +270,11 @@ class WindowRun {
                                       "PATH=/usr/bin:/bin"};
       for (char** e = environ; *e != nullptr; ++e) {
         const std::string entry = *e;
-        if (entry.starts_with("UBSAN_") || entry.starts_with("LSAN_")) env.push_back(entry);
+        if (entry.starts_with("ASAN_") || entry.starts_with("UBSAN_") ||
+            entry.starts_with("LSAN_")) {
+          env.push_back(entry);
+        }
       }
-      // SDL's X11 back end leaves allocations in libraries it has unloaded by the time the
-      // process ends, which LeakSanitizer can neither name nor suppress.
-      const char* asan = std::getenv("ASAN_OPTIONS");
-      env.push_back(std::string("ASAN_OPTIONS=") + (asan ? asan : "") + ":detect_leaks=0");
       std::vector<std::string> argv_storage = {ZELV_BINARY, "--display=window"};
       argv_storage.insert(argv_storage.end(), args.begin(), args.end());
       std::vector<char*> argv, envp;
@@ -684,18 +680,7 @@ class ScopedEnv {
   std::optional<std::string> old_;
 };
 
-// SDL's X11 back end keeps allocations, in libraries it unloads before the process ends, that
-// LeakSanitizer can neither name nor suppress; the tests that open SDL in-process leave them out.
-class SdlAllocationsUnchecked {
- public:
-#if defined(__SANITIZE_ADDRESS__)
-  SdlAllocationsUnchecked() { __lsan_disable(); }
-  ~SdlAllocationsUnchecked() { __lsan_enable(); }
-#endif
-};
-
 TEST(WindowFrontEnd, AvailableOnlyWithARealDesktop) {
-  SdlAllocationsUnchecked unchecked;
   START_X(x, 1600, 1000);
   ScopedEnv wayland("WAYLAND_DISPLAY", nullptr);
   {
@@ -724,7 +709,6 @@ TEST(WindowFrontEnd, AvailableOnlyWithARealDesktop) {
 }
 
 TEST(WindowFrontEnd, KeysArriveAsAPc98KeyboardSendsThem) {
-  SdlAllocationsUnchecked unchecked;
   START_X(x, 1600, 1000);
   ScopedEnv display("DISPLAY", x.name().c_str());
   std::string error;
