@@ -457,6 +457,10 @@ struct ScaleCase {
   int scale;
 };
 
+void PrintTo(const ScaleCase& c, std::ostream* out) {
+  *out << c.desktop_width << "x" << c.desktop_height << " desktop, scale " << c.scale;
+}
+
 class WindowScale : public WindowTest, public ::testing::WithParamInterface<ScaleCase> {};
 
 TEST_P(WindowScale, OpensAtTheLargestWholeScaleThatFits) {
@@ -570,6 +574,8 @@ struct CloseCase {
   Close how;
   int exit_code_at_the_end;  // with nothing left to show, only a break is a break
 };
+
+void PrintTo(const CloseCase& c, std::ostream* out) { *out << c.name; }
 
 void close_window(const XServer& x, unsigned long window, Close how) {
   switch (how) {
