@@ -315,8 +315,16 @@ bool WindowFrontEnd::create(std::string& error) {
     return false;
   }
   SDL_SetWindowMinimumSize(window_, kScreenWidth / 4, kScreenHeight / 4);
-  renderer_ = SDL_CreateRenderer(window_, -1, 0);
-  if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+  // On X11 the screen is scaled in software and put up through shared memory: a 640x400 picture
+  // needs no GPU, and this starts in half the time it takes to bring up a GL driver. Elsewhere
+  // (Wayland has no such path in SDL) the usual renderer serves.
+  if (std::strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0) {
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+    renderer_ = SDL_CreateRenderer(window_, -1, 0);
+    SDL_ResetHint(SDL_HINT_RENDER_DRIVER);
+  }
+  if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, 0);
   if (renderer_ != nullptr) {
     texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_XRGB8888, SDL_TEXTUREACCESS_STREAMING,
                                  kScreenWidth, kScreenHeight);
