@@ -42,8 +42,17 @@ measure "$count pictures, snapshots, default worker threads" "$count" \
 measure "$count pictures, snapshots, all on one core" "$count" \
   taskset -c 0 "$zelv" --display=none --snapshot="$work/out" "$work/pictures/"
 measure "$count pictures, no snapshots" "$count" "$zelv" --display=none "$work/pictures/"
-runs=$((runs * 4))
-measure "one SCREEN 8 photograph, process start to exit" 1 \
-  "$zelv" --display=none "$work/pictures/P00002.SC8"
-measure "one SCREEN 8 photograph with its snapshot" 1 \
-  "$zelv" --display=none --snapshot="$work/out" "$work/pictures/P00002.SC8"
+# One file: many runs in a row, so that the timing wrapper's own start-up does not count.
+one_file() {  # label, then the zelv arguments
+  local label=$1
+  shift
+  local start end
+  start=$(date +%s%N)
+  for ((i = 0; i < 50; i++)); do "$zelv" --display=none "$@" >/dev/null 2>&1; done
+  end=$(date +%s%N)
+  awk -v t="$(((end - start) / 50000))" -v label="$label" \
+    'BEGIN { printf "%s\n  wall %.2f ms per run (mean of 50)\n", label, t / 1000 }'
+}
+one_file "one SCREEN 8 photograph, process start to exit" "$work/pictures/P00002.SC8"
+one_file "one SCREEN 8 photograph with its snapshot" --snapshot="$work/out" \
+  "$work/pictures/P00002.SC8"

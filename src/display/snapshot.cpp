@@ -57,9 +57,9 @@ unsigned SnapshotWriter::default_workers() {
 }
 
 SnapshotWriter::SnapshotWriter(std::string directory, unsigned workers)
-    : directory_(std::move(directory)), capacity_(2 * std::max(workers, 1u)) {
-  for (unsigned i = 0; i < workers; ++i) threads_.emplace_back(&SnapshotWriter::work, this);
-}
+    : directory_(std::move(directory)),
+      capacity_(2 * std::max(workers, 1u)),
+      max_workers_(workers) {}
 
 SnapshotWriter::~SnapshotWriter() {
   finish();
@@ -104,7 +104,7 @@ void SnapshotWriter::submit(int number, std::string_view name, const ScreenModel
   std::unique_ptr<Job> job;
   {
     std::unique_lock lock(mutex_);
-    room_ready_.wait(lock, [this] { return threads_.empty() || in_flight_ < capacity_; });
+    room_ready_.wait(lock, [this] { return max_workers_ == 0 || in_flight_ < capacity_; });
     if (!spare_.empty()) {
       job = std::move(spare_.back());
       spare_.pop_back();
@@ -115,7 +115,7 @@ void SnapshotWriter::submit(int number, std::string_view name, const ScreenModel
   compose_screen(screen, font(),
                  std::span<std::uint8_t, kPixelCount>(job->composed.data(), kPixelCount));
   job->palette = composed_palette(screen.palette);
-  if (threads_.empty()) {
+  if (max_workers_ == 0) {
     if (!inline_encoder_) inline_encoder_ = std::make_unique<PngEncoder>();
     write_job(*job, *inline_encoder_);
     std::lock_guard lock(mutex_);
@@ -126,6 +126,10 @@ void SnapshotWriter::submit(int number, std::string_view name, const ScreenModel
     std::lock_guard lock(mutex_);
     queue_.push_back(std::move(job));
     ++in_flight_;
+    // Workers start as the work needs them: a run of one picture starts one.
+    if (idle_ == 0 && threads_.size() < max_workers_) {
+      threads_.emplace_back(&SnapshotWriter::work, this);
+    }
   }
   work_ready_.notify_one();
 }
@@ -144,7 +148,9 @@ void SnapshotWriter::work() {
     std::unique_ptr<Job> job;
     {
       std::unique_lock lock(mutex_);
+      ++idle_;
       work_ready_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+      --idle_;
       if (queue_.empty()) return;
       job = std::move(queue_.front());
       queue_.pop_front();

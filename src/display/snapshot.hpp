@@ -60,6 +60,8 @@ class SnapshotWriter {
   std::vector<Failure> failures_;
   std::size_t in_flight_ = 0;
   std::size_t capacity_;
+  unsigned max_workers_;
+  unsigned idle_ = 0;
   bool stopping_ = false;
   std::vector<std::thread> threads_;
 };
