@@ -4,13 +4,14 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <ctime>
 
 #include "display/break_signal.hpp"
 
 namespace zelv::display {
 
-StdinKeys::StdinKeys(int fd) : fd_(fd) {
-  if (isatty(fd_) && tcgetattr(fd_, &saved_) == 0) {
+StdinKeys::StdinKeys(int fd) : fd_(fd), terminal_(isatty(fd) == 1) {
+  if (terminal_ && tcgetattr(fd_, &saved_) == 0) {
     struct termios raw = saved_;
     raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
     raw.c_cc[VMIN] = 1;
@@ -32,7 +33,9 @@ StdinKeys::~StdinKeys() {
 bool StdinKeys::fill(int timeout_ms) {
   if (pending_) return true;
   if (ended_) return false;
-  struct pollfd p {fd_, POLLIN, 0};
+  struct pollfd p {
+    fd_, POLLIN, 0
+  };
   const int ready = poll(&p, 1, timeout_ms);
   if (ready < 0) {
     if (errno == EINTR) return false;  // a break signal: the caller's poll sees it
@@ -55,7 +58,26 @@ bool StdinKeys::fill(int timeout_ms) {
   return false;
 }
 
-bool StdinKeys::key_waiting() { return fill(0); }
+namespace {
+
+std::int64_t monotonic_us() {
+  struct timespec now;
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return std::int64_t{now.tv_sec} * 1000000 + now.tv_nsec / 1000;
+}
+
+}  // namespace
+
+// A silent pipe is asked again only after a millisecond: a script that keeps standard input open
+// should not cost a system call per source line. A terminal is asked every time.
+bool StdinKeys::key_waiting() {
+  if (pending_) return true;
+  if (ended_) return false;
+  if (!terminal_ && monotonic_us() - last_empty_poll_us_ < kPipePollIntervalUs) return false;
+  if (fill(0)) return true;
+  if (!terminal_) last_empty_poll_us_ = monotonic_us();
+  return false;
+}
 
 std::optional<std::uint8_t> StdinKeys::read_key() {
   while (!fill(-1)) {

@@ -23,7 +23,11 @@ class StdinKeys {
  private:
   bool fill(int timeout_ms);
 
+  static constexpr std::int64_t kPipePollIntervalUs = 1000;
+
   int fd_;
+  bool terminal_;
+  std::int64_t last_empty_poll_us_ = -kPipePollIntervalUs;
   bool ended_ = false;
   bool raw_ = false;
   struct termios saved_ {};
