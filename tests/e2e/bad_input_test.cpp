@@ -149,7 +149,7 @@ struct Row {
   std::size_t snapshots = 0;  // files in snap/
   std::vector<Snapshot> drawn{};
   std::vector<FileAfter> files{};
-  std::string input{};        // typed before the run starts
+  std::string input{};        // typed before the run starts (less than a pipe holds)
   bool unprivileged = false;  // run as a user who is not root
   // Called at the n-th wait step (from 1), before the key that ends it is typed.
   std::function<void(const fs::path&, int)> at_wait{};
@@ -188,6 +188,10 @@ testing::RunResult run_row(const Row& row, const fs::path& dir, const std::strin
 
   int in[2], out[2], err[2];
   if (pipe(in) || pipe(out) || pipe(err)) std::abort();
+  // Typed ahead: in the pipe before the run starts, so that its first key poll finds it.
+  if (!row.input.empty()) {
+    [[maybe_unused]] auto n = write(in[1], row.input.data(), row.input.size());
+  }
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, in[0], 0);
@@ -204,9 +208,6 @@ testing::RunResult run_row(const Row& row, const fs::path& dir, const std::strin
   close(out[1]);
   close(err[1]);
   signal(SIGPIPE, SIG_IGN);
-  if (!row.input.empty()) {
-    [[maybe_unused]] auto n = write(in[1], row.input.data(), row.input.size());
-  }
 
   testing::RunResult result;
   const auto deadline = std::chrono::steady_clock::now() + kTimeLimit;
