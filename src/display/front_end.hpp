@@ -20,6 +20,9 @@ class FrontEnd {
   virtual std::optional<std::uint8_t> read_key(const ScreenModel& screen) = 0;
   // The current entry's picture is complete: show it whole.
   virtual void picture_complete(const ScreenModel& /*screen*/) {}
+  // The entry ended with nothing drawn (it failed to load, or was refused): the screen holds only
+  // its lines. A host whose text screen is elsewhere need not show it.
+  virtual void nothing_drawn(const ScreenModel& screen) { picture_complete(screen); }
   // The run is over; the last picture stays in view as long as the host keeps it.
   virtual void finish(const ScreenModel& /*screen*/) {}
   // The run was broken off: show what was drawn so far, if the host shows it at all, and return

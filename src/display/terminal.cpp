@@ -64,6 +64,8 @@ class TerminalFrontEnd final : public FrontEnd {
   }
 
   void picture_complete(const ScreenModel& screen) override { show(screen); }
+  // The lines are already in the terminal; a black picture would say nothing more.
+  void nothing_drawn(const ScreenModel&) override { unshown_ = false; }
   void finish(const ScreenModel& screen) override { show_unshown(screen); }
   void broken_off(const ScreenModel& screen) override { show_unshown(screen); }
 

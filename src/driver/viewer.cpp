@@ -77,7 +77,7 @@ void Viewer::show_entry(const SearchSpec& search, const std::string& name) {
   display_.clear_screen(kWholeScreen);
   console_.out_line(file_path);
   if (name.starts_with('.')) {
-    picture_complete(name);
+    picture_complete(name, false);
     return;
   }
   // Only the typed prefix may use backslashes: in a listed name a backslash is part of the name
@@ -92,12 +92,13 @@ void Viewer::show_entry(const SearchSpec& search, const std::string& name) {
     show_usage();
     console_.err(messages::with_name(console_.own(messages::kCannotOpen), file_path));
   }
+  bool drawn = false;
   if (load.status == LoadStatus::loaded && load.bytes < kTestedHeaderBytes) {
     print_error_line(messages::kUnsupported);
   } else if (load.status == LoadStatus::loaded) {
-    draw(kind);
+    drawn = draw(kind);
   }
-  picture_complete(name);
+  picture_complete(name, drawn);
   wait_step();
 }
 
@@ -142,21 +143,25 @@ void Viewer::set_colours(const palette::RgbTable& colours) {
   }
 }
 
-void Viewer::draw(ScreenKind kind) {
+bool Viewer::draw(ScreenKind kind) {
   if (!header_ok(*buffer_)) {
     print_error_line(messages::kUnsupported);
-    return;
+    return false;
   }
   display_.set_color(0);
   display_.fill_rect(kFilled, 0, 0, display::kScreenWidth - 1, display::kScreenHeight - 1);
-  if (!render::render_picture(kind, *buffer_, options_.settings, carry_, display_)) {
-    print_error_line(messages::kUnsupported);
-  }
+  if (render::render_picture(kind, *buffer_, options_.settings, carry_, display_)) return true;
+  print_error_line(messages::kUnsupported);
+  return false;
 }
 
-void Viewer::picture_complete(const std::string& name) {
+void Viewer::picture_complete(const std::string& name, bool drawn) {
   console_.flush();
-  display_.front_end().picture_complete(display_.screen());
+  if (drawn) {
+    display_.front_end().picture_complete(display_.screen());
+  } else {
+    display_.front_end().nothing_drawn(display_.screen());
+  }
   if (snapshots_ == nullptr) return;
   snapshots_->submit(entry_number_, name, display_.screen());
   report_snapshot_failures();

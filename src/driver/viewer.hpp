@@ -34,8 +34,9 @@ class Viewer {
   void show_entry(const SearchSpec& search, const std::string& name);
   LoadResult set_palette_and_load(ScreenKind kind, char kind_character, const std::string& path);
   void set_colours(const palette::RgbTable& colours);
-  void draw(ScreenKind kind);
-  void picture_complete(const std::string& name);
+  // true when a renderer drew the picture (whole or cut short).
+  bool draw(ScreenKind kind);
+  void picture_complete(const std::string& name, bool drawn);
   void wait_step();
   void report_snapshot_failures();
   void show_usage();

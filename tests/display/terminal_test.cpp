@@ -921,3 +921,27 @@ TEST(TerminalTmux, TerminalModesComeBackOnEveryExit) {
 
 }  // namespace
 }  // namespace zelv::display
+
+namespace zelv::display {
+namespace {
+
+TEST(TerminalPty, EntriesWithNothingDrawnPrintOnlyTheirLines) {
+  const SampleDir samples("nothing");
+  const std::vector<std::string> env = {"LANG=C.UTF-8", "LC_ALL=C.UTF-8", "PATH=/usr/bin:/bin",
+                                        "TERM=xterm-kitty"};
+  // A refused header, a file of no kind and a good picture: one picture in all.
+  const PtyRun run = run_in_pty(
+      samples.path, {"--display=terminal", "BROKEN.SC8", "BARS.PL5", "GRADIENT.SC8"}, env, 40, 20);
+  EXPECT_EQ(run.exit_code, 0);
+  std::size_t pictures = 0;
+  for (std::size_t at = run.out.find("\x1b_Ga=T"); at != std::string::npos;
+       at = run.out.find("\x1b_Ga=T", at + 1)) {
+    ++pictures;
+  }
+  EXPECT_EQ(pictures, 1u);
+  EXPECT_LT(run.out.find("BARS.PL5"), run.out.find("GRADIENT.SC8"));
+  EXPECT_LT(run.out.find("GRADIENT.SC8"), run.out.find("\x1b_Ga=T"));
+}
+
+}  // namespace
+}  // namespace zelv::display
