@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cstring>
 
 namespace zelv::display {
@@ -15,6 +16,23 @@ std::atomic<int> pending_break{0};
 // One terminal at most is in raw mode at a time; kept where a signal handler can reach it.
 std::atomic<int> restore_fd{-1};
 struct termios restore_mode;
+struct termios raw_mode;
+
+// CTRL+Z: the shell gets the terminal back as it was; on fg the raw mode comes back too.
+void on_stop_signal(int) {
+  const int fd = restore_fd.load();
+  if (fd >= 0) tcsetattr(fd, TCSANOW, &restore_mode);
+  signal(SIGTSTP, SIG_DFL);
+  raise(SIGTSTP);
+}
+
+void on_continue_signal(int) {
+  const int saved_errno = errno;
+  const int fd = restore_fd.load();
+  if (fd >= 0) tcsetattr(fd, TCSANOW, &raw_mode);
+  signal(SIGTSTP, on_stop_signal);
+  errno = saved_errno;
+}
 
 void on_break_signal(int signal_number) {
   if (pending_break.exchange(128 + signal_number) != 0) {
@@ -34,6 +52,11 @@ void install_break_handlers() {
   sigemptyset(&action.sa_mask);
   action.sa_flags = 0;  // no SA_RESTART: a blocked key read returns and sees the break
   for (int signal_number : {SIGINT, SIGTERM, SIGHUP}) sigaction(signal_number, &action, nullptr);
+  action.sa_handler = on_stop_signal;
+  action.sa_flags = SA_RESTART;
+  sigaction(SIGTSTP, &action, nullptr);
+  action.sa_handler = on_continue_signal;
+  sigaction(SIGCONT, &action, nullptr);
 }
 
 void throw_if_break_requested() {
@@ -43,8 +66,9 @@ void throw_if_break_requested() {
 
 void request_break(int exit_code) { pending_break.store(exit_code); }
 
-void register_terminal_restore(int fd, const void* saved_termios) {
+void register_terminal_restore(int fd, const void* saved_termios, const void* raw_termios) {
   std::memcpy(&restore_mode, saved_termios, sizeof restore_mode);
+  std::memcpy(&raw_mode, raw_termios, sizeof raw_mode);
   restore_fd.store(fd);
 }
 

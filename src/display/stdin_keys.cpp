@@ -16,7 +16,7 @@ StdinKeys::StdinKeys(int fd) : fd_(fd), terminal_(isatty(fd) == 1) {
     raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
     raw.c_cc[VMIN] = 1;
     raw.c_cc[VTIME] = 0;
-    register_terminal_restore(fd_, &saved_);
+    register_terminal_restore(fd_, &saved_, &raw);
     raw_ = tcsetattr(fd_, TCSANOW, &raw) == 0;
     if (!raw_) unregister_terminal_restore(fd_);
   }

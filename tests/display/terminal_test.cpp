@@ -945,3 +945,32 @@ TEST(TerminalPty, EntriesWithNothingDrawnPrintOnlyTheirLines) {
 
 }  // namespace
 }  // namespace zelv::display
+
+namespace zelv::display {
+namespace {
+
+TEST(TerminalTmux, StopHandsTheTerminalBackAndContinueTakesItAgain) {
+  const SampleDir samples("stop");
+  const fs::path& dir = samples.path;
+  Tmux tmux(dir, "set -m\nexport TERM=tmux-256color\n\"" ZELV_BINARY
+                 "\" --display=none /k BARS.SC5 CARD.SC7\n"
+                 "stty -a | grep -o -- '-\\?icanon' > stopped; echo STOPPED\nfg\necho \"rc=$?\"");
+  ASSERT_TRUE(tmux.wait_for("BARS.SC5"));
+  std::this_thread::sleep_for(300ms);
+  tmux.keys("C-z");
+  ASSERT_TRUE(tmux.wait_for("STOPPED")) << tmux.capture();
+  std::ifstream stopped(dir / "stopped");
+  std::string mode;
+  stopped >> mode;
+  EXPECT_EQ(mode, "icanon") << "the shell got the terminal in the viewer's raw mode";
+  std::this_thread::sleep_for(300ms);
+  tmux.keys("x");  // one key, no Enter: raw again after fg
+  ASSERT_TRUE(tmux.wait_for("CARD.SC7")) << tmux.capture();
+  tmux.keys("y");
+  ASSERT_TRUE(tmux.wait_for("rc=0")) << tmux.capture();
+  const std::string screen = tmux.capture();
+  EXPECT_FALSE(contains(screen, "x\n") || contains(screen, "y\n")) << screen;
+}
+
+}  // namespace
+}  // namespace zelv::display
