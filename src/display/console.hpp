@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdio>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -23,6 +24,10 @@ class Console {
   void out_line(std::string_view bytes) {
     out(bytes);
     out("\n");
+  }
+  // Each of the program's own texts as a line.
+  void out_own_lines(std::span<const std::string_view> lines) {
+    for (std::string_view line : lines) out_line(own(line));
   }
   void flush();
 

@@ -1,3 +1,3 @@
-#include "driver/viewer.hpp"
+#include "driver/program.hpp"
 
 int main(int argc, char** argv) { return zelv::driver::run_program(argc, argv); }

@@ -4,18 +4,13 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <new>
 
-#include "display/break_signal.hpp"
-#include "display/encoding.hpp"
-#include "display/front_ends.hpp"
 #include "driver/messages.hpp"
 #include "render/render.hpp"
 
 namespace zelv::driver {
 namespace {
 
-constexpr std::int16_t kDisplayMode = 85;
 constexpr std::int16_t kWholeScreen = 0;
 constexpr std::int16_t kFilled = 3;
 // Identifier and start address: a file that ends before them has no header to pass.
@@ -24,11 +19,6 @@ constexpr std::size_t kTestedHeaderBytes = 3;
 bool names_directory(const std::string& path) {
   struct stat info;
   return stat(host_path(path).c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
-
-bool path_exists(const std::string& path) {
-  struct stat info;
-  return stat(path.c_str(), &info) == 0;
 }
 
 // How many bytes of the 32-byte table at `offset` the file itself supplied.
@@ -50,9 +40,7 @@ Viewer::Viewer(const RunOptions& options, std::unique_ptr<ImageBuffer> buffer,
 
 void Viewer::print_error_line(std::string_view text) { console_.out_line(console_.own(text)); }
 
-void Viewer::show_usage() {
-  for (std::string_view line : messages::kUsage) console_.out_line(console_.own(line));
-}
+void Viewer::show_usage() { console_.out_own_lines(messages::kUsage); }
 
 void Viewer::show_all(const std::vector<std::string>& paths) {
   for (const std::string& path : paths) {
@@ -189,89 +177,6 @@ void Viewer::wait_step() {
   console_.out_line(messages::kBell);
   console_.flush();
   display_.wait_for_key();
-}
-
-namespace {
-
-void print_lines(display::Console& console, auto const& lines) {
-  for (std::string_view line : lines) console.out_line(console.own(line));
-}
-
-int start_and_run(const RunOptions& options, display::Console& console) {
-  std::unique_ptr<ImageBuffer> buffer(new (std::nothrow) ImageBuffer{});
-  if (!buffer) {
-    console.out_line(console.own(messages::kMemoryError));
-    return 1;
-  }
-  std::unique_ptr<display::SnapshotWriter> snapshots;
-  if (options.snapshot_dir) {
-    snapshots = std::make_unique<display::SnapshotWriter>(*options.snapshot_dir);
-    std::string error;
-    if (!snapshots->prepare(error)) {
-      std::fprintf(stderr, "zelv: cannot use snapshot directory %s: %s\n",
-                   options.snapshot_dir->c_str(), error.c_str());
-      return 1;
-    }
-  }
-  std::string error;
-  auto front_end = display::make_front_end(options.display, error);
-  if (!front_end) {
-    std::fprintf(stderr, "zelv: %s\n", error.c_str());
-    return 1;
-  }
-  display::Display display(*front_end);
-  console.set_text_screen(&display.screen().text);
-  display.set_display_mode(kDisplayMode);
-  const bool any_path = std::any_of(options.paths.begin(), options.paths.end(),
-                                    [](const std::string& p) { return !p.empty(); });
-  if (!any_path) {
-    console.out_line(console.own(messages::kNoFileName));
-    return 1;
-  }
-  Viewer viewer(options, std::move(buffer), display, console, snapshots.get());
-  try {
-    viewer.show_all(options.paths);
-  } catch (const display::BreakRequested&) {
-    console.flush();
-    display.front_end().broken_off(display.screen());
-    throw;
-  }
-  viewer.finish_snapshots();
-  console.flush();
-  display.front_end().finish(display.screen());
-  return viewer.snapshot_failed() ? 1 : 0;
-}
-
-}  // namespace
-
-int run_program(int argc, char** argv) {
-  const std::vector<std::string> arguments(argv + 1, argv + argc);
-  display::Console console(nullptr, display::locale_is_shift_jis());
-  const ParsedArguments parsed = parse_arguments(arguments, path_exists);
-  switch (parsed.outcome) {
-    case ArgumentsOutcome::usage:
-      print_lines(console, messages::kUsage);
-      return 0;
-    case ArgumentsOutcome::long_usage:
-      print_lines(console, messages::kUsage);
-      print_lines(console, messages::kLongOptions);
-      return 0;
-    case ArgumentsOutcome::version:
-      console.out_line(std::string(messages::kProgram) + " " + ZELV_VERSION);
-      return 0;
-    case ArgumentsOutcome::bad_switch:
-      console.out(messages::with_name(console.own(messages::kBadSwitch), parsed.bad_switch));
-      return 1;
-    case ArgumentsOutcome::run:
-      break;
-  }
-  display::install_break_handlers();
-  try {
-    return start_and_run(parsed.options, console);
-  } catch (const display::BreakRequested& stop) {
-    console.flush();
-    return stop.exit_code;
-  }
 }
 
 }  // namespace zelv::driver

@@ -53,7 +53,4 @@ class Viewer {
   bool snapshot_failed_ = false;
 };
 
-// The program: arguments, start-up, the loop, the exit code.
-int run_program(int argc, char** argv);
-
 }  // namespace zelv::driver
