@@ -79,12 +79,24 @@ bool SnapshotWriter::prepare(std::string& error) const {
   return false;
 }
 
+// A listed name may already be as long as a name can be: the number and ".png" must still fit,
+// so a longer name is cut, at a character boundary, leaving the number to keep files apart.
 std::string SnapshotWriter::path_for(int number, std::string_view name) const {
   char prefix[16];
-  std::snprintf(prefix, sizeof prefix, "%04d-", number);
+  const int prefix_length = std::snprintf(prefix, sizeof prefix, "%04d-", number);
+  constexpr std::size_t kNameMax = 255;
+  constexpr std::string_view kSuffix = ".png";
+  const std::size_t room = kNameMax - static_cast<std::size_t>(prefix_length) - kSuffix.size();
+  if (name.size() > room) {
+    name = name.substr(0, room);
+    while (!name.empty() && (static_cast<unsigned char>(name.back()) & 0xC0) == 0x80) {
+      name.remove_suffix(1);
+    }
+    if (!name.empty() && static_cast<unsigned char>(name.back()) >= 0xC0) name.remove_suffix(1);
+  }
   std::string path = directory_;
   if (!path.empty() && path.back() != '/') path += '/';
-  return path.append(prefix).append(name).append(".png");
+  return path.append(prefix).append(name).append(kSuffix);
 }
 
 // Looked up once, at the first snapshot: a run without snapshots never opens the font.

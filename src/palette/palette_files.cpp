@@ -35,12 +35,12 @@ class FileDescriptor {
   int fd_;
 };
 
-// A palette file is an ordinary file; on the MSX and on MS-DOS a directory cannot be opened
-// for reading, so one here is not a palette file either.
+// A palette file is an ordinary file: on the MSX and on MS-DOS a directory cannot be opened for
+// reading, and a FIFO or device here would block or never end.
 int open_for_reading(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   struct stat info;
-  if (fd >= 0 && (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode))) {
+  if (fd >= 0 && (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))) {
     ::close(fd);
     return -1;
   }
@@ -146,8 +146,9 @@ std::optional<std::size_t> read_palette_file(const std::string& name,
 }
 
 RgbFileResult write_rgb_file(const std::string& name, const RgbTable& colours) {
-  // No O_TRUNC: bytes after the first 48 of an existing file stay.
-  FileDescriptor file(::open(name.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666));
+  // No O_TRUNC: bytes after the first 48 of an existing file stay. O_NONBLOCK: a FIFO without a
+  // reader refuses at once instead of blocking the run.
+  FileDescriptor file(::open(name.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0666));
   if (!file.valid()) return RgbFileResult::open_failed;
 
   std::size_t done = 0;

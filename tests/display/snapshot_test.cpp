@@ -51,6 +51,13 @@ TEST(SnapshotWriterTest, NamesCountFromOneWithFourDigits) {
   const SnapshotWriter writer("out", 0);
   EXPECT_EQ(writer.path_for(1, "A.SC5"), "out/0001-A.SC5.png");
   EXPECT_EQ(writer.path_for(12345, "B"), "out/12345-B.png");
+  // A name as long as a name can be is cut so that the file's name still fits, not mid-character.
+  const std::string longest = std::string(244, 'A') + "\xE3\x82\xA2" + std::string(8, 'B');
+  const std::string path = writer.path_for(7, longest);
+  EXPECT_EQ(path, "out/0007-" + std::string(244, 'A') + ".png");
+  EXPECT_EQ(path.size() - 4, 253u);
+  EXPECT_EQ(writer.path_for(7, std::string(246, 'C')),
+            "out/0007-" + std::string(246, 'C') + ".png");
 }
 
 }  // namespace

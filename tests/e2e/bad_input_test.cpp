@@ -508,6 +508,18 @@ std::vector<Row> rows() {
                    },
                .args = {"*.SC8"},
                .out = kNoMatch});
+  t.push_back({.name = "FifosNamedLikeThePaletteAndRgbFiles",
+               .make =
+                   [](const fs::path& d) {
+                     put(d / "A.SC5", screen5_f2_with_white_table());
+                     ASSERT_EQ(mkfifo((d / "A.PL5").c_str(), 0644), 0);
+                     ASSERT_EQ(mkfifo((d / "A.rgb").c_str(), 0644), 0);
+                   },
+               .args = {"/r", "A.SC5"},
+               .out = "A.SC5\n",
+               .err = cannot_open("A.PL5") + cannot_open("A.rgb"),
+               .snapshots = 1,
+               .drawn = {{"0001-A.SC5.png", {{0, 300, 15}}, {{0, kWhite}, {15, kWhite}}}}});
   // Listed, then gone before its turn: the run waits after the first picture, and the file is
   // deleted while it waits.
   t.push_back({.name = "FileVanishesAfterListing",
