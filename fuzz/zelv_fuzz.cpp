@@ -145,7 +145,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         untouchable.push_back({pics / rgb_name, old, 48});
       }
     } else if (c.rgb_directory) {
-      fs::create_directory(pics / rgb_name);
+      std::error_code ec;  // a name that cannot be a directory is no case to test
+      fs::create_directory(pics / rgb_name, ec);
     }
   }
 
@@ -157,8 +158,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   if (c.wait_key) arguments.push_back("/k");
   arguments.push_back(pics.string() + "/");
-  const auto parsed =
-      zelv::driver::parse_arguments(arguments, [](const std::string& p) { return fs::exists(p); });
+  const auto parsed = zelv::driver::parse_arguments(arguments, [](const std::string& p) {
+    std::error_code ec;
+    return fs::exists(p, ec);
+  });
   if (parsed.outcome != zelv::driver::ArgumentsOutcome::run) std::abort();
 
   // What the program does from its allocation on, with this front end and quiet streams.
