@@ -5,6 +5,7 @@
 #include <string>
 
 #include "sample_dumps.hpp"
+#include "support/expected_output.hpp"
 #include "support/png_read.hpp"
 #include "support/run_binary.hpp"
 
@@ -15,28 +16,8 @@ using testing::read_png;
 using testing::run_zelv;
 using testing::RunSetup;
 
-const std::string kUsage =
-    "ＭＳＸ SCREEN 5/7/8/12 グラフィックローダー [ZELV.EXE] Ver 2.00\n"
-    "(C) 2026 The ZELV developers. MIT License.\n"
-    " \n \n"
-    "USSAGE : ZELV [/options] dir [/options]\n"
-    " \n"
-    "/d -----------SCREEN 8/12 の減色方法を誤差分散方もどきにする\n"
-    "            （デフォルトはオーダードディザ）\n"
-    "/r -----------rgb ファイルを作ります。\n"
-    "/k -----------キー入力待ちします。\n"
-    "/x -----------Ｘのドット比を修正しません\n"
-    "/y -----------Ｙのドット比を修正しません\n"
-    "/p -----------ＸＹのドット比を修正しません\n"
-    "            （デフォルトはドット比 MSX(1,1) => PC98x1(1.25,0.93)）\n"
-    "/m -----------Monoral color mode(only screen 8/12)\n"
-    "/h,/? --------このメッセージを表示します。\n"
-    "dir ----------表示したいファイルの名前を入れます。\n"
-    "\u3000\u3000\u3000\u3000    \u3000拡張子は必ず入れてください。\n"
-    "\u3000\u3000\u3000\u3000      ワイルドカードも使えます。\n"
-    "\u3000\u3000\u3000\u3000    \u3000ディレクトリ名の場合は最後に \\ を入れる事。\n";
-
-const std::string kUnsupported = "ZELV Error : サポート範囲外です。\n";
+using testing::kUnsupported;
+using testing::kUsage;
 
 class Cli : public ::testing::Test {
  protected:
