@@ -2,9 +2,6 @@
 // exactly what it must print, its exit code, its snapshots and what is left of the user's files.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -20,8 +17,6 @@
 #include "support/expected_output.hpp"
 #include "support/png_read.hpp"
 #include "support/run_binary.hpp"
-
-extern char** environ;
 
 namespace zelv {
 namespace {
@@ -145,94 +140,21 @@ constexpr auto kTimeLimit = std::chrono::seconds(60);
 // Runs zelv in `dir`, typing one key after each bell line of a wait step; killed and reported
 // as exit code -1 when it runs past the time limit (a read that blocks).
 testing::RunResult run_row(const Row& row, const fs::path& dir, const std::string& binary) {
-  std::vector<std::string> argv_storage;
+  std::vector<std::string> argv;
   if (row.unprivileged && geteuid() == 0) {
-    argv_storage = {"/usr/bin/setpriv", "--reuid=" + std::to_string(kNobody),
-                    "--regid=" + std::to_string(kNobody), "--clear-groups"};
+    argv = {"/usr/bin/setpriv", "--reuid=" + std::to_string(kNobody),
+            "--regid=" + std::to_string(kNobody), "--clear-groups"};
   }
-  argv_storage.insert(argv_storage.end(), {binary, "--display=none", "--snapshot=snap"});
-  argv_storage.insert(argv_storage.end(), row.args.begin(), row.args.end());
-  std::vector<char*> argv;
-  for (auto& a : argv_storage) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  std::vector<std::string> env_storage = {"LANG=C.UTF-8", "LC_ALL=C.UTF-8", "PATH=/usr/bin:/bin"};
-  for (char** e = environ; *e; ++e) {
-    const std::string entry = *e;
-    if (entry.starts_with("ASAN_") || entry.starts_with("UBSAN_") || entry.starts_with("LSAN_")) {
-      env_storage.push_back(entry);
-    }
-  }
-  std::vector<char*> envp;
-  for (auto& e : env_storage) envp.push_back(e.data());
-  envp.push_back(nullptr);
-
-  int in[2], out[2], err[2];
-  if (pipe(in) || pipe(out) || pipe(err)) std::abort();
-  // Typed ahead: in the pipe before the run starts, so that its first key poll finds it.
-  if (!row.input.empty()) {
-    [[maybe_unused]] auto n = write(in[1], row.input.data(), row.input.size());
-  }
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, in[0], 0);
-  posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-  posix_spawn_file_actions_adddup2(&actions, err[1], 2);
-  for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) {
-    posix_spawn_file_actions_addclose(&actions, fd);
-  }
-  posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
-  pid_t pid;
-  if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) std::abort();
-  posix_spawn_file_actions_destroy(&actions);
-  close(in[0]);
-  close(out[1]);
-  close(err[1]);
-  signal(SIGPIPE, SIG_IGN);
-
-  testing::RunResult result;
-  const auto deadline = std::chrono::steady_clock::now() + kTimeLimit;
-  struct pollfd fds[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
-  std::string* sinks[2] = {&result.out, &result.err};
-  int open_count = 2, waits = 0;
-  std::size_t bell_search = 0;
-  bool timed_out = false;
-  while (open_count > 0) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-        deadline - std::chrono::steady_clock::now());
-    if (left.count() <= 0) {
-      timed_out = true;
-      kill(pid, SIGKILL);
-      break;
-    }
-    poll(fds, 2, static_cast<int>(left.count()));
-    for (int i = 0; i < 2; ++i) {
-      if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP))) continue;
-      char chunk[65536];
-      const ssize_t got = read(fds[i].fd, chunk, sizeof chunk);
-      if (got > 0) {
-        sinks[i]->append(chunk, static_cast<std::size_t>(got));
-      } else {
-        close(fds[i].fd);
-        fds[i].fd = -1;
-        --open_count;
-      }
-    }
-    for (std::size_t at; (at = result.out.find("\a\n", bell_search)) != std::string::npos;) {
-      bell_search = at + 2;
-      if (row.at_wait) row.at_wait(dir, ++waits);
-      [[maybe_unused]] auto n = write(in[1], "k", 1);
-    }
-  }
-  for (int i = 0; i < 2; ++i) {
-    if (fds[i].fd >= 0) close(fds[i].fd);
-  }
-  close(in[1]);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  result.exit_code = timed_out           ? -1
-                     : WIFEXITED(status) ? WEXITSTATUS(status)
-                                         : 128 + WTERMSIG(status);
-  return result;
+  argv.insert(argv.end(), {binary, "--display=none", "--snapshot=snap"});
+  argv.insert(argv.end(), row.args.begin(), row.args.end());
+  testing::RunSetup setup;
+  setup.cwd = dir;
+  setup.input = row.input;
+  setup.time_limit = kTimeLimit;
+  setup.at_wait = [&](int wait) {
+    if (row.at_wait) row.at_wait(dir, wait);
+  };
+  return testing::run_command(std::move(argv), setup);
 }
 
 std::size_t count_files(const fs::path& dir) {
