@@ -40,8 +40,8 @@ void Display::clear_screen(std::int16_t /*area*/) {
   screen_.text.clear();
 }
 
-void Display::fill_rect(std::int16_t /*control*/, std::int16_t x1, std::int16_t y1,
-                        std::int16_t x2, std::int16_t y2) {
+void Display::fill_rect(std::int16_t /*control*/, std::int16_t x1, std::int16_t y1, std::int16_t x2,
+                        std::int16_t y2) {
   const int left = std::max<int>(std::min(x1, x2), 0);
   const int right = std::min<int>(std::max(x1, x2), kScreenWidth - 1);
   const int top = std::max<int>(std::min(y1, y2), 0);

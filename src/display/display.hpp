@@ -33,7 +33,9 @@ class Display {
   ScreenModel& screen() { return screen_; }
   const ScreenModel& screen() const { return screen_; }
   FrontEnd& front_end() { return front_end_; }
-  std::uint8_t* row(int y) { return screen_.pixels.data() + static_cast<std::size_t>(y) * kScreenWidth; }
+  std::uint8_t* row(int y) {
+    return screen_.pixels.data() + static_cast<std::size_t>(y) * kScreenWidth;
+  }
   std::uint8_t color() const { return color_; }
 
   static constexpr bool inside(int x, int y) {

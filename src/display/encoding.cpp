@@ -54,7 +54,9 @@ Converter& utf32_to_cp932() {
   return converter;
 }
 
-bool is_shift_jis_lead(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
+bool is_shift_jis_lead(unsigned char c) {
+  return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
+}
 
 // One Shift-JIS character at `pos`, or kUndecodable.
 char32_t decode_shift_jis(std::string_view bytes, std::size_t& pos) {
@@ -74,7 +76,11 @@ char32_t decode_shift_jis(std::string_view bytes, std::size_t& pos) {
 // One UTF-8 character at `pos`, or kUndecodable without moving.
 char32_t decode_utf8(std::string_view bytes, std::size_t& pos) {
   const auto lead = static_cast<unsigned char>(bytes[pos]);
-  int length = lead < 0x80 ? 1 : (lead >> 5) == 6 ? 2 : (lead >> 4) == 14 ? 3 : (lead >> 3) == 30 ? 4 : 0;
+  int length = lead < 0x80         ? 1
+               : (lead >> 5) == 6  ? 2
+               : (lead >> 4) == 14 ? 3
+               : (lead >> 3) == 30 ? 4
+                                   : 0;
   if (length == 0 || pos + length > bytes.size()) return kUndecodable;
   char32_t code = length == 1 ? lead : lead & (0x7F >> length);
   for (int i = 1; i < length; ++i) {

@@ -51,7 +51,8 @@ std::unique_ptr<Font> Font::open(const std::string& path) {
   }
   ::close(fd);
   if (map == MAP_FAILED) return nullptr;
-  return std::unique_ptr<Font>(new Font(static_cast<const char*>(map), static_cast<std::size_t>(info.st_size)));
+  return std::unique_ptr<Font>(
+      new Font(static_cast<const char*>(map), static_cast<std::size_t>(info.st_size)));
 }
 
 std::unique_ptr<Font> Font::open_installed() {
@@ -77,19 +78,23 @@ bool Font::find(char32_t code, Glyph& out) const {
   while (lo < hi) {
     const char* mid = lo + (hi - lo) / 2;
     while (mid > lo && mid[-1] != '\n') --mid;
-    const char* line_end = static_cast<const char*>(std::memchr(mid, '\n', static_cast<std::size_t>(end - mid)));
+    const char* line_end =
+        static_cast<const char*>(std::memchr(mid, '\n', static_cast<std::size_t>(end - mid)));
     if (line_end == nullptr) line_end = end;
     const long found = line_code(mid, line_end);
     if (found < 0) return false;
     if (static_cast<char32_t>(found) == code) {
-      const char* hex = static_cast<const char*>(std::memchr(mid, ':', static_cast<std::size_t>(line_end - mid))) + 1;
+      const char* hex = static_cast<const char*>(
+                            std::memchr(mid, ':', static_cast<std::size_t>(line_end - mid))) +
+                        1;
       const long digits = line_end - hex;
       if (digits != 32 && digits != 64) return false;
       out.width = digits == 32 ? 8 : 16;
       const int per_row = out.width / 4;
       for (int row = 0; row < 16; ++row) {
         unsigned bits = 0;
-        for (int i = 0; i < per_row; ++i) bits = bits * 16 + static_cast<unsigned>(hex_value(hex[row * per_row + i]));
+        for (int i = 0; i < per_row; ++i)
+          bits = bits * 16 + static_cast<unsigned>(hex_value(hex[row * per_row + i]));
         out.rows[row] = static_cast<std::uint16_t>(out.width == 8 ? bits << 8 : bits);
       }
       return true;

@@ -32,8 +32,7 @@ std::string rgb_file_name(const std::string& base_name);
 
 // Reads up to 48 bytes of the palette file into `dest`: the exact name first, then the same
 // name without regard to case in its directory. nullopt when it cannot be opened.
-std::optional<std::size_t> read_palette_file(const std::string& name,
-                                             std::span<std::uint8_t> dest);
+std::optional<std::size_t> read_palette_file(const std::string& name, std::span<std::uint8_t> dest);
 
 enum class RgbFileResult { written, open_failed, write_failed };
 // Writes the table over the file's first 48 bytes; an existing file is not truncated.

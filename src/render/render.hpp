@@ -21,11 +21,20 @@ void render_screen12(const ImageBuffer& buffer, const ViewSettings& settings, Ca
 inline bool render_picture(ScreenKind kind, const ImageBuffer& buffer, const ViewSettings& settings,
                            CarryState& carry, display::Display& display) {
   switch (kind) {
-    case ScreenKind::screen5: render_screen5(buffer, settings, display); return true;
-    case ScreenKind::screen7: render_screen7(buffer, settings, display); return true;
-    case ScreenKind::screen8: render_screen8(buffer, settings, carry, display); return true;
-    case ScreenKind::screen12: render_screen12(buffer, settings, carry, display); return true;
-    case ScreenKind::none: break;
+    case ScreenKind::screen5:
+      render_screen5(buffer, settings, display);
+      return true;
+    case ScreenKind::screen7:
+      render_screen7(buffer, settings, display);
+      return true;
+    case ScreenKind::screen8:
+      render_screen8(buffer, settings, carry, display);
+      return true;
+    case ScreenKind::screen12:
+      render_screen12(buffer, settings, carry, display);
+      return true;
+    case ScreenKind::none:
+      break;
   }
   return false;
 }
