@@ -7,6 +7,9 @@ bash scripts/setup.sh
 
 jobs=$(nproc)
 
+echo "== format"
+git ls-files '*.cpp' '*.hpp' | xargs clang-format --dry-run --Werror
+
 # The fuzzer, for a bounded time on every run: inputs that once failed first, then new ones.
 echo "== fuzz"
 fuzz=build/fuzz
