@@ -65,7 +65,11 @@ const FrontEndModule* module_named(const std::string& name, std::string& error) 
 }
 
 bool desktop_in_environment() {
-  return std::getenv("DISPLAY") != nullptr || std::getenv("WAYLAND_DISPLAY") != nullptr;
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+    const char* value = std::getenv(name);
+    if (value != nullptr && *value != '\0') return true;
+  }
+  return false;
 }
 
 std::unique_ptr<FrontEnd> make_from_module(const std::string& name, std::string& error) {
