@@ -62,9 +62,11 @@ void PngEncoder::put_chunk(const char (&type)[5], std::span<const std::uint8_t> 
 std::span<const std::uint8_t> PngEncoder::encode(std::span<const std::uint8_t> indices, int width,
                                                  int height, std::span<const PngColour> palette) {
   filter_rows(indices, width, height);
-  compressed_.resize(libdeflate_zlib_compress_bound(compressor_, raw_.size()));
-  compressed_.resize(libdeflate_zlib_compress(compressor_, raw_.data(), raw_.size(),
-                                              compressed_.data(), compressed_.size()));
+  // Kept at its largest size: shrinking and growing it again would clear it for every picture.
+  const std::size_t bound = libdeflate_zlib_compress_bound(compressor_, raw_.size());
+  if (compressed_.size() < bound) compressed_.resize(bound);
+  const std::size_t compressed_size = libdeflate_zlib_compress(
+      compressor_, raw_.data(), raw_.size(), compressed_.data(), compressed_.size());
 
   std::uint8_t header[13] = {};
   put_u32(header, static_cast<std::uint32_t>(width));
@@ -81,7 +83,7 @@ std::span<const std::uint8_t> PngEncoder::encode(std::span<const std::uint8_t> i
   out_.assign(std::begin(kSignature), std::end(kSignature));
   put_chunk("IHDR", header);
   put_chunk("PLTE", std::span<const std::uint8_t>(plte, plte_size));
-  put_chunk("IDAT", compressed_);
+  put_chunk("IDAT", std::span<const std::uint8_t>(compressed_.data(), compressed_size));
   put_chunk("IEND", {});
   return out_;
 }
