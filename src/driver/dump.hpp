@@ -63,9 +63,13 @@ inline constexpr ScreenKind kind_from_extension(std::string_view extension) {
   }
 }
 
-// A BSAVE file saved from VRAM address 0: 0xFE, then a start address of 0.
-inline constexpr bool header_ok(const ImageBuffer& buffer) {
-  return buffer[0] == 0xFE && buffer[1] == 0 && buffer[2] == 0;
+// Identifier and start address: the bytes the header test looks at.
+inline constexpr std::size_t kTestedHeaderBytes = 3;
+
+// A BSAVE file saved from VRAM address 0: 0xFE, then a start address of 0. A file that ends before
+// them has no header, whatever the cleared buffer holds there.
+inline constexpr bool header_ok(const ImageBuffer& buffer, std::size_t file_bytes) {
+  return file_bytes >= kTestedHeaderBytes && buffer[0] == 0xFE && buffer[1] == 0 && buffer[2] == 0;
 }
 
 }  // namespace zelv

@@ -13,8 +13,6 @@ namespace {
 
 constexpr std::int16_t kWholeScreen = 0;
 constexpr std::int16_t kFilled = 3;
-// Identifier and start address: a file that ends before them has no header to pass.
-constexpr std::size_t kTestedHeaderBytes = 3;
 
 bool names_directory(const std::string& path) {
   struct stat info;
@@ -80,12 +78,7 @@ void Viewer::show_entry(const SearchSpec& search, const std::string& name) {
     show_usage();
     console_.err(messages::with_name(console_.own(messages::kCannotOpen), file_path));
   }
-  bool drawn = false;
-  if (load.status == LoadStatus::loaded && load.bytes < kTestedHeaderBytes) {
-    print_error_line(messages::kUnsupported);
-  } else if (load.status == LoadStatus::loaded) {
-    drawn = draw(kind);
-  }
+  const bool drawn = load.status == LoadStatus::loaded && draw(kind, load.bytes);
   picture_complete(name, drawn);
   wait_step();
 }
@@ -131,8 +124,8 @@ void Viewer::set_colours(const palette::RgbTable& colours) {
   }
 }
 
-bool Viewer::draw(ScreenKind kind) {
-  if (!header_ok(*buffer_)) {
+bool Viewer::draw(ScreenKind kind, std::size_t file_bytes) {
+  if (!header_ok(*buffer_, file_bytes)) {
     print_error_line(messages::kUnsupported);
     return false;
   }

@@ -35,7 +35,7 @@ class Viewer {
   LoadResult set_palette_and_load(ScreenKind kind, char kind_character, const std::string& path);
   void set_colours(const palette::RgbTable& colours);
   // true when a renderer drew the picture (whole or cut short).
-  bool draw(ScreenKind kind);
+  bool draw(ScreenKind kind, std::size_t file_bytes);
   void picture_complete(const std::string& name, bool drawn);
   void wait_step();
   void report_snapshot_failures();

@@ -107,13 +107,18 @@ TEST(HeaderTest, AcceptsOnlyABsaveFromAddressZero) {
     buffer[0] = b0;
     buffer[1] = b1;
     buffer[2] = b2;
-    return header_ok(buffer);
+    return header_ok(buffer, buffer.size());
   };
   EXPECT_TRUE(with(0xFE, 0, 0));
   EXPECT_FALSE(with(0xFD, 0, 0));
   EXPECT_FALSE(with(0xFE, 0x00, 0x80));  // second page of VRAM
   EXPECT_FALSE(with(0xFE, 0x01, 0x00));
   EXPECT_FALSE(with(0, 0, 0));
+  // A file of one or two bytes: the zeros behind it are not its header.
+  with(0xFE, 0, 0);
+  EXPECT_FALSE(header_ok(buffer, 1));
+  EXPECT_FALSE(header_ok(buffer, 2));
+  EXPECT_TRUE(header_ok(buffer, 3));
 }
 
 TEST(ListFiles, KeepsRegularFilesInNameOrder) {
