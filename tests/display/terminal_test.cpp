@@ -919,12 +919,6 @@ TEST(TerminalTmux, TerminalModesComeBackOnEveryExit) {
   }
 }
 
-}  // namespace
-}  // namespace zelv::display
-
-namespace zelv::display {
-namespace {
-
 TEST(TerminalPty, EntriesWithNothingDrawnPrintOnlyTheirLines) {
   const SampleDir samples("nothing");
   const std::vector<std::string> env = {"LANG=C.UTF-8", "LC_ALL=C.UTF-8", "PATH=/usr/bin:/bin",
@@ -942,12 +936,6 @@ TEST(TerminalPty, EntriesWithNothingDrawnPrintOnlyTheirLines) {
   EXPECT_LT(run.out.find("BARS.PL5"), run.out.find("GRADIENT.SC8"));
   EXPECT_LT(run.out.find("GRADIENT.SC8"), run.out.find("\x1b_Ga=T"));
 }
-
-}  // namespace
-}  // namespace zelv::display
-
-namespace zelv::display {
-namespace {
 
 TEST(TerminalTmux, StopHandsTheTerminalBackAndContinueTakesItAgain) {
   const SampleDir samples("stop");
