@@ -4,19 +4,17 @@
 #include <memory>
 #include <optional>
 
-#include "display/front_end.hpp"
-#include "driver/dump.hpp"
+#include "format/dump.hpp"
 #include "sample_dumps.hpp"
+#include "screen/front_end.hpp"
 
 namespace zelv::bench {
 
 // No key ever waits: the cost measured is the drawing and the per-line poll call.
-class NoKeys final : public display::FrontEnd {
+class NoKeys final : public screen::FrontEnd {
  public:
-  bool key_waiting(const display::ScreenModel&) override { return false; }
-  std::optional<std::uint8_t> read_key(const display::ScreenModel&) override {
-    return std::nullopt;
-  }
+  bool key_waiting(const screen::ScreenModel&) override { return false; }
+  std::optional<std::uint8_t> read_key(const screen::ScreenModel&) override { return std::nullopt; }
 };
 
 // A dump as the viewer loads it: its first bytes, the rest of the buffer zero.

@@ -4,9 +4,9 @@
 #include <memory>
 
 #include "bench_support.hpp"
-#include "display/display.hpp"
 #include "render/render.hpp"
 #include "sample_dumps.hpp"
+#include "screen/display.hpp"
 
 namespace {
 
@@ -14,12 +14,12 @@ using zelv::bench::loaded;
 using zelv::bench::NoKeys;
 
 template <void (*Render)(const zelv::ImageBuffer&, const zelv::ViewSettings&,
-                         zelv::display::Display&)>
+                         zelv::screen::Display&)>
 void render_into_screen_model(benchmark::State& state, const zelv::samples::Bytes& bytes) {
   const auto buffer = loaded(bytes);
   const zelv::ViewSettings settings;  // both corrections on
   NoKeys keys;
-  auto display = std::make_unique<zelv::display::Display>(keys);
+  auto display = std::make_unique<zelv::screen::Display>(keys);
   for (auto _ : state) {
     Render(*buffer, settings, *display);
     benchmark::DoNotOptimize(display->screen().pixels.data());

@@ -4,9 +4,9 @@
 #include <memory>
 
 #include "bench_support.hpp"
-#include "display/display.hpp"
 #include "render/render.hpp"
 #include "sample_dumps.hpp"
+#include "screen/display.hpp"
 
 namespace {
 
@@ -27,7 +27,7 @@ void render_photo(benchmark::State& state, zelv::ScreenKind kind, Method method)
   const zelv::ViewSettings settings = settings_for(method);
   zelv::render::CarryState carry;
   zelv::bench::NoKeys keys;
-  auto display = std::make_unique<zelv::display::Display>(keys);
+  auto display = std::make_unique<zelv::screen::Display>(keys);
   for (auto _ : state) {
     zelv::render::render_picture(kind, *buffer, settings, carry, *display);
     benchmark::DoNotOptimize(display->screen().pixels.data());

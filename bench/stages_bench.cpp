@@ -10,13 +10,13 @@
 #include <vector>
 
 #include "bench_support.hpp"
-#include "display/composite.hpp"
-#include "display/png.hpp"
 #include "driver/dump_file.hpp"
 #include "driver/file_list.hpp"
+#include "hosts/png.hpp"
 #include "palette/palette.hpp"
 #include "render/render.hpp"
 #include "sample_dumps.hpp"
+#include "screen/composite.hpp"
 
 namespace {
 
@@ -58,7 +58,7 @@ BENCHMARK(BM_LoadDump)->Unit(benchmark::kMicrosecond);
 
 void BM_PaletteFromTable(benchmark::State& state) {
   NoKeys keys;
-  display::Display display(keys);
+  screen::Display display(keys);
   const auto dump = samples::screen5_colour_bars();
   for (auto _ : state) {
     const auto colours = palette::table_colours(
@@ -71,7 +71,7 @@ BENCHMARK(BM_PaletteFromTable);
 
 void BM_ClearAndFill(benchmark::State& state) {
   NoKeys keys;
-  display::Display display(keys);
+  screen::Display display(keys);
   for (auto _ : state) {
     display.clear_screen(0);
     display.set_color(0);
@@ -84,7 +84,7 @@ BENCHMARK(BM_ClearAndFill)->Unit(benchmark::kMicrosecond);
 // The screen of one generated picture with a path on its text screen.
 struct Screen {
   std::unique_ptr<NoKeys> keys = std::make_unique<NoKeys>();
-  std::unique_ptr<display::Display> display = std::make_unique<display::Display>(*keys);
+  std::unique_ptr<screen::Display> display = std::make_unique<screen::Display>(*keys);
 };
 
 Screen drawn(const samples::Bytes& bytes, ScreenKind kind) {
@@ -107,11 +107,11 @@ Screen drawn(const samples::Bytes& bytes, ScreenKind kind) {
 
 void BM_ComposeTextLayer(benchmark::State& state) {
   const Screen s = drawn(samples::screen8_photo(7), ScreenKind::screen8);
-  const auto font = display::Font::open_installed();
-  std::vector<std::uint8_t> out(display::kPixelCount);
+  const auto font = screen::Font::open_installed();
+  std::vector<std::uint8_t> out(screen::kPixelCount);
   for (auto _ : state) {
-    display::compose_screen(s.display->screen(), font.get(),
-                            std::span<std::uint8_t, display::kPixelCount>(out.data(), out.size()));
+    screen::compose_screen(s.display->screen(), font.get(),
+                           std::span<std::uint8_t, screen::kPixelCount>(out.data(), out.size()));
     benchmark::DoNotOptimize(out.data());
   }
 }
@@ -120,17 +120,17 @@ BENCHMARK(BM_ComposeTextLayer)->Unit(benchmark::kMicrosecond);
 // Encoding one composed snapshot; the argument is the deflate level (the writer uses the default).
 void encode(benchmark::State& state, const samples::Bytes& bytes, ScreenKind kind) {
   const Screen s = drawn(bytes, kind);
-  const auto font = display::Font::open_installed();
-  std::vector<std::uint8_t> composed(display::kPixelCount);
-  display::compose_screen(
+  const auto font = screen::Font::open_installed();
+  std::vector<std::uint8_t> composed(screen::kPixelCount);
+  screen::compose_screen(
       s.display->screen(), font.get(),
-      std::span<std::uint8_t, display::kPixelCount>(composed.data(), composed.size()));
-  const auto palette = display::composed_palette(s.display->screen().palette);
-  display::PngEncoder encoder(static_cast<int>(state.range(0)));
+      std::span<std::uint8_t, screen::kPixelCount>(composed.data(), composed.size()));
+  const auto palette = screen::composed_palette(s.display->screen().palette);
+  hosts::PngEncoder encoder(static_cast<int>(state.range(0)));
   std::size_t bytes_out = 0;
   for (auto _ : state) {
     bytes_out =
-        encoder.encode(composed, display::kScreenWidth, display::kScreenHeight, palette).size();
+        encoder.encode(composed, screen::kScreenWidth, screen::kScreenHeight, palette).size();
   }
   state.counters["png_bytes"] = static_cast<double>(bytes_out);
 }
@@ -145,15 +145,15 @@ void BM_EncodeDitheredPhoto(benchmark::State& state) {
   encode(state, samples::screen8_photo(7), ScreenKind::screen8);
 }
 BENCHMARK(BM_EncodeFlatScreen5)
-    ->Arg(display::kDefaultPngLevel)
+    ->Arg(hosts::kDefaultPngLevel)
     ->Arg(6)
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_EncodeFlatScreen8)
-    ->Arg(display::kDefaultPngLevel)
+    ->Arg(hosts::kDefaultPngLevel)
     ->Arg(6)
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_EncodeDitheredPhoto)
-    ->Arg(display::kDefaultPngLevel)
+    ->Arg(hosts::kDefaultPngLevel)
     ->Arg(6)
     ->Unit(benchmark::kMicrosecond);
 

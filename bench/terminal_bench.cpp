@@ -3,13 +3,13 @@
 #include <cstdint>
 #include <string>
 
-#include "display/terminal_picture.hpp"
+#include "hosts/terminal/terminal_picture.hpp"
 
 namespace {
 
-using zelv::display::kScreenHeight;
-using zelv::display::kScreenWidth;
-using zelv::display::ScreenModel;
+using zelv::screen::kScreenHeight;
+using zelv::screen::kScreenWidth;
+using zelv::screen::ScreenModel;
 
 // Flat bars, as SCREEN 5 and 7 pictures mostly are, or a fine 16-colour grain, as a dithered
 // SCREEN 8 or 12 picture is: the cheap and the dear case for every encoder.
@@ -35,9 +35,9 @@ void BM_TerminalPicture(benchmark::State& state, std::string term, const char* c
   std::string term_entry = "TERM=" + term;
   std::string colour_entry = std::string("COLORTERM=") + colourterm;
   char* envp[] = {term_entry.data(), *colourterm ? colour_entry.data() : nullptr, nullptr};
-  const zelv::display::TerminalPicture picture(envp);
+  const zelv::hosts::TerminalPicture picture(envp);
   const ScreenModel screen = bench_screen(state.range(0) != 0);
-  const auto layout = zelv::display::picture_layout({100, 40, 1000, 800}, picture.form());
+  const auto layout = zelv::hosts::picture_layout({100, 40, 1000, 800}, picture.form());
   std::size_t bytes = 0;
   for (auto _ : state) {
     const std::string printed = picture.render(screen, layout);
@@ -45,7 +45,7 @@ void BM_TerminalPicture(benchmark::State& state, std::string term, const char* c
     benchmark::DoNotOptimize(printed.data());
   }
   state.counters["bytes"] = static_cast<double>(bytes);
-  state.SetLabel(std::string(zelv::display::picture_form_name(picture.form())));
+  state.SetLabel(std::string(zelv::hosts::picture_form_name(picture.form())));
 }
 BENCHMARK_CAPTURE(BM_TerminalPicture, kitty, "xterm-kitty", "")
     ->Arg(0)

@@ -14,12 +14,12 @@
 #include <string>
 #include <vector>
 
-#include "display/console.hpp"
-#include "display/display.hpp"
-#include "display/snapshot.hpp"
 #include "driver/switches.hpp"
 #include "driver/viewer.hpp"
 #include "fuzz_input.hpp"
+#include "hosts/snapshot.hpp"
+#include "screen/console.hpp"
+#include "screen/display.hpp"
 
 namespace {
 
@@ -29,17 +29,17 @@ using zelv::fuzz::FuzzCase;
 fs::path g_root;  // this process's own directory: pics/ for the files, snap/ for snapshots
 std::FILE* g_out = nullptr;
 std::FILE* g_err = nullptr;
-std::unique_ptr<zelv::display::SnapshotWriter> g_snapshots;
+std::unique_ptr<zelv::hosts::SnapshotWriter> g_snapshots;
 
 // A space at one chosen key poll; nothing else is ever typed.
-class FuzzFrontEnd final : public zelv::display::FrontEnd {
+class FuzzFrontEnd final : public zelv::screen::FrontEnd {
  public:
   explicit FuzzFrontEnd(int space_at_poll) : space_at_poll_(space_at_poll) {}
-  bool key_waiting(const zelv::display::ScreenModel&) override {
+  bool key_waiting(const zelv::screen::ScreenModel&) override {
     ++polls_;
     return !typed_ && space_at_poll_ != 0 && polls_ >= space_at_poll_;
   }
-  std::optional<std::uint8_t> read_key(const zelv::display::ScreenModel&) override {
+  std::optional<std::uint8_t> read_key(const zelv::screen::ScreenModel&) override {
     if (typed_ || space_at_poll_ == 0) return std::nullopt;
     typed_ = true;
     return ' ';
@@ -110,7 +110,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   const char* verbose = std::getenv("ZELV_FUZZ_VERBOSE");
   g_out = verbose != nullptr && *verbose == '1' ? stdout : std::fopen("/dev/null", "w");
   g_err = g_out == stdout ? stderr : g_out;
-  g_snapshots = std::make_unique<zelv::display::SnapshotWriter>((g_root / "snap").string(), 0);
+  g_snapshots = std::make_unique<zelv::hosts::SnapshotWriter>((g_root / "snap").string(), 0);
   return 0;
 }
 
@@ -168,8 +168,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::unique_ptr<zelv::ImageBuffer> buffer(new (std::nothrow) zelv::ImageBuffer{});
   if (!buffer) return 0;
   FuzzFrontEnd front_end(c.space_at_poll);
-  zelv::display::Display display(front_end);
-  zelv::display::Console console(&display.screen().text, c.shift_jis, g_out, g_err);
+  zelv::screen::Display display(front_end);
+  zelv::screen::Console console(&display.screen().text, c.shift_jis, g_out, g_err);
   display.set_display_mode(85);
   zelv::driver::Viewer viewer(parsed.options, std::move(buffer), display, console,
                               c.snapshots ? g_snapshots.get() : nullptr);

@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <string>
 
-#include "driver/dump.hpp"
+#include "format/dump.hpp"
 
 namespace zelv::driver {
 

@@ -9,14 +9,15 @@
 #include <string>
 #include <vector>
 
-#include "display/break_signal.hpp"
-#include "display/console.hpp"
-#include "display/encoding.hpp"
-#include "display/front_ends.hpp"
-#include "display/snapshot.hpp"
 #include "driver/messages.hpp"
 #include "driver/switches.hpp"
 #include "driver/viewer.hpp"
+#include "hosts/break_signal.hpp"
+#include "hosts/front_ends.hpp"
+#include "hosts/snapshot.hpp"
+#include "screen/break_request.hpp"
+#include "screen/console.hpp"
+#include "screen/encoding.hpp"
 
 namespace zelv::driver {
 namespace {
@@ -28,15 +29,15 @@ bool path_exists(const std::string& path) {
   return stat(path.c_str(), &info) == 0;
 }
 
-int start_and_run(const RunOptions& options, display::Console& console) {
+int start_and_run(const RunOptions& options, screen::Console& console) {
   std::unique_ptr<ImageBuffer> buffer(new (std::nothrow) ImageBuffer{});
   if (!buffer) {
     console.out_line(console.own(messages::kMemoryError));
     return 1;
   }
-  std::unique_ptr<display::SnapshotWriter> snapshots;
+  std::unique_ptr<hosts::SnapshotWriter> snapshots;
   if (options.snapshot_dir) {
-    snapshots = std::make_unique<display::SnapshotWriter>(*options.snapshot_dir);
+    snapshots = std::make_unique<hosts::SnapshotWriter>(*options.snapshot_dir);
     std::string error;
     if (!snapshots->prepare(error)) {
       std::fprintf(stderr, "zelv: cannot use snapshot directory %s: %s\n",
@@ -45,12 +46,12 @@ int start_and_run(const RunOptions& options, display::Console& console) {
     }
   }
   std::string error;
-  auto front_end = display::make_front_end(options.display, error);
+  auto front_end = hosts::make_front_end(options.display, error);
   if (!front_end) {
     std::fprintf(stderr, "zelv: %s\n", error.c_str());
     return 1;
   }
-  display::Display display(*front_end);
+  screen::Display display(*front_end);
   console.set_text_screen(&display.screen().text);
   display.set_display_mode(kDisplayMode);
   const bool any_path = std::any_of(options.paths.begin(), options.paths.end(),
@@ -62,7 +63,7 @@ int start_and_run(const RunOptions& options, display::Console& console) {
   Viewer viewer(options, std::move(buffer), display, console, snapshots.get());
   try {
     viewer.show_all(options.paths);
-  } catch (const display::BreakRequested&) {
+  } catch (const screen::BreakRequested&) {
     console.flush();
     display.front_end().broken_off(display.screen());
     throw;
@@ -77,7 +78,7 @@ int start_and_run(const RunOptions& options, display::Console& console) {
 
 int run_program(int argc, char** argv) {
   const std::vector<std::string> arguments(argv + 1, argv + argc);
-  display::Console console(nullptr, display::locale_is_shift_jis());
+  screen::Console console(nullptr, screen::locale_is_shift_jis());
   const ParsedArguments parsed = parse_arguments(arguments, path_exists);
   switch (parsed.outcome) {
     case ArgumentsOutcome::usage:
@@ -96,10 +97,10 @@ int run_program(int argc, char** argv) {
     case ArgumentsOutcome::run:
       break;
   }
-  display::install_break_handlers();
+  hosts::install_break_handlers();
   try {
     return start_and_run(parsed.options, console);
-  } catch (const display::BreakRequested& stop) {
+  } catch (const screen::BreakRequested& stop) {
     console.flush();
     return stop.exit_code;
   }

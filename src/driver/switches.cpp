@@ -64,7 +64,7 @@ std::optional<ArgumentsOutcome> apply_long_option(std::string_view argument, Run
   if (argument == "--help") return ArgumentsOutcome::long_usage;
   if (argument == "--version") return ArgumentsOutcome::version;
   if (argument.starts_with(kDisplayOption)) {
-    const auto choice = display::parse_display_choice(argument.substr(kDisplayOption.size()));
+    const auto choice = hosts::parse_display_choice(argument.substr(kDisplayOption.size()));
     if (!choice) return std::nullopt;
     options.display = *choice;
     return ArgumentsOutcome::run;

@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "display/front_ends.hpp"
-#include "driver/settings.hpp"
+#include "format/settings.hpp"
+#include "hosts/front_ends.hpp"
 
 namespace zelv::driver {
 
@@ -17,7 +17,7 @@ struct RunOptions {
   ViewSettings settings;
   bool wait_key = false;
   std::vector<std::string> paths;  // in the order given; empty ones are kept and skipped later
-  display::DisplayChoice display = display::DisplayChoice::automatic;
+  hosts::DisplayChoice display = hosts::DisplayChoice::automatic;
   std::optional<std::string> snapshot_dir;
 };
 

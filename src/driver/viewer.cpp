@@ -28,8 +28,7 @@ std::size_t supplied_from(std::size_t file_bytes, std::size_t offset) {
 }  // namespace
 
 Viewer::Viewer(const RunOptions& options, std::unique_ptr<ImageBuffer> buffer,
-               display::Display& display, display::Console& console,
-               display::SnapshotWriter* snapshots)
+               screen::Display& display, screen::Console& console, hosts::SnapshotWriter* snapshots)
     : options_(options),
       buffer_(std::move(buffer)),
       display_(display),
@@ -130,7 +129,7 @@ bool Viewer::draw(ScreenKind kind, std::size_t file_bytes) {
     return false;
   }
   display_.set_color(0);
-  display_.fill_rect(kFilled, 0, 0, display::kScreenWidth - 1, display::kScreenHeight - 1);
+  display_.fill_rect(kFilled, 0, 0, screen::kScreenWidth - 1, screen::kScreenHeight - 1);
   if (render::render_picture(kind, *buffer_, options_.settings, carry_, display_)) return true;
   print_error_line(messages::kUnsupported);
   return false;

@@ -4,23 +4,23 @@
 #include <string>
 #include <vector>
 
-#include "display/console.hpp"
-#include "display/display.hpp"
-#include "display/snapshot.hpp"
-#include "driver/dump.hpp"
 #include "driver/dump_file.hpp"
 #include "driver/file_list.hpp"
 #include "driver/switches.hpp"
+#include "format/dump.hpp"
+#include "hosts/snapshot.hpp"
 #include "palette/palette.hpp"
 #include "render/reduce.hpp"
+#include "screen/console.hpp"
+#include "screen/display.hpp"
 
 namespace zelv::driver {
 
 // The viewing loop: owns what lives for the whole run and shows one entry after another.
 class Viewer {
  public:
-  Viewer(const RunOptions& options, std::unique_ptr<ImageBuffer> buffer, display::Display& display,
-         display::Console& console, display::SnapshotWriter* snapshots);
+  Viewer(const RunOptions& options, std::unique_ptr<ImageBuffer> buffer, screen::Display& display,
+         screen::Console& console, hosts::SnapshotWriter* snapshots);
 
   // Lists and shows the entries of every path argument, in order.
   void show_all(const std::vector<std::string>& paths);
@@ -44,9 +44,9 @@ class Viewer {
 
   const RunOptions& options_;
   std::unique_ptr<ImageBuffer> buffer_;
-  display::Display& display_;
-  display::Console& console_;
-  display::SnapshotWriter* snapshots_;
+  screen::Display& display_;
+  screen::Console& console_;
+  hosts::SnapshotWriter* snapshots_;
   render::CarryState carry_;
   std::string base_name_;
   int entry_number_ = 0;

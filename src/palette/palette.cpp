@@ -66,7 +66,7 @@ RgbTable fixed_colours(std::int16_t mono_mode) {
   return ramp;
 }
 
-void apply_colours(const RgbTable& colours, display::Display& display) {
+void apply_colours(const RgbTable& colours, screen::Display& display) {
   for (int i = 0; i < kEntries; ++i) {
     display.set_palette_entry(
         static_cast<std::int16_t>(i),

@@ -7,7 +7,7 @@
 #include <span>
 #include <string>
 
-#include "display/display.hpp"
+#include "screen/display.hpp"
 
 namespace zelv::palette {
 
@@ -25,7 +25,7 @@ RgbTable table_colours(std::span<const std::uint8_t, kPaletteTableSize> table,
 // The FixedPalette with mono_mode 0, the grey ramp otherwise.
 RgbTable fixed_colours(std::int16_t mono_mode);
 // Sets the 16 display entries in entry order.
-void apply_colours(const RgbTable& colours, display::Display& display);
+void apply_colours(const RgbTable& colours, screen::Display& display);
 
 std::string palette_file_name(const std::string& base_name, char kind_character);
 std::string rgb_file_name(const std::string& base_name);

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "display/display.hpp"
-#include "driver/dump.hpp"
+#include "format/dump.hpp"
+#include "screen/display.hpp"
 
 // Where a source line and a source pixel land on the 640x400 screen, for all four kinds.
 namespace zelv::render {
@@ -36,7 +36,7 @@ inline constexpr int column_of_256(int k, bool fix_x_ratio) {
 }
 
 // The poll after every source line: one character at most; true when it was a space.
-inline bool space_pressed(display::Display& display) {
+inline bool space_pressed(screen::Display& display) {
   return display.key_waiting() != 0 && display.read_key() == kSpaceKey;
 }
 

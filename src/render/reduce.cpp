@@ -15,7 +15,7 @@ int carry_bit(int level, std::int16_t& accumulator) {
 
 void reduce_and_plot(std::int16_t red, std::int16_t green, std::int16_t blue, std::int16_t x,
                      std::int16_t y, const ViewSettings& settings, CarryState& carry,
-                     display::Display& display) {
+                     screen::Display& display) {
   const bool curve = curve_applies(settings);
   const int r = curve ? LevelCurve[red] : linear_level(red);
   const int g = curve ? LevelCurve[green] : linear_level(green);

@@ -3,8 +3,8 @@
 #include <array>
 #include <cstdint>
 
-#include "display/display.hpp"
-#include "driver/settings.hpp"
+#include "format/settings.hpp"
+#include "screen/display.hpp"
 
 namespace zelv::render {
 
@@ -62,6 +62,6 @@ inline constexpr bool curve_applies(const ViewSettings& settings) {
 // The renderers draw whole lines at once; this per-pixel form is the definition they match.
 void reduce_and_plot(std::int16_t red, std::int16_t green, std::int16_t blue, std::int16_t x,
                      std::int16_t y, const ViewSettings& settings, CarryState& carry,
-                     display::Display& display);
+                     screen::Display& display);
 
 }  // namespace zelv::render

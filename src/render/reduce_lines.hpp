@@ -12,11 +12,11 @@
 #include <cstring>
 #include <type_traits>
 
-#include "display/display.hpp"
-#include "driver/dump.hpp"
-#include "driver/settings.hpp"
+#include "format/dump.hpp"
+#include "format/settings.hpp"
 #include "render/geometry.hpp"
 #include "render/reduce.hpp"
+#include "screen/display.hpp"
 
 namespace zelv::render::lines {
 
@@ -24,10 +24,10 @@ inline constexpr int kSourceWidth = 256;
 inline constexpr int kSourceLines = 212;
 inline constexpr int kBytesPerLine = 256;
 // Room behind a row for the word stores that spread source pixels into columns.
-inline constexpr int kRowStorage = display::kScreenWidth + 8;
+inline constexpr int kRowStorage = screen::kScreenWidth + 8;
 
 template <bool FixX>
-inline constexpr int kColumns = FixX ? display::kScreenWidth : 2 * kSourceWidth;
+inline constexpr int kColumns = FixX ? screen::kScreenWidth : 2 * kSourceWidth;
 
 static_assert(std::endian::native == std::endian::little, "spreading stores bytes in word order");
 
@@ -289,15 +289,15 @@ struct DitheredGrey {
 
 // Line by line; only rows on the screen are drawn, and lines wholly below it are not reduced.
 template <class Reducer>
-void draw_planes(const ImageBuffer& buffer, const ViewSettings& settings, display::Display& display,
+void draw_planes(const ImageBuffer& buffer, const ViewSettings& settings, screen::Display& display,
                  int first_column) {
   Reducer reducer;
   const bool fix_y = settings.fix_y_ratio != 0;
   const std::uint8_t* source = buffer.data() + kBsaveHeaderSize;
   int y = 0;
   for (int n = 0; n < kSourceLines; ++n, source += kBytesPerLine) {
-    if (y < display::kScreenHeight) reducer.line(source);
-    for (int row = y; row < y + 2 && row < display::kScreenHeight; ++row) {
+    if (y < screen::kScreenHeight) reducer.line(source);
+    for (int row = y; row < y + 2 && row < screen::kScreenHeight; ++row) {
       reducer.row(row, display.row(row) + first_column);
     }
     y = next_row(y, n, fix_y);
@@ -309,7 +309,7 @@ void draw_planes(const ImageBuffer& buffer, const ViewSettings& settings, displa
 // they still move the accumulators.
 template <class Kind, bool FixX, bool Curve>
 void draw_carried(const ImageBuffer& buffer, const ViewSettings& settings, CarryState& carry,
-                  display::Display& display, int first_column) {
+                  screen::Display& display, int first_column) {
   Accumulators acc{carry.carry_red, carry.carry_green, carry.carry_blue};
   alignas(16) std::uint8_t below[2][kRowStorage];
   const bool fix_y = settings.fix_y_ratio != 0;
@@ -318,9 +318,9 @@ void draw_carried(const ImageBuffer& buffer, const ViewSettings& settings, Carry
   for (int n = 0; n < kSourceLines; ++n, source += kBytesPerLine) {
     LineLevels levels;
     Kind::template colour_levels<Curve>(source, levels.red, levels.green, levels.blue);
-    std::uint8_t* upper = y < display::kScreenHeight ? display.row(y) + first_column : below[0];
+    std::uint8_t* upper = y < screen::kScreenHeight ? display.row(y) + first_column : below[0];
     std::uint8_t* lower =
-        y + 1 < display::kScreenHeight ? display.row(y + 1) + first_column : below[1];
+        y + 1 < screen::kScreenHeight ? display.row(y + 1) + first_column : below[1];
     carry_line<FixX>(levels, acc, upper, lower);
     carry = {static_cast<std::int16_t>(acc.red), static_cast<std::int16_t>(acc.green),
              static_cast<std::int16_t>(acc.blue)};
@@ -331,7 +331,7 @@ void draw_carried(const ImageBuffer& buffer, const ViewSettings& settings, Carry
 
 template <class Kind, template <class, bool, bool> class Reducer, bool FixX, bool Curve>
 void draw_lines(const ImageBuffer& buffer, const ViewSettings& settings, CarryState& carry,
-                display::Display& display) {
+                screen::Display& display) {
   const int first_column = start_column(ScreenKind::screen8, FixX);
   if constexpr (std::is_same_v<Reducer<Kind, FixX, Curve>, CarriedErrorTag<Kind, FixX, Curve>>) {
     draw_carried<Kind, FixX, Curve>(buffer, settings, carry, display, first_column);
@@ -342,7 +342,7 @@ void draw_lines(const ImageBuffer& buffer, const ViewSettings& settings, CarrySt
 
 template <class Kind, template <class, bool, bool> class Reducer, bool Curve>
 void draw_with(const ImageBuffer& buffer, const ViewSettings& settings, CarryState& carry,
-               display::Display& display) {
+               screen::Display& display) {
   if (settings.fix_x_ratio != 0) {
     draw_lines<Kind, Reducer, true, Curve>(buffer, settings, carry, display);
   } else {
@@ -352,7 +352,7 @@ void draw_with(const ImageBuffer& buffer, const ViewSettings& settings, CarrySta
 
 template <class Kind, template <class, bool, bool> class Reducer>
 void draw_colour(const ImageBuffer& buffer, const ViewSettings& settings, CarryState& carry,
-                 display::Display& display) {
+                 screen::Display& display) {
   if (curve_applies(settings)) {
     draw_with<Kind, Reducer, true>(buffer, settings, carry, display);
   } else {
@@ -365,7 +365,7 @@ void draw_colour(const ImageBuffer& buffer, const ViewSettings& settings, CarryS
 // (L / 40 and L % 40 in columns) and colour_levels<Curve> (the 6-bit levels per source pixel).
 template <class Kind>
 void draw_picture(const ImageBuffer& buffer, const ViewSettings& settings, CarryState& carry,
-                  display::Display& display) {
+                  screen::Display& display) {
   switch (method_of(settings)) {
     case Method::ordered_dither:
       return draw_colour<Kind, OrderedDither>(buffer, settings, carry, display);

@@ -108,7 +108,7 @@ struct Screen12Line {
 }  // namespace
 
 void render_screen12(const ImageBuffer& buffer, const ViewSettings& settings, CarryState& carry,
-                     display::Display& display) {
+                     screen::Display& display) {
   lines::draw_picture<Screen12Line>(buffer, settings, carry, display);
 }
 

@@ -10,8 +10,8 @@
 namespace zelv::render {
 namespace {
 
-using display::kScreenHeight;
-using display::kScreenWidth;
+using screen::kScreenHeight;
+using screen::kScreenWidth;
 
 constexpr std::uint8_t high_nibble(std::uint8_t b) { return static_cast<std::uint8_t>(b >> 4); }
 constexpr std::uint8_t low_nibble(std::uint8_t b) { return static_cast<std::uint8_t>(b & 0x0F); }
@@ -80,7 +80,7 @@ Span draw_line7(const std::uint8_t* src, std::uint8_t* out) {
 }
 
 template <ScreenKind Kind, bool FixX>
-void render_palette_kind(const ImageBuffer& buffer, bool fix_y_ratio, display::Display& display) {
+void render_palette_kind(const ImageBuffer& buffer, bool fix_y_ratio, screen::Display& display) {
   constexpr ScreenLayout layout = layout_of(Kind);
   const std::uint8_t* src = buffer.data() + kBsaveHeaderSize;
   int y = 0;
@@ -102,7 +102,7 @@ void render_palette_kind(const ImageBuffer& buffer, bool fix_y_ratio, display::D
 
 template <ScreenKind Kind>
 void render_palette_kind(const ImageBuffer& buffer, const ViewSettings& settings,
-                         display::Display& display) {
+                         screen::Display& display) {
   const bool fix_y = settings.fix_y_ratio != 0;
   if (settings.fix_x_ratio != 0) {
     render_palette_kind<Kind, true>(buffer, fix_y, display);
@@ -114,12 +114,12 @@ void render_palette_kind(const ImageBuffer& buffer, const ViewSettings& settings
 }  // namespace
 
 void render_screen5(const ImageBuffer& buffer, const ViewSettings& settings,
-                    display::Display& display) {
+                    screen::Display& display) {
   render_palette_kind<ScreenKind::screen5>(buffer, settings, display);
 }
 
 void render_screen7(const ImageBuffer& buffer, const ViewSettings& settings,
-                    display::Display& display) {
+                    screen::Display& display) {
   render_palette_kind<ScreenKind::screen7>(buffer, settings, display);
 }
 

@@ -83,7 +83,7 @@ struct Screen8Line {
 }  // namespace
 
 void render_screen8(const ImageBuffer& buffer, const ViewSettings& settings, CarryState& carry,
-                    display::Display& display) {
+                    screen::Display& display) {
   lines::draw_picture<Screen8Line>(buffer, settings, carry, display);
 }
 

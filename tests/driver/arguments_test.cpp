@@ -93,7 +93,7 @@ TEST(Switches, PathsAndLongOptionsAreCollectedInOrder) {
   const auto parsed = parse({"a/", "--display=none", "/x", "b.SC5", "--snapshot=out", ""});
   ASSERT_EQ(parsed.outcome, ArgumentsOutcome::run);
   EXPECT_EQ(parsed.options.paths, (std::vector<std::string>{"a/", "b.SC5", ""}));
-  EXPECT_EQ(parsed.options.display, display::DisplayChoice::none);
+  EXPECT_EQ(parsed.options.display, hosts::DisplayChoice::none);
   EXPECT_EQ(parsed.options.snapshot_dir, "out");
   EXPECT_EQ(parsed.options.settings.fix_x_ratio, 0);
 }

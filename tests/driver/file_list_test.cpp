@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "driver/dump.hpp"
+#include "format/dump.hpp"
 #include "support/run_binary.hpp"
 
 namespace zelv::driver {

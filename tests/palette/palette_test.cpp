@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "display/display.hpp"
+#include "screen/display.hpp"
 #include "support/scripted_front_end.hpp"
 
 namespace zelv::palette {
@@ -80,13 +80,13 @@ TEST(FixedColours, FixedPaletteAndGreyRamp) {
 
 TEST(ApplyColours, SetsAllSixteenEntries) {
   testing::ScriptedFrontEnd keys;
-  auto display = std::make_unique<display::Display>(keys);
+  auto display = std::make_unique<screen::Display>(keys);
   RgbTable colours;
   for (std::size_t i = 0; i < colours.size(); ++i) colours[i] = 15 - i % 16;
   apply_colours(colours, *display);
-  EXPECT_EQ(display->screen().palette[0], (display::Rgb4{15, 14, 13}));
-  EXPECT_EQ(display->screen().palette[5], (display::Rgb4{0, 15, 14}));
-  EXPECT_EQ(display->screen().palette[15], (display::Rgb4{2, 1, 0}));
+  EXPECT_EQ(display->screen().palette[0], (screen::Rgb4{15, 14, 13}));
+  EXPECT_EQ(display->screen().palette[5], (screen::Rgb4{0, 15, 14}));
+  EXPECT_EQ(display->screen().palette[15], (screen::Rgb4{2, 1, 0}));
 }
 
 TEST(FileNames, FromTheBaseName) {

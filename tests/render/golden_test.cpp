@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "display/display.hpp"
 #include "render/reduce.hpp"
+#include "screen/display.hpp"
 #include "support/checksum.hpp"
 #include "support/scripted_front_end.hpp"
 #include "support/viewer_screen.hpp"
@@ -57,7 +57,7 @@ TEST_P(Golden, WholeScreen) {
   const auto settings = testing::settings_from_switches(row.switches);
   ASSERT_TRUE(settings) << "screens.tsv line " << row.line << ": bad switches " << row.switches;
   testing::ScriptedFrontEnd keys;
-  auto display = std::make_unique<display::Display>(keys);
+  auto display = std::make_unique<screen::Display>(keys);
   CarryState carry;
   ASSERT_TRUE(testing::draw_sample(row.sample, *settings, carry, *display))
       << "screens.tsv line " << row.line << ": no sample " << row.sample;

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "display/display.hpp"
+#include "screen/display.hpp"
 #include "support/scripted_front_end.hpp"
 
 namespace zelv::render {
@@ -20,7 +20,7 @@ class Reduce : public ::testing::Test {
                     static_cast<std::int16_t>(b), static_cast<std::int16_t>(x),
                     static_cast<std::int16_t>(y), settings_, carry_, *display_);
     const int index = display_->color();
-    if (display::Display::inside(x, y)) {
+    if (screen::Display::inside(x, y)) {
       EXPECT_EQ(display_->screen().pixels[static_cast<std::size_t>(y) * 640 + x], index);
     }
     return index;
@@ -35,7 +35,7 @@ class Reduce : public ::testing::Test {
   }
 
   testing::ScriptedFrontEnd keys_;
-  std::unique_ptr<display::Display> display_ = std::make_unique<display::Display>(keys_);
+  std::unique_ptr<screen::Display> display_ = std::make_unique<screen::Display>(keys_);
   ViewSettings settings_;
   CarryState carry_;
 };

@@ -5,11 +5,11 @@
 
 #include <cstdint>
 
-#include "display/display.hpp"
-#include "driver/dump.hpp"
-#include "driver/settings.hpp"
+#include "format/dump.hpp"
+#include "format/settings.hpp"
 #include "render/decode.hpp"
 #include "render/reduce.hpp"
+#include "screen/display.hpp"
 
 namespace zelv::testing {
 
@@ -37,7 +37,7 @@ inline render::Levels reference_levels(ScreenKind kind, const ImageBuffer& buffe
 // plot(levels, x, y) for every output pixel, in order; the key poll after every line.
 template <class Plot>
 void reference_walk(ScreenKind kind, const ImageBuffer& buffer, const ViewSettings& settings,
-                    display::Display& display, Plot plot) {
+                    screen::Display& display, Plot plot) {
   int y = 0;
   for (int n = 0; n < 212; ++n) {
     int x = settings.fix_x_ratio ? 0 : 64;
@@ -58,7 +58,7 @@ void reference_walk(ScreenKind kind, const ImageBuffer& buffer, const ViewSettin
 
 inline void reference_render(ScreenKind kind, const ImageBuffer& buffer,
                              const ViewSettings& settings, render::CarryState& carry,
-                             display::Display& display) {
+                             screen::Display& display) {
   reference_walk(kind, buffer, settings, display, [&](const render::Levels& v, int x, int y) {
     render::reduce_and_plot(v.red, v.green, v.blue, static_cast<std::int16_t>(x),
                             static_cast<std::int16_t>(y), settings, carry, display);

@@ -9,16 +9,16 @@
 #include <utility>
 #include <vector>
 
-#include "display/display.hpp"
 #include "render/render.hpp"
+#include "screen/display.hpp"
 #include "support/scripted_front_end.hpp"
 #include "support/viewer_screen.hpp"
 
 namespace zelv::render {
 namespace {
 
-using display::kScreenHeight;
-using display::kScreenWidth;
+using screen::kScreenHeight;
+using screen::kScreenWidth;
 
 ViewSettings corrections(bool fix_x, bool fix_y) {
   ViewSettings s;
@@ -49,7 +49,7 @@ struct Rig {
   }
 
   testing::ScriptedFrontEnd keys;
-  display::Display display{keys};
+  screen::Display display{keys};
 };
 
 std::unique_ptr<ImageBuffer> zero_buffer() { return std::make_unique<ImageBuffer>(); }
@@ -314,7 +314,7 @@ TEST(KeyPoll, SpaceBehindOtherKeysWaitsItsTurn) {
 // --- against the rectangles themselves ---
 
 // The drawing as a sequence of rectangles, each over the last, straight through the display.
-void rectangles_screen5(const ImageBuffer& buffer, const ViewSettings& s, display::Display& d) {
+void rectangles_screen5(const ImageBuffer& buffer, const ViewSettings& s, screen::Display& d) {
   std::size_t offset = 7;
   int y = 0;
   for (int n = 0; n < 200; ++n) {
@@ -333,7 +333,7 @@ void rectangles_screen5(const ImageBuffer& buffer, const ViewSettings& s, displa
   }
 }
 
-void rectangles_screen7(const ImageBuffer& buffer, const ViewSettings& s, display::Display& d) {
+void rectangles_screen7(const ImageBuffer& buffer, const ViewSettings& s, screen::Display& d) {
   std::size_t offset = 7;
   int y = 0;
   for (int n = 0; n < 212; ++n) {
@@ -361,7 +361,7 @@ TEST(Rectangles, SameScreenAsDrawingEveryRectangle) {
       const ViewSettings settings = corrections(mode & 1, mode & 2);
       // The screen starts as noise: what a line leaves uncovered must stay exactly as it was.
       Rig fast({{150, ' '}}), slow({{150, ' '}});
-      for (std::size_t i = 0; i < display::kPixelCount; ++i) {
+      for (std::size_t i = 0; i < screen::kPixelCount; ++i) {
         fast.display.screen().pixels[i] = slow.display.screen().pixels[i] = (i * 7 + i / 641) % 16;
       }
       fast.render(kind, *buffer, settings);
@@ -420,7 +420,7 @@ TEST(Samples, HandCheckedPixels) {
   };
   for (const SamplePixel& p : pixels) {
     testing::ScriptedFrontEnd keys;
-    auto display = std::make_unique<display::Display>(keys);
+    auto display = std::make_unique<screen::Display>(keys);
     CarryState carry;
     ASSERT_TRUE(testing::draw_sample(p.sample, *testing::settings_from_switches(p.switches), carry,
                                      *display));
@@ -430,7 +430,7 @@ TEST(Samples, HandCheckedPixels) {
 }
 
 TEST(Samples, PaletteFromTheDumpOrPowerOn) {
-  using display::Rgb4;
+  using screen::Rgb4;
   struct Entry {
     const char* sample;
     int index;
@@ -444,7 +444,7 @@ TEST(Samples, PaletteFromTheDumpOrPowerOn) {
   };
   for (const Entry& e : entries) {
     testing::ScriptedFrontEnd keys;
-    auto display = std::make_unique<display::Display>(keys);
+    auto display = std::make_unique<screen::Display>(keys);
     CarryState carry;
     ASSERT_TRUE(testing::draw_sample(e.sample, ViewSettings{}, carry, *display));
     EXPECT_EQ(display->screen().palette[e.index], e.colour) << e.sample << " entry " << e.index;

@@ -8,19 +8,19 @@
 #include <utility>
 #include <vector>
 
-#include "display/display.hpp"
 #include "render/decode.hpp"
 #include "render/reduce.hpp"
 #include "render/reference_render.hpp"
 #include "render/render.hpp"
 #include "sample_dumps.hpp"
+#include "screen/display.hpp"
 #include "support/scripted_front_end.hpp"
 
 namespace zelv::render {
 namespace {
 
-using display::kScreenHeight;
-using display::kScreenWidth;
+using screen::kScreenHeight;
+using screen::kScreenWidth;
 
 std::unique_ptr<ImageBuffer> buffer_of(const samples::Bytes& bytes) {
   auto buffer = std::make_unique<ImageBuffer>();
@@ -35,9 +35,9 @@ std::unique_ptr<ImageBuffer> buffer_of_lines(const std::vector<std::uint8_t>& vr
 // A display with its own scripted keys.
 struct Screen {
   explicit Screen(std::deque<std::pair<int, std::uint8_t>> script = {})
-      : keys(std::move(script)), display(std::make_unique<display::Display>(keys)) {}
+      : keys(std::move(script)), display(std::make_unique<screen::Display>(keys)) {}
   testing::ScriptedFrontEnd keys;
-  std::unique_ptr<display::Display> display;
+  std::unique_ptr<screen::Display> display;
   auto& pixels() { return display->screen().pixels; }
   std::uint8_t at(int x, int y) { return pixels()[static_cast<std::size_t>(y) * kScreenWidth + x]; }
 };
@@ -147,7 +147,7 @@ std::string describe(const ViewSettings& s) {
 }
 
 void render(ScreenKind kind, const ImageBuffer& buffer, const ViewSettings& settings,
-            CarryState& carry, display::Display& display) {
+            CarryState& carry, screen::Display& display) {
   ASSERT_TRUE(render_picture(kind, buffer, settings, carry, display));
 }
 

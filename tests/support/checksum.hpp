@@ -4,12 +4,12 @@
 #include <cstdio>
 #include <string>
 
-#include "display/screen_model.hpp"
+#include "screen/screen_model.hpp"
 
 namespace zelv::testing {
 
 // FNV-1a over the index plane, then the 16 palette entries: what a golden row pins down.
-inline std::string screen_checksum(const display::ScreenModel& screen) {
+inline std::string screen_checksum(const screen::ScreenModel& screen) {
   std::uint64_t hash = 0xcbf29ce484222325ull;
   auto mix = [&hash](std::uint8_t byte) {
     hash ^= byte;

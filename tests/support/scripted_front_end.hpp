@@ -5,21 +5,21 @@
 #include <optional>
 #include <utility>
 
-#include "display/front_end.hpp"
+#include "screen/front_end.hpp"
 
 namespace zelv::testing {
 
 // Keys that arrive at given key polls: {poll number (from 1), character}.
-class ScriptedFrontEnd : public display::FrontEnd {
+class ScriptedFrontEnd : public screen::FrontEnd {
  public:
   explicit ScriptedFrontEnd(std::deque<std::pair<int, std::uint8_t>> keys = {})
       : keys_(std::move(keys)) {}
 
-  bool key_waiting(const display::ScreenModel&) override {
+  bool key_waiting(const screen::ScreenModel&) override {
     ++polls_;
     return !keys_.empty() && keys_.front().first <= polls_;
   }
-  std::optional<std::uint8_t> read_key(const display::ScreenModel&) override {
+  std::optional<std::uint8_t> read_key(const screen::ScreenModel&) override {
     if (keys_.empty()) return std::nullopt;
     const std::uint8_t key = keys_.front().second;
     keys_.pop_front();

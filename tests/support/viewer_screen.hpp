@@ -8,12 +8,12 @@
 #include <string>
 #include <string_view>
 
-#include "display/display.hpp"
-#include "driver/dump.hpp"
-#include "driver/settings.hpp"
+#include "format/dump.hpp"
+#include "format/settings.hpp"
 #include "palette/palette.hpp"
 #include "render/render.hpp"
 #include "sample_dumps.hpp"
+#include "screen/display.hpp"
 
 namespace zelv::testing {
 
@@ -62,7 +62,7 @@ inline ScreenKind kind_of_name(std::string_view name) {
 // over a zero-filled buffer, the palette from its own table (as far as the dump holds it) or the
 // fixed one, the screen filled with index 0, then the kind's renderer. False for an unknown name.
 inline bool draw_sample(std::string_view name, const ViewSettings& settings,
-                        render::CarryState& carry, display::Display& display) {
+                        render::CarryState& carry, screen::Display& display) {
   const auto bytes = samples::sample_named(name);
   if (!bytes) return false;
   auto buffer = std::make_unique<ImageBuffer>();
@@ -81,7 +81,7 @@ inline bool draw_sample(std::string_view name, const ViewSettings& settings,
   }
 
   display.set_color(0);
-  display.fill_rect(3, 0, 0, display::kScreenWidth - 1, display::kScreenHeight - 1);
+  display.fill_rect(3, 0, 0, screen::kScreenWidth - 1, screen::kScreenHeight - 1);
   render::render_picture(kind, *buffer, settings, carry, display);
   return true;
 }

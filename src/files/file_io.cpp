@@ -1,0 +1,93 @@
+#include "files/file_io.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace zelv::files {
+
+std::string reason_text(const IoError& error) {
+  switch (error.status) {
+    case IoStatus::ok:
+      return "success";
+    case IoStatus::not_regular:
+      return "not a regular file";
+    case IoStatus::open_failed:
+    case IoStatus::read_failed:
+    case IoStatus::write_failed:
+    case IoStatus::close_failed:
+      break;
+  }
+  return error.errno_value != 0 ? std::strerror(error.errno_value) : "short write";
+}
+
+File::~File() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+File& File::operator=(File&& other) noexcept {
+  if (this != &other) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = other.release();
+  }
+  return *this;
+}
+
+File File::open_regular(const std::string& path, IoError& error) {
+  File file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+  if (!file.is_open()) {
+    error = {IoStatus::open_failed, errno};
+    return file;
+  }
+  struct stat info;
+  if (::fstat(file.fd(), &info) != 0 || !S_ISREG(info.st_mode)) {
+    error = {IoStatus::not_regular, 0};
+    return File();
+  }
+  error = {};
+  return file;
+}
+
+File File::open_for_writing(const std::string& path, int flags, IoError& error, int mode) {
+  File file(::open(path.c_str(), O_WRONLY | O_CLOEXEC | flags, mode));
+  error = file.is_open() ? IoError{} : IoError{IoStatus::open_failed, errno};
+  return file;
+}
+
+IoError File::read_up_to(std::span<std::uint8_t> into, std::size_t& count) {
+  count = 0;
+  while (count < into.size()) {
+    const ssize_t got = ::read(fd_, into.data() + count, into.size() - count);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return {IoStatus::read_failed, errno};
+    if (got == 0) break;
+    count += static_cast<std::size_t>(got);
+  }
+  return {};
+}
+
+IoError File::write_all(std::span<const std::uint8_t> bytes) {
+  return files::write_all(fd_, bytes);
+}
+
+IoError File::close() {
+  const int fd = release();
+  if (fd >= 0 && ::close(fd) != 0 && errno != EINTR) return {IoStatus::close_failed, errno};
+  return {};
+}
+
+IoError write_all(int fd, std::span<const std::uint8_t> bytes) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t put = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) return {IoStatus::write_failed, put < 0 ? errno : 0};
+    done += static_cast<std::size_t>(put);
+  }
+  return {};
+}
+
+}  // namespace zelv::files

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+
+// The program's one way to files: every read and write loop, and what a failure was, lives here.
+namespace zelv::files {
+
+enum class IoStatus : std::uint8_t {
+  ok,
+  open_failed,  // errno_value says why
+  not_regular,  // a directory, FIFO, device or socket where a file's bytes were wanted
+  read_failed,
+  write_failed,
+  close_failed,
+};
+
+struct IoError {
+  IoStatus status = IoStatus::ok;
+  int errno_value = 0;
+  explicit operator bool() const { return status != IoStatus::ok; }
+};
+
+// The reason as the system words it ("No space left on device"), for the host messages.
+std::string reason_text(const IoError& error);
+
+// Owns one open descriptor; closed on every way out.
+class File {
+ public:
+  File() = default;
+  explicit File(int fd) : fd_(fd) {}
+  ~File();
+  File(File&& other) noexcept : fd_(other.release()) {}
+  File& operator=(File&& other) noexcept;
+
+  // A regular file for reading. Never blocks: a FIFO or device gives not_regular at once.
+  static File open_regular(const std::string& path, IoError& error);
+  // For writing; `flags` are added to O_WRONLY | O_CLOEXEC (O_CREAT, O_TRUNC, O_EXCL...).
+  static File open_for_writing(const std::string& path, int flags, IoError& error, int mode = 0666);
+
+  bool is_open() const { return fd_ >= 0; }
+  int fd() const { return fd_; }
+
+  // Reads until `into` is full or the file ends; `count` holds the bytes read even on an error.
+  IoError read_up_to(std::span<std::uint8_t> into, std::size_t& count);
+  IoError write_all(std::span<const std::uint8_t> bytes);
+  // Closes now, for callers that must know whether the last bytes reached the file.
+  IoError close();
+  int release() {
+    const int fd = fd_;
+    fd_ = -1;
+    return fd;
+  }
+
+ private:
+  int fd_ = -1;
+};
+
+// Writes every byte to a descriptor the caller keeps open, signals or not.
+IoError write_all(int fd, std::span<const std::uint8_t> bytes);
+
+}  // namespace zelv::files

@@ -1,0 +1,13 @@
+#pragma once
+
+namespace zelv::hosts {
+
+// SIGINT, SIGTERM and SIGHUP ask for a break; the next key poll ends the run. SIGTSTP and SIGCONT
+// hand the terminal back and take it again.
+void install_break_handlers();
+// A terminal whose mode must come back even when a second signal ends the process at once, and
+// around a stop (CTRL+Z) and continue.
+void register_terminal_restore(int fd, const void* saved_termios, const void* raw_termios);
+void unregister_terminal_restore(int fd);
+
+}  // namespace zelv::hosts

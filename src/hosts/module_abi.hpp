@@ -1,0 +1,36 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "screen/front_end.hpp"
+
+#ifndef ZELV_VERSION
+#error "modules and the loader are built with ZELV_VERSION"
+#endif
+
+namespace zelv::hosts {
+
+// Raised whenever FrontEndModule or screen::FrontEnd changes shape: a module built against another
+// layout is refused instead of being called.
+inline constexpr int kModuleAbiVersion = 1;
+
+// A front end built as a module of its own, so its libraries are loaded only when it is used.
+struct FrontEndModule {
+  int abi_version;
+  const char* program_version;
+  bool (*available)();
+  std::unique_ptr<screen::FrontEnd> (*make)(std::string& error);
+};
+
+inline constexpr const char* kFrontEndModuleEntry = "zelv_front_end_module";
+
+}  // namespace zelv::hosts
+
+// Defines the module's entry point, which the viewer looks up after loading it.
+#define ZELV_FRONT_END_MODULE(available_function, make_function)                                  \
+  extern "C" const zelv::hosts::FrontEndModule* zelv_front_end_module() {                         \
+    static const zelv::hosts::FrontEndModule module{zelv::hosts::kModuleAbiVersion, ZELV_VERSION, \
+                                                    &available_function, &make_function};         \
+    return &module;                                                                               \
+  }

@@ -1,0 +1,95 @@
+#include "hosts/stdin_keys.hpp"
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <ctime>
+
+#include "hosts/break_signal.hpp"
+#include "screen/break_request.hpp"
+
+namespace zelv::hosts {
+
+using screen::throw_if_break_requested;
+
+StdinKeys::StdinKeys(int fd) : fd_(fd), terminal_(isatty(fd) == 1) {
+  if (terminal_ && tcgetattr(fd_, &saved_) == 0) {
+    struct termios raw = saved_;
+    raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
+    raw.c_cc[VMIN] = 1;
+    raw.c_cc[VTIME] = 0;
+    register_terminal_restore(fd_, &saved_, &raw);
+    raw_ = tcsetattr(fd_, TCSANOW, &raw) == 0;
+    if (!raw_) unregister_terminal_restore(fd_);
+  }
+}
+
+StdinKeys::~StdinKeys() {
+  if (raw_) {
+    tcsetattr(fd_, TCSANOW, &saved_);
+    unregister_terminal_restore(fd_);
+  }
+}
+
+// Reads one byte into pending_ if one comes within the timeout (-1: wait).
+bool StdinKeys::fill(int timeout_ms) {
+  if (pending_) return true;
+  if (ended_) return false;
+  struct pollfd p {
+    fd_, POLLIN, 0
+  };
+  const int ready = poll(&p, 1, timeout_ms);
+  if (ready < 0) {
+    if (errno == EINTR) return false;  // a break signal: the caller's poll sees it
+    ended_ = true;
+    return false;
+  }
+  if (ready == 0) return false;
+  if (p.revents & POLLNVAL) {
+    ended_ = true;
+    return false;
+  }
+  std::uint8_t byte;
+  const ssize_t got = read(fd_, &byte, 1);
+  if (got == 1) {
+    pending_ = byte;
+    return true;
+  }
+  if (got < 0 && errno == EINTR) return false;
+  ended_ = true;
+  return false;
+}
+
+namespace {
+
+std::int64_t monotonic_us() {
+  struct timespec now;
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return std::int64_t{now.tv_sec} * 1000000 + now.tv_nsec / 1000;
+}
+
+}  // namespace
+
+// A silent pipe is asked again only after a millisecond: a script that keeps standard input open
+// should not cost a system call per source line. A terminal is asked every time.
+bool StdinKeys::key_waiting() {
+  if (pending_) return true;
+  if (ended_) return false;
+  if (!terminal_ && monotonic_us() - last_empty_poll_us_ < kPipePollIntervalUs) return false;
+  if (fill(0)) return true;
+  if (!terminal_) last_empty_poll_us_ = monotonic_us();
+  return false;
+}
+
+std::optional<std::uint8_t> StdinKeys::read_key() {
+  while (!fill(-1)) {
+    if (ended_) return std::nullopt;
+    throw_if_break_requested();
+  }
+  const auto key = pending_;
+  pending_.reset();
+  return key;
+}
+
+}  // namespace zelv::hosts

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "screen/front_end.hpp"
+
+namespace zelv::hosts {
+
+bool terminal_available();
+// nullptr, with `error` set, when standard output is not a terminal.
+std::unique_ptr<screen::FrontEnd> make_terminal_front_end(std::string& error);
+
+}  // namespace zelv::hosts

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <cstdint>
+
+#include "screen/front_end.hpp"
+#include "screen/screen_model.hpp"
+
+namespace zelv::screen {
+
+// The program's graphics screen and keyboard: the eight operations over an in-memory screen model.
+class Display {
+ public:
+  explicit Display(FrontEnd& front_end) : front_end_(front_end) {}
+  Display(const Display&) = delete;
+  Display& operator=(const Display&) = delete;
+
+  std::int16_t set_display_mode(std::int16_t mode);
+  void clear_screen(std::int16_t area);
+  void set_color(std::int16_t index) { color_ = static_cast<std::uint8_t>(index & 0x0F); }
+  void plot_pixel(std::int16_t x, std::int16_t y) {
+    if (inside(x, y)) screen_.pixels[static_cast<std::size_t>(y) * kScreenWidth + x] = color_;
+  }
+  void fill_rect(std::int16_t control, std::int16_t x1, std::int16_t y1, std::int16_t x2,
+                 std::int16_t y2);
+  void set_palette_entry(std::int16_t index, std::uint32_t colour);
+  std::int16_t key_waiting();
+  std::int16_t read_key();  // -1 once the input has ended
+
+  // Waits for any key; false when no key can come any more.
+  bool wait_for_key();
+
+  // Host side.
+  ScreenModel& screen() { return screen_; }
+  const ScreenModel& screen() const { return screen_; }
+  FrontEnd& front_end() { return front_end_; }
+  std::uint8_t* row(int y) {
+    return screen_.pixels.data() + static_cast<std::size_t>(y) * kScreenWidth;
+  }
+  std::uint8_t color() const { return color_; }
+
+  static constexpr bool inside(int x, int y) {
+    return static_cast<unsigned>(x) < kScreenWidth && static_cast<unsigned>(y) < kScreenHeight;
+  }
+
+ private:
+  ScreenModel screen_;
+  FrontEnd& front_end_;
+  std::uint8_t color_ = 0;
+};
+
+}  // namespace zelv::screen

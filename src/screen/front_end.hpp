@@ -1,0 +1,33 @@
+#pragma once
+
+#include <optional>
+#include <string_view>
+
+#include "screen/screen_model.hpp"
+
+namespace zelv::screen {
+
+// The host side of the screen: shows the screen model and delivers keys. Never draws.
+class FrontEnd {
+ public:
+  virtual ~FrontEnd() = default;
+
+  // A new entry is about to be shown (a window puts its path in the title).
+  virtual void entry_started(std::string_view /*path*/) {}
+  // Polled once per source line and by the wait step; the front end may refresh its view here.
+  virtual bool key_waiting(const ScreenModel& screen) = 0;
+  // Waits for the next character; nullopt once no more input can come.
+  virtual std::optional<std::uint8_t> read_key(const ScreenModel& screen) = 0;
+  // The current entry's picture is complete: show it whole.
+  virtual void picture_complete(const ScreenModel& /*screen*/) {}
+  // The entry ended with nothing drawn (it failed to load, or was refused): the screen holds only
+  // its lines. A host whose text screen is elsewhere need not show it.
+  virtual void nothing_drawn(const ScreenModel& screen) { picture_complete(screen); }
+  // The run is over; the last picture stays in view as long as the host keeps it.
+  virtual void finish(const ScreenModel& /*screen*/) {}
+  // The run was broken off: show what was drawn so far, if the host shows it at all, and return
+  // at once.
+  virtual void broken_off(const ScreenModel& /*screen*/) {}
+};
+
+}  // namespace zelv::screen

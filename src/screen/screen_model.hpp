@@ -1,0 +1,37 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+#include "screen/text_screen.hpp"
+
+namespace zelv::screen {
+
+inline constexpr int kScreenWidth = 640;
+inline constexpr int kScreenHeight = 400;
+inline constexpr std::size_t kPixelCount = std::size_t{kScreenWidth} * kScreenHeight;
+
+// One palette entry as the PC-98 holds it: 4-bit levels.
+struct Rgb4 {
+  std::uint8_t red = 0;
+  std::uint8_t green = 0;
+  std::uint8_t blue = 0;
+  friend bool operator==(const Rgb4&, const Rgb4&) = default;
+};
+
+using Palette16 = std::array<Rgb4, 16>;
+
+// A 4-bit level as an 8-bit channel on a modern screen.
+inline constexpr std::uint8_t to_8bit(std::uint8_t level4) {
+  return static_cast<std::uint8_t>(level4 * 17);
+}
+
+// Everything a front end shows: graphics, palette and the text layer over them.
+struct ScreenModel {
+  std::array<std::uint8_t, kPixelCount> pixels{};  // palette indices 0..15, row by row
+  Palette16 palette{};
+  TextScreen text;
+};
+
+}  // namespace zelv::screen

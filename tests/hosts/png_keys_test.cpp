@@ -1,0 +1,49 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include "hosts/png.hpp"
+#include "hosts/stdin_keys.hpp"
+#include "screen/screen_model.hpp"
+#include "support/png_read.hpp"
+#include "support/run_binary.hpp"
+
+namespace zelv::hosts {
+namespace {
+
+using namespace zelv::screen;
+
+TEST(PngTest, LibpngReadsBackWhatWasWritten) {
+  std::vector<std::uint8_t> indices(kPixelCount);
+  for (std::size_t i = 0; i < indices.size(); ++i)
+    indices[i] = static_cast<std::uint8_t>((i * 7 + i / 640) % 17);
+  std::vector<PngColour> palette(17);
+  for (int i = 0; i < 17; ++i) palette[i] = {static_cast<std::uint8_t>(i * 15), 1, 2};
+  const auto bytes = encode_indexed_png(indices, kScreenWidth, kScreenHeight, palette);
+  const auto path = testing::fresh_dir("png") / "x.png";
+  testing::write_file(path, bytes);
+  const auto png = testing::read_png(path);
+  ASSERT_TRUE(png.ok);
+  EXPECT_EQ(png.colour_type, 3);
+  EXPECT_EQ(png.palette.size(), 17u);
+  EXPECT_EQ(png.palette[16][0], 240);
+  EXPECT_EQ(png.indices, indices);
+  std::filesystem::remove_all(path.parent_path());
+}
+
+TEST(StdinKeysTest, OneByteAtATimeThenNothingAfterTheEnd) {
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  ASSERT_EQ(write(fds[1], "ab", 2), 2);
+  close(fds[1]);
+  StdinKeys keys(fds[0]);
+  EXPECT_TRUE(keys.key_waiting());
+  EXPECT_EQ(keys.read_key(), 'a');
+  EXPECT_EQ(keys.read_key(), 'b');
+  EXPECT_FALSE(keys.key_waiting());
+  EXPECT_TRUE(keys.ended());
+  EXPECT_EQ(keys.read_key(), std::nullopt);
+  close(fds[0]);
+}
+
+}  // namespace
+}  // namespace zelv::hosts
