@@ -15,7 +15,9 @@ enum Method { ordered_dither, carried_error, plain_grey, dithered_grey };
 zelv::ViewSettings settings_for(Method method) {
   zelv::ViewSettings settings;  // both corrections on, the curve on
   settings.error_carry = method == carried_error;
-  settings.mono_mode = method == plain_grey ? 1 : method == dithered_grey ? 2 : 0;
+  settings.mono_mode = method == plain_grey      ? zelv::MonoMode::plain_grey
+                       : method == dithered_grey ? zelv::MonoMode::dithered_grey
+                                                 : zelv::MonoMode::off;
   return settings;
 }
 

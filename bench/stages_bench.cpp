@@ -97,7 +97,7 @@ Screen drawn(const samples::Bytes& bytes, ScreenKind kind) {
         palette::table_colours(std::span<const std::uint8_t, 32>(buffer->data() + at, 32), 32),
         *s.display);
   } else {
-    palette::apply_colours(palette::fixed_colours(0), *s.display);
+    palette::apply_colours(palette::fixed_colours(MonoMode::off), *s.display);
   }
   render::CarryState carry;
   render::render_picture(kind, *buffer, ViewSettings{}, carry, *s.display);

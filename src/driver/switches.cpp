@@ -18,11 +18,11 @@ SwitchResult apply_short_switch(char letter, RunOptions& options) {
       return SwitchResult::usage;
     case 'd':
     case 'D':
-      s.error_carry = 1;
+      s.error_carry = true;
       break;
     case 'f':
     case 'F':
-      s.use_level_curve = 0;
+      s.use_level_curve = false;
       break;
     case 'k':
     case 'K':
@@ -30,28 +30,28 @@ SwitchResult apply_short_switch(char letter, RunOptions& options) {
       break;
     case 'm':
     case 'M':
-      s.mono_mode = 1;
+      s.mono_mode = MonoMode::plain_grey;
       break;
     case 'n':
     case 'N':
-      s.mono_mode = 2;
+      s.mono_mode = MonoMode::dithered_grey;
       break;
     case 'p':
     case 'P':
-      s.fix_x_ratio = 0;
-      s.fix_y_ratio = 0;
+      s.fix_x_ratio = false;
+      s.fix_y_ratio = false;
       break;
     case 'r':
     case 'R':
-      s.write_rgb_file = 1;
+      s.write_rgb_file = true;
       break;
     case 'x':
     case 'X':
-      s.fix_x_ratio = 0;
+      s.fix_x_ratio = false;
       break;
     case 'y':
     case 'Y':
-      s.fix_y_ratio = 0;
+      s.fix_y_ratio = false;
       break;
     default:
       return SwitchResult::bad;

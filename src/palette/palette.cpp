@@ -57,8 +57,8 @@ RgbTable table_colours(std::span<const std::uint8_t, kPaletteTableSize> table,
   return colours;
 }
 
-RgbTable fixed_colours(std::int16_t mono_mode) {
-  if (mono_mode == 0) return table_colours(kFixedPalette, kFixedPalette.size());
+RgbTable fixed_colours(MonoMode mono_mode) {
+  if (mono_mode == MonoMode::off) return table_colours(kFixedPalette, kFixedPalette.size());
   RgbTable ramp{};
   for (int i = 0; i < kEntries; ++i) {
     ramp[3 * i] = ramp[3 * i + 1] = ramp[3 * i + 2] = static_cast<std::uint8_t>(i);

@@ -7,6 +7,7 @@
 #include <span>
 #include <string>
 
+#include "format/settings.hpp"
 #include "screen/display.hpp"
 
 namespace zelv::palette {
@@ -22,8 +23,8 @@ using RgbTable = std::array<std::uint8_t, kRgbTableSize>;
 // an entry not wholly supplied takes the MSX2 power-on colour.
 RgbTable table_colours(std::span<const std::uint8_t, kPaletteTableSize> table,
                        std::size_t supplied);
-// The FixedPalette with mono_mode 0, the grey ramp otherwise.
-RgbTable fixed_colours(std::int16_t mono_mode);
+// The FixedPalette in colour, the grey ramp in a grey mode.
+RgbTable fixed_colours(MonoMode mono_mode);
 // Sets the 16 display entries in entry order.
 void apply_colours(const RgbTable& colours, screen::Display& display);
 

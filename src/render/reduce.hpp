@@ -47,15 +47,15 @@ enum class Method { ordered_dither, carried_error, plain_grey, dithered_grey };
 
 // A grey mode wins over error_carry.
 inline constexpr Method method_of(const ViewSettings& settings) {
-  if (settings.mono_mode == 1) return Method::plain_grey;
-  if (settings.mono_mode == 2) return Method::dithered_grey;
-  if (settings.error_carry != 0) return Method::carried_error;
+  if (settings.mono_mode == MonoMode::plain_grey) return Method::plain_grey;
+  if (settings.mono_mode == MonoMode::dithered_grey) return Method::dithered_grey;
+  if (settings.error_carry) return Method::carried_error;
   return Method::ordered_dither;
 }
 
 // The curve applies only to the colour methods.
 inline constexpr bool curve_applies(const ViewSettings& settings) {
-  return settings.use_level_curve != 0 && settings.mono_mode == 0;
+  return settings.use_level_curve && settings.mono_mode == MonoMode::off;
 }
 
 // Chooses the palette index of one output pixel of 5-bit levels at (x, y) and plots it.

@@ -292,7 +292,7 @@ template <class Reducer>
 void draw_planes(const ImageBuffer& buffer, const ViewSettings& settings, screen::Display& display,
                  int first_column) {
   Reducer reducer;
-  const bool fix_y = settings.fix_y_ratio != 0;
+  const bool fix_y = settings.fix_y_ratio;
   const std::uint8_t* source = buffer.data() + kBsaveHeaderSize;
   int y = 0;
   for (int n = 0; n < kSourceLines; ++n, source += kBytesPerLine) {
@@ -312,7 +312,7 @@ void draw_carried(const ImageBuffer& buffer, const ViewSettings& settings, Carry
                   screen::Display& display, int first_column) {
   Accumulators acc{carry.carry_red, carry.carry_green, carry.carry_blue};
   alignas(16) std::uint8_t below[2][kRowStorage];
-  const bool fix_y = settings.fix_y_ratio != 0;
+  const bool fix_y = settings.fix_y_ratio;
   const std::uint8_t* source = buffer.data() + kBsaveHeaderSize;
   int y = 0;
   for (int n = 0; n < kSourceLines; ++n, source += kBytesPerLine) {
@@ -343,7 +343,7 @@ void draw_lines(const ImageBuffer& buffer, const ViewSettings& settings, CarrySt
 template <class Kind, template <class, bool, bool> class Reducer, bool Curve>
 void draw_with(const ImageBuffer& buffer, const ViewSettings& settings, CarryState& carry,
                screen::Display& display) {
-  if (settings.fix_x_ratio != 0) {
+  if (settings.fix_x_ratio) {
     draw_lines<Kind, Reducer, true, Curve>(buffer, settings, carry, display);
   } else {
     draw_lines<Kind, Reducer, false, Curve>(buffer, settings, carry, display);

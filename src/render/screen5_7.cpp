@@ -103,8 +103,8 @@ void render_palette_kind(const ImageBuffer& buffer, bool fix_y_ratio, screen::Di
 template <ScreenKind Kind>
 void render_palette_kind(const ImageBuffer& buffer, const ViewSettings& settings,
                          screen::Display& display) {
-  const bool fix_y = settings.fix_y_ratio != 0;
-  if (settings.fix_x_ratio != 0) {
+  const bool fix_y = settings.fix_y_ratio;
+  if (settings.fix_x_ratio) {
     render_palette_kind<Kind, true>(buffer, fix_y, display);
   } else {
     render_palette_kind<Kind, false>(buffer, fix_y, display);

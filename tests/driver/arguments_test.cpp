@@ -37,22 +37,25 @@ TEST_P(SwitchTable, SetsOnlyWhatTheSwitchNames) {
   EXPECT_EQ(parsed.options.wait_key, GetParam().wait_key);
 }
 
-INSTANTIATE_TEST_SUITE_P(Switches, SwitchTable,
-                         ::testing::Values(SettingsCase{{}, {1, 1, 0, 0, 0, 1}, false},
-                                           SettingsCase{{"/d"}, {1, 1, 0, 1, 0, 1}, false},
-                                           SettingsCase{{"-D"}, {1, 1, 0, 1, 0, 1}, false},
-                                           SettingsCase{{"/f"}, {1, 1, 0, 0, 0, 0}, false},
-                                           SettingsCase{{"/K"}, {1, 1, 0, 0, 0, 1}, true},
-                                           SettingsCase{{"/k9"}, {1, 1, 0, 0, 0, 1}, true},
-                                           SettingsCase{{"/m"}, {1, 1, 0, 0, 1, 1}, false},
-                                           SettingsCase{{"/m", "-n"}, {1, 1, 0, 0, 2, 1}, false},
-                                           SettingsCase{{"/n", "/m"}, {1, 1, 0, 0, 1, 1}, false},
-                                           SettingsCase{{"/p"}, {0, 0, 0, 0, 0, 1}, false},
-                                           SettingsCase{{"/x", "/p"}, {0, 0, 0, 0, 0, 1}, false},
-                                           SettingsCase{{"/R"}, {1, 1, 1, 0, 0, 1}, false},
-                                           SettingsCase{{"/x"}, {0, 1, 0, 0, 0, 1}, false},
-                                           SettingsCase{{"/yes"}, {1, 0, 0, 0, 0, 1}, false},
-                                           SettingsCase{{"/d", "/d"}, {1, 1, 0, 1, 0, 1}, false}));
+INSTANTIATE_TEST_SUITE_P(
+    Switches, SwitchTable,
+    ::testing::Values(
+        SettingsCase{{}, {true, true, false, false, MonoMode::off, true}, false},
+        SettingsCase{{"/d"}, {true, true, false, true, MonoMode::off, true}, false},
+        SettingsCase{{"-D"}, {true, true, false, true, MonoMode::off, true}, false},
+        SettingsCase{{"/f"}, {true, true, false, false, MonoMode::off, false}, false},
+        SettingsCase{{"/K"}, {true, true, false, false, MonoMode::off, true}, true},
+        SettingsCase{{"/k9"}, {true, true, false, false, MonoMode::off, true}, true},
+        SettingsCase{{"/m"}, {true, true, false, false, MonoMode::plain_grey, true}, false},
+        SettingsCase{
+            {"/m", "-n"}, {true, true, false, false, MonoMode::dithered_grey, true}, false},
+        SettingsCase{{"/n", "/m"}, {true, true, false, false, MonoMode::plain_grey, true}, false},
+        SettingsCase{{"/p"}, {false, false, false, false, MonoMode::off, true}, false},
+        SettingsCase{{"/x", "/p"}, {false, false, false, false, MonoMode::off, true}, false},
+        SettingsCase{{"/R"}, {true, true, true, false, MonoMode::off, true}, false},
+        SettingsCase{{"/x"}, {false, true, false, false, MonoMode::off, true}, false},
+        SettingsCase{{"/yes"}, {true, false, false, false, MonoMode::off, true}, false},
+        SettingsCase{{"/d", "/d"}, {true, true, false, true, MonoMode::off, true}, false}));
 
 TEST(Switches, HelpEndsTheReadingWherePathsStandBefore) {
   for (const char* help : {"-H", "/h", "/?", "-?"}) {

@@ -71,11 +71,11 @@ TEST(FixedColours, FixedPaletteAndGreyRamp) {
   const RgbTable fixed = {1,  1,  1,  1,  1, 15, 15, 1,  1, 15, 1, 15, 1, 15, 1, 1,
                           15, 15, 15, 15, 1, 15, 15, 15, 1, 1,  1, 1,  1, 7,  7, 1,
                           1,  7,  1,  7,  1, 7,  1,  1,  7, 7,  7, 7,  1, 7,  7, 7};
-  EXPECT_EQ(fixed_colours(0), fixed);
+  EXPECT_EQ(fixed_colours(MonoMode::off), fixed);
   RgbTable ramp;
   for (int i = 0; i < 16; ++i) ramp[3 * i] = ramp[3 * i + 1] = ramp[3 * i + 2] = i;
-  EXPECT_EQ(fixed_colours(1), ramp);
-  EXPECT_EQ(fixed_colours(2), ramp);
+  EXPECT_EQ(fixed_colours(MonoMode::plain_grey), ramp);
+  EXPECT_EQ(fixed_colours(MonoMode::dithered_grey), ramp);
 }
 
 TEST(ApplyColours, SetsAllSixteenEntries) {
@@ -171,7 +171,7 @@ TEST_F(PaletteFiles, FoundWithoutRegardToCase) {
 
 TEST_F(PaletteFiles, RgbFileKeepsBytesBeyond48) {
   write("PIC.rgb", counting(100, 100));
-  const RgbTable colours = fixed_colours(1);
+  const RgbTable colours = fixed_colours(MonoMode::plain_grey);
   EXPECT_EQ(write_rgb_file(path("PIC.rgb"), colours), RgbFileResult::written);
   const auto bytes = read("PIC.rgb");
   ASSERT_EQ(bytes.size(), 100u);
@@ -181,7 +181,7 @@ TEST_F(PaletteFiles, RgbFileKeepsBytesBeyond48) {
 }
 
 TEST_F(PaletteFiles, NewRgbFileIsAWritableOrdinaryFile) {
-  const RgbTable colours = fixed_colours(0);
+  const RgbTable colours = fixed_colours(MonoMode::off);
   EXPECT_EQ(write_rgb_file(path("NEW.rgb"), colours), RgbFileResult::written);
   const auto bytes = read("NEW.rgb");
   ASSERT_EQ(bytes.size(), 48u);
@@ -192,17 +192,20 @@ TEST_F(PaletteFiles, NewRgbFileIsAWritableOrdinaryFile) {
   const mode_t mask = ::umask(0);
   ::umask(mask);
   EXPECT_EQ(info.st_mode & 0777, 0666 & ~mask);
-  EXPECT_EQ(write_rgb_file(path("NEW.rgb"), fixed_colours(2)), RgbFileResult::written);
+  EXPECT_EQ(write_rgb_file(path("NEW.rgb"), fixed_colours(MonoMode::dithered_grey)),
+            RgbFileResult::written);
 }
 
 TEST_F(PaletteFiles, RgbFileFailures) {
   // A directory cannot be opened for writing, whoever runs the test.
   fs::create_directory(path("X.rgb"));
-  EXPECT_EQ(write_rgb_file(path("X.rgb"), fixed_colours(0)), RgbFileResult::open_failed);
-  EXPECT_EQ(write_rgb_file(path("nowhere/X.rgb"), fixed_colours(0)), RgbFileResult::open_failed);
+  EXPECT_EQ(write_rgb_file(path("X.rgb"), fixed_colours(MonoMode::off)),
+            RgbFileResult::open_failed);
+  EXPECT_EQ(write_rgb_file(path("nowhere/X.rgb"), fixed_colours(MonoMode::off)),
+            RgbFileResult::open_failed);
 
   ASSERT_EQ(::access("/dev/full", W_OK), 0) << "this test needs /dev/full";
-  EXPECT_EQ(write_rgb_file("/dev/full", fixed_colours(0)), RgbFileResult::write_failed);
+  EXPECT_EQ(write_rgb_file("/dev/full", fixed_colours(MonoMode::off)), RgbFileResult::write_failed);
 }
 
 }  // namespace

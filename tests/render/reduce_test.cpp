@@ -93,8 +93,8 @@ TEST_F(Reduce, BlackIsZeroInEveryMethodAndLeavesTheCarry) {
   const CarryState start{10, 20, 30};
   for (const auto& [mono, carry] :
        {std::pair{0, 0}, std::pair{0, 1}, std::pair{1, 0}, std::pair{2, 0}}) {
-    settings_.mono_mode = static_cast<std::int16_t>(mono);
-    settings_.error_carry = static_cast<std::int16_t>(carry);
+    settings_.mono_mode = static_cast<MonoMode>(mono);
+    settings_.error_carry = carry != 0;
     carry_ = start;
     for (int y = 0; y < 8; ++y) {
       for (int x = 0; x < 8; ++x) EXPECT_EQ(index_at(0, 0, 0, x, y), 0);
@@ -111,30 +111,30 @@ TEST_F(Reduce, WhiteInEveryMethod) {
     for (int x = 0; x < 8; ++x) {
       settings_ = {};
       EXPECT_EQ(index_at(31, 31, 31, x, y), 7);
-      settings_.error_carry = 1;
+      settings_.error_carry = true;
       EXPECT_EQ(index_at(31, 31, 31, x, y), 7);
-      settings_.mono_mode = 1;
+      settings_.mono_mode = MonoMode::plain_grey;
       EXPECT_EQ(index_at(31, 31, 31, x, y), 15);
-      settings_.mono_mode = 2;
+      settings_.mono_mode = MonoMode::dithered_grey;
       ++greys[index_at(31, 31, 31, x, y)];
     }
   }
   EXPECT_EQ(carry_, start);
   EXPECT_EQ(greys[15], 62);
   EXPECT_EQ(greys[14], 2);
-  settings_.mono_mode = 2;
+  settings_.mono_mode = MonoMode::dithered_grey;
   EXPECT_EQ(index_at(31, 31, 31, 0, 0), 14);
   EXPECT_EQ(index_at(31, 31, 31, 4, 4), 14);
 }
 
 TEST_F(Reduce, OrderedDitherAtNineTwo) {
   // Threshold 8: a 6-bit 24 is on, 23 off.
-  settings_.use_level_curve = 0;
+  settings_.use_level_curve = false;
   EXPECT_EQ(index_at(12, 0, 0, 9, 2), 2);
   EXPECT_EQ(index_at(0, 12, 0, 9, 2), 4);
   EXPECT_EQ(index_at(0, 0, 12, 9, 2), 1);
   EXPECT_EQ(index_at(12, 12, 12, 9, 2), 7);
-  settings_.use_level_curve = 1;  // 18 becomes 23
+  settings_.use_level_curve = true;  // 18 becomes 23
   EXPECT_EQ(index_at(18, 18, 18, 9, 2), 0);
   EXPECT_EQ(index_at(19, 0, 0, 9, 2), 2);  // 26
 }
@@ -142,14 +142,14 @@ TEST_F(Reduce, OrderedDitherAtNineTwo) {
 TEST_F(Reduce, LevelCurveChangesTheCoverage) {
   EXPECT_EQ(cells_on(15), 15);
   EXPECT_EQ(cells_on(24), 42);
-  settings_.use_level_curve = 0;
+  settings_.use_level_curve = false;
   EXPECT_EQ(cells_on(15), 30);
   EXPECT_EQ(cells_on(24), 48);
 }
 
 TEST_F(Reduce, CarriedErrorSequence) {
-  settings_.error_carry = 1;
-  settings_.use_level_curve = 0;
+  settings_.error_carry = true;
+  settings_.use_level_curve = false;
   const int indices[] = {4, 6, 4, 6};
   const int reds[] = {40, 17, 57, 34};
   for (int i = 0; i < 4; ++i) {
@@ -161,7 +161,7 @@ TEST_F(Reduce, CarriedErrorSequence) {
 }
 
 TEST_F(Reduce, CarriedErrorWithTheCurve) {
-  settings_.error_carry = 1;
+  settings_.error_carry = true;
   carry_ = {62, 0, 45};
   // Curve: 16 -> 17, 31 -> 63, 24 -> 42.
   EXPECT_EQ(index_at(16, 31, 24, 0, 0), 4 + 2 + 1);
@@ -186,7 +186,7 @@ TEST_F(Reduce, Greys) {
       {2, 0, 1, 6, 1, 1},                        // 20 + 31 = 51
   };
   for (const Case& c : cases) {
-    settings_.mono_mode = c.mono;
+    settings_.mono_mode = static_cast<MonoMode>(c.mono);
     settings_.use_level_curve = c.curve;
     EXPECT_EQ(index_at(c.level, c.level, c.level, c.x, c.y), c.index)
         << "mono " << c.mono << " curve " << c.curve << " level " << c.level;
@@ -194,12 +194,12 @@ TEST_F(Reduce, Greys) {
 }
 
 TEST_F(Reduce, GreyWinsOverCarriedError) {
-  settings_.error_carry = 1;
+  settings_.error_carry = true;
   carry_ = {3, 4, 5};
-  settings_.mono_mode = 1;
+  settings_.mono_mode = MonoMode::plain_grey;
   EXPECT_EQ(index_at(20, 31, 0, 0, 0), 15);  // L = 120 + 378
   EXPECT_EQ(index_at(16, 16, 16, 0, 0), 11);
-  settings_.mono_mode = 2;
+  settings_.mono_mode = MonoMode::dithered_grey;
   EXPECT_EQ(index_at(16, 16, 16, 6, 1), 8);
   EXPECT_EQ(carry_, (CarryState{3, 4, 5}));
 }

@@ -22,8 +22,8 @@ using screen::kScreenWidth;
 
 ViewSettings corrections(bool fix_x, bool fix_y) {
   ViewSettings s;
-  s.fix_x_ratio = fix_x ? 1 : 0;
-  s.fix_y_ratio = fix_y ? 1 : 0;
+  s.fix_x_ratio = fix_x;
+  s.fix_y_ratio = fix_y;
   return s;
 }
 

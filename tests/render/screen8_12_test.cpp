@@ -126,7 +126,7 @@ std::vector<ViewSettings> all_settings() {
         for (std::int16_t fix_x = 0; fix_x <= 1; ++fix_x) {
           for (std::int16_t fix_y = 0; fix_y <= 1; ++fix_y) {
             ViewSettings s;
-            s.mono_mode = mono;
+            s.mono_mode = static_cast<MonoMode>(mono);
             s.error_carry = carry;
             s.use_level_curve = curve;
             s.fix_x_ratio = fix_x;
@@ -141,9 +141,9 @@ std::vector<ViewSettings> all_settings() {
 }
 
 std::string describe(const ViewSettings& s) {
-  return "mono " + std::to_string(s.mono_mode) + " carry " + std::to_string(s.error_carry) +
-         " curve " + std::to_string(s.use_level_curve) + " fix_x " + std::to_string(s.fix_x_ratio) +
-         " fix_y " + std::to_string(s.fix_y_ratio);
+  return "mono " + std::to_string(static_cast<int>(s.mono_mode)) + " carry " +
+         std::to_string(s.error_carry) + " curve " + std::to_string(s.use_level_curve) + " fix_x " +
+         std::to_string(s.fix_x_ratio) + " fix_y " + std::to_string(s.fix_y_ratio);
 }
 
 void render(ScreenKind kind, const ImageBuffer& buffer, const ViewSettings& settings,
@@ -171,7 +171,7 @@ TEST(Screen8And12, MatchThePlainLoopInEveryMethodAndGeometry) {
 
 TEST(Screen8And12, CarriedErrorContinuesIntoTheNextPicture) {
   ViewSettings settings;
-  settings.error_carry = 1;
+  settings.error_carry = true;
   for (const Fixture& fixture : fixtures()) {
     SCOPED_TRACE(fixture.name);
     Screen fast, plain;
@@ -192,7 +192,7 @@ TEST(Screen8And12, CarriedErrorContinuesIntoTheNextPicture) {
 
 TEST(Screen8And12, SpaceAfterALineStopsTheCarryThere) {
   ViewSettings settings;
-  settings.error_carry = 1;
+  settings.error_carry = true;
   for (const Fixture& fixture : fixtures()) {
     SCOPED_TRACE(fixture.name);
     Screen fast({{11, ' '}}), plain({{11, ' '}});

@@ -25,25 +25,25 @@ inline std::optional<ViewSettings> settings_from_switches(std::string_view lette
   for (const char c : letters) {
     switch (c) {
       case 'x':
-        settings.fix_x_ratio = 0;
+        settings.fix_x_ratio = false;
         break;
       case 'y':
-        settings.fix_y_ratio = 0;
+        settings.fix_y_ratio = false;
         break;
       case 'p':
-        settings.fix_x_ratio = settings.fix_y_ratio = 0;
+        settings.fix_x_ratio = settings.fix_y_ratio = false;
         break;
       case 'd':
-        settings.error_carry = 1;
+        settings.error_carry = true;
         break;
       case 'm':
-        settings.mono_mode = 1;
+        settings.mono_mode = MonoMode::plain_grey;
         break;
       case 'n':
-        settings.mono_mode = 2;
+        settings.mono_mode = MonoMode::dithered_grey;
         break;
       case 'f':
-        settings.use_level_curve = 0;
+        settings.use_level_curve = false;
         break;
       default:
         return std::nullopt;
