@@ -1,7 +1,7 @@
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <memory>
+#include <string>
 
 #include "bench_support.hpp"
 #include "render/render.hpp"
@@ -10,14 +10,14 @@
 
 namespace {
 
-using zelv::bench::loaded;
 using zelv::bench::NoKeys;
 
 template <void (*Render)(const zelv::ImageBuffer&, const zelv::ViewSettings&,
                          zelv::screen::Display&)>
-void render_into_screen_model(benchmark::State& state, const zelv::samples::Bytes& bytes) {
-  const auto buffer = loaded(bytes);
-  const zelv::ViewSettings settings;  // both corrections on
+void render_into_screen_model(benchmark::State& state, const std::string& name,
+                              const zelv::samples::Bytes& bytes) {
+  const auto buffer = zelv::bench::loaded(name, bytes);
+  const zelv::ViewSettings settings = zelv::bench::settings_of({});  // both corrections on
   NoKeys keys;
   auto display = std::make_unique<zelv::screen::Display>(keys);
   for (auto _ : state) {
@@ -28,13 +28,14 @@ void render_into_screen_model(benchmark::State& state, const zelv::samples::Byte
 }
 
 void BM_RenderScreen5(benchmark::State& state) {
-  render_into_screen_model<zelv::render::render_screen5>(state,
+  render_into_screen_model<zelv::render::render_screen5>(state, "BARS.SC5",
                                                          zelv::samples::screen5_colour_bars());
 }
 BENCHMARK(BM_RenderScreen5)->Unit(benchmark::kMicrosecond);
 
 void BM_RenderScreen7(benchmark::State& state) {
-  render_into_screen_model<zelv::render::render_screen7>(state, zelv::samples::screen7_test_card());
+  render_into_screen_model<zelv::render::render_screen7>(state, "CARD.SC7",
+                                                         zelv::samples::screen7_test_card());
 }
 BENCHMARK(BM_RenderScreen7)->Unit(benchmark::kMicrosecond);
 

@@ -1,6 +1,5 @@
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <memory>
 
 #include "bench_support.hpp"
@@ -12,20 +11,26 @@ namespace {
 
 enum Method { ordered_dither, carried_error, plain_grey, dithered_grey };
 
+// Both corrections on, the curve on; the method by its switch.
 zelv::ViewSettings settings_for(Method method) {
-  zelv::ViewSettings settings;  // both corrections on, the curve on
-  settings.error_carry = method == carried_error;
-  settings.mono_mode = method == plain_grey      ? zelv::MonoMode::plain_grey
-                       : method == dithered_grey ? zelv::MonoMode::dithered_grey
-                                                 : zelv::MonoMode::off;
-  return settings;
+  switch (method) {
+    case carried_error:
+      return zelv::bench::settings_of({"/d"});
+    case plain_grey:
+      return zelv::bench::settings_of({"/m"});
+    case dithered_grey:
+      return zelv::bench::settings_of({"/n"});
+    case ordered_dither:
+      break;
+  }
+  return zelv::bench::settings_of({});
 }
 
 // One photograph per iteration into the screen model; the accumulators run on as in a real run.
 void render_photo(benchmark::State& state, zelv::ScreenKind kind, Method method) {
-  const auto bytes = kind == zelv::ScreenKind::screen8 ? zelv::samples::screen8_photo(1)
-                                                       : zelv::samples::screen12_photo(2);
-  const auto buffer = zelv::bench::loaded(bytes);
+  const auto buffer = kind == zelv::ScreenKind::screen8
+                          ? zelv::bench::loaded("PHOTO.SC8", zelv::samples::screen8_photo(1))
+                          : zelv::bench::loaded("PHOTO.SCC", zelv::samples::screen12_photo(2));
   const zelv::ViewSettings settings = settings_for(method);
   zelv::render::CarryState carry;
   zelv::bench::NoKeys keys;

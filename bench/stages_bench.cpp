@@ -22,13 +22,12 @@ namespace {
 
 using namespace zelv;
 
-using bench::loaded;
 using bench::NoKeys;
 
 // A generated collection on disk, made once for the whole benchmark run.
 const std::filesystem::path& collection_dir() {
   static const std::filesystem::path dir = [] {
-    auto d = std::filesystem::temp_directory_path() / ("zelv-bench-" + std::to_string(getpid()));
+    auto d = bench::scratch_dir() / "collection";
     std::filesystem::create_directories(d);
     for (int i = 0; i < 1000; ++i) {
       const auto sample = samples::collection_picture(i);
@@ -36,7 +35,6 @@ const std::filesystem::path& collection_dir() {
           .write(reinterpret_cast<const char*>(sample.bytes.data()),
                  static_cast<std::streamsize>(sample.bytes.size()));
     }
-    std::atexit([] { std::filesystem::remove_all(collection_dir()); });
     return d;
   }();
   return dir;
@@ -59,10 +57,13 @@ BENCHMARK(BM_LoadDump)->Unit(benchmark::kMicrosecond);
 void BM_PaletteFromTable(benchmark::State& state) {
   NoKeys keys;
   screen::Display display(keys);
-  const auto dump = samples::screen5_colour_bars();
+  const auto buffer = bench::loaded("BARS.SC5", samples::screen5_colour_bars());
+  const std::size_t offset = layout_of(ScreenKind::screen5).palette_table_offset;
   for (auto _ : state) {
-    const auto colours = palette::table_colours(
-        std::span<const std::uint8_t, 32>(dump.data() + 0x7687, 32), palette::kPaletteTableSize);
+    const auto colours =
+        palette::table_colours(std::span<const std::uint8_t, palette::kPaletteTableSize>(
+                                   buffer->data() + offset, palette::kPaletteTableSize),
+                               palette::kPaletteTableSize);
     palette::apply_colours(colours, display);
     benchmark::DoNotOptimize(display.screen().palette.data());
   }
@@ -81,36 +82,12 @@ void BM_ClearAndFill(benchmark::State& state) {
 }
 BENCHMARK(BM_ClearAndFill)->Unit(benchmark::kMicrosecond);
 
-// The screen of one generated picture with a path on its text screen.
-struct Screen {
-  std::unique_ptr<NoKeys> keys = std::make_unique<NoKeys>();
-  std::unique_ptr<screen::Display> display = std::make_unique<screen::Display>(*keys);
-};
-
-Screen drawn(const samples::Bytes& bytes, ScreenKind kind) {
-  Screen s;
-  s.display->set_display_mode(85);
-  const auto buffer = loaded(bytes);
-  if (has_own_palette(kind)) {
-    const std::size_t at = layout_of(kind).palette_table_offset;
-    palette::apply_colours(
-        palette::table_colours(std::span<const std::uint8_t, 32>(buffer->data() + at, 32), 32),
-        *s.display);
-  } else {
-    palette::apply_colours(palette::fixed_colours(MonoMode::off), *s.display);
-  }
-  render::CarryState carry;
-  render::render_picture(kind, *buffer, ViewSettings{}, carry, *s.display);
-  s.display->screen().text.write("pictures/P00001.SC8\n", false);
-  return s;
-}
-
 void BM_ComposeTextLayer(benchmark::State& state) {
-  const Screen s = drawn(samples::screen8_photo(7), ScreenKind::screen8);
+  bench::ShownEntry shown("P00001.SC8", samples::screen8_photo(7));
   const auto font = screen::Font::open_installed();
   std::vector<std::uint8_t> out(screen::kPixelCount);
   for (auto _ : state) {
-    screen::compose_screen(s.display->screen(), font.get(),
+    screen::compose_screen(shown.screen(), font.get(),
                            std::span<std::uint8_t, screen::kPixelCount>(out.data(), out.size()));
     benchmark::DoNotOptimize(out.data());
   }
@@ -118,14 +95,14 @@ void BM_ComposeTextLayer(benchmark::State& state) {
 BENCHMARK(BM_ComposeTextLayer)->Unit(benchmark::kMicrosecond);
 
 // Encoding one composed snapshot; the argument is the deflate level (the writer uses the default).
-void encode(benchmark::State& state, const samples::Bytes& bytes, ScreenKind kind) {
-  const Screen s = drawn(bytes, kind);
+void encode(benchmark::State& state, const std::string& name, const samples::Bytes& bytes) {
+  bench::ShownEntry shown(name, bytes);
   const auto font = screen::Font::open_installed();
   std::vector<std::uint8_t> composed(screen::kPixelCount);
   screen::compose_screen(
-      s.display->screen(), font.get(),
+      shown.screen(), font.get(),
       std::span<std::uint8_t, screen::kPixelCount>(composed.data(), composed.size()));
-  const auto palette = screen::composed_palette(s.display->screen().palette);
+  const auto palette = screen::composed_palette(shown.screen().palette);
   hosts::PngEncoder encoder(static_cast<int>(state.range(0)));
   std::size_t bytes_out = 0;
   for (auto _ : state) {
@@ -136,13 +113,13 @@ void encode(benchmark::State& state, const samples::Bytes& bytes, ScreenKind kin
 }
 
 void BM_EncodeFlatScreen5(benchmark::State& state) {
-  encode(state, samples::screen5_colour_bars(), ScreenKind::screen5);
+  encode(state, "BARS.SC5", samples::screen5_colour_bars());
 }
 void BM_EncodeFlatScreen8(benchmark::State& state) {
-  encode(state, samples::screen8_gradient(), ScreenKind::screen8);
+  encode(state, "GRADIENT.SC8", samples::screen8_gradient());
 }
 void BM_EncodeDitheredPhoto(benchmark::State& state) {
-  encode(state, samples::screen8_photo(7), ScreenKind::screen8);
+  encode(state, "PHOTO.SC8", samples::screen8_photo(7));
 }
 BENCHMARK(BM_EncodeFlatScreen5)
     ->Arg(hosts::kDefaultPngLevel)

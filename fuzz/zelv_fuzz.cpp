@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "driver/run.hpp"
 #include "driver/switches.hpp"
-#include "driver/viewer.hpp"
 #include "fuzz_input.hpp"
 #include "hosts/snapshot.hpp"
 #include "screen/console.hpp"
@@ -165,17 +165,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (parsed.outcome != zelv::driver::ArgumentsOutcome::run) std::abort();
 
   // What the program does from its allocation on, with this front end and quiet streams.
-  std::unique_ptr<zelv::ImageBuffer> buffer(new (std::nothrow) zelv::ImageBuffer{});
-  if (!buffer) return 0;
   FuzzFrontEnd front_end(c.space_at_poll);
-  zelv::screen::Display display(front_end);
-  zelv::screen::Console console(&display.screen().text, c.shift_jis, g_out, g_err);
-  display.set_display_mode(85);
-  zelv::driver::Viewer viewer(parsed.options, std::move(buffer), display, console,
-                              c.snapshots ? g_snapshots.get() : nullptr);
-  viewer.show_all(parsed.options.paths);
-  viewer.finish_snapshots();
-  console.flush();
+  zelv::screen::Console console(nullptr, c.shift_jis, g_out, g_err);
+  const auto run = zelv::driver::Run::start(parsed.options, console, front_end,
+                                            c.snapshots ? g_snapshots.get() : nullptr);
+  if (!run) return 0;
+  run->show_all();
 
   check_untouched(untouchable);
   return 0;

@@ -198,10 +198,6 @@ std::optional<Bytes> sample_named(std::string_view name) {
   return std::nullopt;
 }
 
-}  // namespace zelv::samples
-
-namespace zelv::samples {
-
 SampleFile collection_picture(int i) {
   char number[16];
   std::snprintf(number, sizeof number, "P%05d", i);

@@ -42,10 +42,6 @@ std::vector<SampleFile> all_samples();
 // The bytes of the sample of that file name; nullopt for a name that is not one.
 std::optional<Bytes> sample_named(std::string_view name);
 
-}  // namespace zelv::samples
-
-namespace zelv::samples {
-
 // The i-th picture of a generated collection: the four kinds, photographs and flat drawings.
 SampleFile collection_picture(int i);
 

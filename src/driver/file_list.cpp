@@ -53,8 +53,8 @@ bool keep_entry(const std::string& directory, const dirent& entry) {
 
 }  // namespace
 
-SearchSpec parse_path_argument(std::string_view argument, bool names_directory) {
-  SearchSpec spec;
+PathSearch parse_path_argument(std::string_view argument, bool names_directory) {
+  PathSearch spec;
   if (argument.empty()) return spec;
   if (is_separator(argument.back()) || names_directory) {
     spec.dir_prefix = std::string(argument);

@@ -7,7 +7,7 @@
 namespace zelv::driver {
 
 // What one path argument asks for: a wildcard search and the prefix of every listed name.
-struct SearchSpec {
+struct PathSearch {
   std::string search_pattern;
   std::string dir_prefix;
 };
@@ -16,7 +16,7 @@ struct SearchSpec {
 constexpr bool is_separator(char c) { return c == '\\' || c == ':' || c == '/'; }
 
 // An argument ending in a separator, or naming a directory, lists every file in it.
-SearchSpec parse_path_argument(std::string_view argument, bool names_directory);
+PathSearch parse_path_argument(std::string_view argument, bool names_directory);
 
 // "*" and "?" as the PC-98 matched them, letters without regard to case; "X.*" also matches "X".
 bool wildcard_match(std::string_view pattern, std::string_view name);

@@ -49,10 +49,18 @@ inline constexpr std::string_view kCannotOpen = "%s:が、オープン出来ま�
 inline constexpr std::string_view kCannotWrite = "%s:が、書き込み出来ませんでした。\n";
 inline constexpr std::string_view kBell = "\a";
 
-// Host messages, in English like the tool's long options.
+// Host messages, in English like the tool's long options; each a whole line on standard error.
 inline constexpr std::string_view kProgram = "zelv";
+inline constexpr std::string_view kCannotWriteOutput = "zelv: cannot write %s: %s\n";
+inline constexpr std::string_view kCannotUseSnapshotDir =
+    "zelv: cannot use snapshot directory %s: %s\n";
+inline constexpr std::string_view kFrontEndFailed = "zelv: %s\n";
+inline constexpr std::string_view kNoFont =
+    "zelv: warning: GNU Unifont is not installed; snapshots show no text layer\n";
 
 // `text` with its one "%s" replaced by `name` (raw bytes, in whatever encoding the name has).
 std::string with_name(std::string_view text, std::string_view name);
+// `text` with its two "%s" replaced by `first` and `second`, in order.
+std::string with_names(std::string_view text, std::string_view first, std::string_view second);
 
 }  // namespace zelv::messages

@@ -2,16 +2,14 @@
 
 #include <sys/stat.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <memory>
-#include <new>
 #include <string>
 #include <vector>
 
 #include "driver/messages.hpp"
+#include "driver/run.hpp"
 #include "driver/switches.hpp"
-#include "driver/viewer.hpp"
 #include "hosts/break_signal.hpp"
 #include "hosts/front_ends.hpp"
 #include "hosts/snapshot.hpp"
@@ -22,56 +20,33 @@
 namespace zelv::driver {
 namespace {
 
-constexpr std::int16_t kDisplayMode = 85;
-
 bool path_exists(const std::string& path) {
   struct stat info;
   return stat(path.c_str(), &info) == 0;
 }
 
+void print_host_error(std::string_view text, std::string_view first, std::string_view second) {
+  std::fputs(messages::with_names(text, first, second).c_str(), stderr);
+}
+
 int start_and_run(const RunOptions& options, screen::Console& console) {
-  std::unique_ptr<ImageBuffer> buffer(new (std::nothrow) ImageBuffer{});
-  if (!buffer) {
-    console.out_line(console.own(messages::kMemoryError));
-    return 1;
-  }
   std::unique_ptr<hosts::SnapshotWriter> snapshots;
   if (options.snapshot_dir) {
     snapshots = std::make_unique<hosts::SnapshotWriter>(*options.snapshot_dir);
     std::string error;
     if (!snapshots->prepare(error)) {
-      std::fprintf(stderr, "zelv: cannot use snapshot directory %s: %s\n",
-                   options.snapshot_dir->c_str(), error.c_str());
+      print_host_error(messages::kCannotUseSnapshotDir, *options.snapshot_dir, error);
       return 1;
     }
   }
   std::string error;
   auto front_end = hosts::make_front_end(options.display, error);
   if (!front_end) {
-    std::fprintf(stderr, "zelv: %s\n", error.c_str());
+    std::fputs(messages::with_name(messages::kFrontEndFailed, error).c_str(), stderr);
     return 1;
   }
-  screen::Display display(*front_end);
-  console.set_text_screen(&display.screen().text);
-  display.set_display_mode(kDisplayMode);
-  const bool any_path = std::any_of(options.paths.begin(), options.paths.end(),
-                                    [](const std::string& p) { return !p.empty(); });
-  if (!any_path) {
-    console.out_line(console.own(messages::kNoFileName));
-    return 1;
-  }
-  Viewer viewer(options, std::move(buffer), display, console, snapshots.get());
-  try {
-    viewer.show_all(options.paths);
-  } catch (const screen::BreakRequested&) {
-    console.flush();
-    display.front_end().broken_off(display.screen());
-    throw;
-  }
-  viewer.finish_snapshots();
-  console.flush();
-  display.front_end().finish(display.screen());
-  return viewer.snapshot_failed() ? 1 : 0;
+  const auto run = Run::start(options, console, *front_end, snapshots.get());
+  return run ? run->show_all() : 1;
 }
 
 }  // namespace

@@ -46,7 +46,7 @@ void Viewer::show_all(const std::vector<std::string>& paths) {
 }
 
 void Viewer::show_path_argument(const std::string& argument) {
-  const SearchSpec search = parse_path_argument(argument, names_directory(argument));
+  const PathSearch search = parse_path_argument(argument, names_directory(argument));
   std::vector<std::string> names;
   if (list_files(search.search_pattern, names) < 1) {
     print_error_line(messages::kNoMatch);
@@ -55,16 +55,12 @@ void Viewer::show_path_argument(const std::string& argument) {
   for (const std::string& name : names) show_entry(search, name);
 }
 
-void Viewer::show_entry(const SearchSpec& search, const std::string& name) {
+void Viewer::show_entry(const PathSearch& search, const std::string& name) {
   ++entry_number_;
   const std::string file_path = search.dir_prefix + name;
-  display_.front_end().entry_started(file_path);
+  display_.entry_started(file_path);
   display_.clear_screen(kWholeScreen);
   console_.out_line(file_path);
-  if (name.starts_with('.')) {
-    picture_complete(name, false);
-    return;
-  }
   // Only the typed prefix may use backslashes: in a listed name a backslash is part of the name
   // (the second byte of many Shift-JIS characters) and must not lead to another file.
   const std::string host_prefix = host_path(search.dir_prefix);
@@ -138,9 +134,9 @@ bool Viewer::draw(ScreenKind kind, std::size_t file_bytes) {
 void Viewer::picture_complete(const std::string& name, bool drawn) {
   console_.flush();
   if (drawn) {
-    display_.front_end().picture_complete(display_.screen());
+    display_.picture_complete();
   } else {
-    display_.front_end().nothing_drawn(display_.screen());
+    display_.nothing_drawn();
   }
   if (snapshots_ == nullptr) return;
   snapshots_->submit(entry_number_, name, display_.screen());
@@ -148,11 +144,17 @@ void Viewer::picture_complete(const std::string& name, bool drawn) {
 }
 
 void Viewer::report_snapshot_failures() {
+  if (snapshots_->font_missing() && !font_warning_given_) {
+    font_warning_given_ = true;
+    console_.flush();
+    std::fputs(messages::kNoFont.data(), stderr);
+  }
   for (const auto& failure : snapshots_->take_failures()) {
     snapshot_failed_ = true;
     console_.flush();
-    std::fprintf(stderr, "zelv: cannot write %s: %s\n", failure.path.c_str(),
-                 failure.reason.c_str());
+    const std::string line = messages::with_names(messages::kCannotWriteOutput, failure.path,
+                                                  files::reason_text(failure.error));
+    std::fputs(line.c_str(), stderr);
   }
 }
 

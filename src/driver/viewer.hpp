@@ -27,11 +27,10 @@ class Viewer {
   // Waits for the snapshots still being written and reports those that failed.
   void finish_snapshots();
   bool snapshot_failed() const { return snapshot_failed_; }
-  const render::CarryState& carry() const { return carry_; }
 
  private:
   void show_path_argument(const std::string& argument);
-  void show_entry(const SearchSpec& search, const std::string& name);
+  void show_entry(const PathSearch& search, const std::string& name);
   LoadResult set_palette_and_load(ScreenKind kind, char kind_character, const std::string& path);
   void set_colours(const palette::RgbTable& colours);
   // true when a renderer drew the picture (whole or cut short).
@@ -51,6 +50,7 @@ class Viewer {
   std::string base_name_;
   int entry_number_ = 0;
   bool snapshot_failed_ = false;
+  bool font_warning_given_ = false;
 };
 
 }  // namespace zelv::driver

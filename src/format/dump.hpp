@@ -14,29 +14,27 @@ using ImageBuffer = std::array<std::uint8_t, kImageBufferSize>;
 
 enum class ScreenKind : std::uint8_t { none, screen5, screen7, screen8, screen12 };
 
-// How one kind lies in video memory.
+// How one kind lies in video memory: the one table of line sizes.
 struct ScreenLayout {
-  std::string_view basic_name;
   int bytes_per_line;
   int lines_drawn;
-  int pixels_per_byte;
   std::size_t palette_table_offset;  // buffer offset of entry 0; 0 where the dump has none
 };
 
 inline constexpr ScreenLayout layout_of(ScreenKind kind) {
   switch (kind) {
-    case ScreenKind::screen5:
-      return {"SCREEN 5", 128, 200, 2, 0x7687};
-    case ScreenKind::screen7:
-      return {"SCREEN 7", 256, 212, 2, 0xFA87};
-    case ScreenKind::screen8:
-      return {"SCREEN 8", 256, 212, 1, 0};
-    case ScreenKind::screen12:
-      return {"SCREEN 12", 256, 212, 1, 0};
+    case ScreenKind::screen5:  // 256x212, 4 bits a pixel; only 200 lines are drawn
+      return {128, 200, 0x7687};
+    case ScreenKind::screen7:  // 512x212, 4 bits a pixel
+      return {256, 212, 0xFA87};
+    case ScreenKind::screen8:  // 256x212, GGGRRRBB
+      return {256, 212, 0};
+    case ScreenKind::screen12:  // 256x212, YJK in groups of four bytes
+      return {256, 212, 0};
     case ScreenKind::none:
       break;
   }
-  return {"none", 0, 0, 0, 0};
+  return {0, 0, 0};
 }
 
 inline constexpr bool has_own_palette(ScreenKind kind) {

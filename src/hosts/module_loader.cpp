@@ -32,16 +32,7 @@ const FrontEndModule* checked(const FrontEndModule* module, const std::string& f
 const FrontEndModule* load_module(const std::string& name, std::string& error) {
   const std::string file = "/zelv-" + name + ".so";
   for (const std::string& dir : {executable_dir(), std::string(ZELV_MODULE_DIR)}) {
-    void* handle = dlopen((dir + file).c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (handle == nullptr) {
-      error = dlerror();
-      continue;
-    }
-    using Entry = const FrontEndModule* (*)();
-    const auto entry = reinterpret_cast<Entry>(dlsym(handle, kFrontEndModuleEntry));
-    if (const FrontEndModule* module = checked(entry ? entry() : nullptr, dir + file, error)) {
-      return module;
-    }
+    if (const FrontEndModule* module = load_module_file(dir + file, error)) return module;
   }
   return nullptr;
 }
@@ -53,6 +44,20 @@ struct LoadedModule {
 };
 
 }  // namespace
+
+const FrontEndModule* load_module_file(const std::string& path, std::string& error) {
+  void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (handle == nullptr) {
+    error = dlerror();
+    return nullptr;
+  }
+  using Entry = const FrontEndModule* (*)();
+  const auto entry = reinterpret_cast<Entry>(dlsym(handle, kFrontEndModuleEntry));
+  const FrontEndModule* module = checked(entry ? entry() : nullptr, path, error);
+  // A refused module is never called, so it need not stay.
+  if (module == nullptr) dlclose(handle);
+  return module;
+}
 
 const FrontEndModule* front_end_module(const std::string& name, std::string& error) {
   static std::map<std::string, LoadedModule> loaded;

@@ -11,4 +11,7 @@ namespace zelv::hosts {
 // version of the program.
 const FrontEndModule* front_end_module(const std::string& name, std::string& error);
 
+// The module in that file, checked the same way; each call loads it afresh.
+const FrontEndModule* load_module_file(const std::string& path, std::string& error);
+
 }  // namespace zelv::hosts

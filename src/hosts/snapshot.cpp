@@ -1,15 +1,13 @@
 #include "hosts/snapshot.hpp"
 
 #include <fcntl.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <utility>
 
+#include "files/file_io.hpp"
 #include "hosts/png.hpp"
 #include "screen/composite.hpp"
 
@@ -27,28 +25,12 @@ namespace {
 // Encoding keeps pace with the loop on a few cores; more would only cost memory.
 constexpr unsigned kMaxWorkers = 4;
 
-bool write_all(const std::string& path, std::span<const std::uint8_t> bytes, std::string& error) {
-  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) {
-    error = std::strerror(errno);
-    return false;
-  }
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t put = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (put < 0 && errno == EINTR) continue;
-    if (put <= 0) {
-      error = put < 0 ? std::strerror(errno) : "short write";
-      close(fd);
-      return false;
-    }
-    done += static_cast<std::size_t>(put);
-  }
-  if (close(fd) != 0) {
-    error = std::strerror(errno);
-    return false;
-  }
-  return true;
+files::IoError write_file(const std::string& path, std::span<const std::uint8_t> bytes) {
+  files::IoError error;
+  files::File file = files::File::open_for_writing(path, O_CREAT | O_TRUNC, error);
+  if (error) return error;
+  if (const auto failed = file.write_all(bytes)) return failed;
+  return file.close();
 }
 
 }  // namespace
@@ -112,10 +94,7 @@ const Font* SnapshotWriter::font() {
   if (!font_looked_up_) {
     font_looked_up_ = true;
     font_ = Font::open_installed();
-    if (!font_) {
-      std::fputs("zelv: warning: GNU Unifont is not installed; snapshots show no text layer\n",
-                 stderr);
-    }
+    font_missing_ = !font_;
   }
   return font_.get();
 }
@@ -156,8 +135,8 @@ void SnapshotWriter::submit(int number, std::string_view name, const ScreenModel
 
 void SnapshotWriter::write_job(Job& job, PngEncoder& encoder) {
   const auto png = encoder.encode(job.composed, kScreenWidth, kScreenHeight, job.palette);
-  std::string error;
-  if (write_all(job.path, png, error)) return;
+  const files::IoError error = write_file(job.path, png);
+  if (!error) return;
   std::lock_guard lock(mutex_);
   failures_.push_back({job.path, error});
 }

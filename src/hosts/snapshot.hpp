@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "files/file_io.hpp"
 #include "hosts/png.hpp"
 #include "screen/font.hpp"
 #include "screen/screen_model.hpp"
@@ -21,7 +22,7 @@ class SnapshotWriter {
  public:
   struct Failure {
     std::string path;
-    std::string reason;
+    files::IoError error;
   };
 
   // workers 0: everything is done in the caller's thread.
@@ -35,6 +36,8 @@ class SnapshotWriter {
   void submit(int number, std::string_view name, const screen::ScreenModel& screen);
   // Failures found since the last call.
   std::vector<Failure> take_failures();
+  // True once the first snapshot found no font for its text layer (reported once by the caller).
+  bool font_missing() const { return font_missing_; }
   // Waits until every snapshot submitted so far is written.
   void finish();
 
@@ -50,6 +53,7 @@ class SnapshotWriter {
   std::string directory_;
   std::unique_ptr<screen::Font> font_;
   bool font_looked_up_ = false;
+  bool font_missing_ = false;
   std::unique_ptr<PngEncoder> inline_encoder_;
 
   std::mutex mutex_;

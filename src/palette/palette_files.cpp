@@ -4,47 +4,20 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <string_view>
 #include <vector>
 
+#include "files/file_io.hpp"
 #include "palette/palette.hpp"
 
 namespace zelv::palette {
 namespace {
 
-// Closes the descriptor on every way out.
-class FileDescriptor {
- public:
-  explicit FileDescriptor(int fd) : fd_(fd) {}
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-  ~FileDescriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  int get() const { return fd_; }
-  bool valid() const { return fd_ >= 0; }
-  // Closes now, for callers that must know whether the close succeeded.
-  bool close() {
-    const int fd = fd_;
-    fd_ = -1;
-    return ::close(fd) == 0;
-  }
-
- private:
-  int fd_;
-};
-
 // A palette file is an ordinary file: on the MSX and on MS-DOS a directory cannot be opened for
 // reading, and a FIFO or device here would block or never end.
-int open_for_reading(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  struct stat info;
-  if (fd >= 0 && (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))) {
-    ::close(fd);
-    return -1;
-  }
-  return fd;
+files::File open_for_reading(const std::string& path) {
+  files::IoError ignored;
+  return files::File::open_regular(path, ignored);
 }
 
 // Pictures copied from MSX disks come with names in either case. ASCII letters only: the names
@@ -124,41 +97,28 @@ std::vector<std::string> case_variants(const std::string& path) {
 
 std::optional<std::size_t> read_palette_file(const std::string& name,
                                              std::span<std::uint8_t> dest) {
-  int fd = open_for_reading(name);
-  if (fd < 0) {
+  files::File file = open_for_reading(name);
+  if (!file.is_open()) {
     for (const std::string& variant : case_variants(name)) {
-      fd = open_for_reading(variant);
-      if (fd >= 0) break;
+      file = open_for_reading(variant);
+      if (file.is_open()) break;
     }
   }
-  if (fd < 0) return std::nullopt;
-  FileDescriptor file(fd);
-
-  const std::size_t limit = std::min(dest.size(), kPaletteFileReadLimit);
+  if (!file.is_open()) return std::nullopt;
   std::size_t count = 0;
-  while (count < limit) {
-    const ssize_t got = ::read(file.get(), dest.data() + count, limit - count);
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) break;
-    count += static_cast<std::size_t>(got);
-  }
+  // What was read before a failure still counts, as with a short file.
+  (void)file.read_up_to(dest.first(std::min(dest.size(), kPaletteFileReadLimit)), count);
   return count;
 }
 
 RgbFileResult write_rgb_file(const std::string& name, const RgbTable& colours) {
   // No O_TRUNC: bytes after the first 48 of an existing file stay. O_NONBLOCK: a FIFO without a
   // reader refuses at once instead of blocking the run.
-  FileDescriptor file(::open(name.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0666));
-  if (!file.valid()) return RgbFileResult::open_failed;
-
-  std::size_t done = 0;
-  while (done < colours.size()) {
-    const ssize_t put = ::write(file.get(), colours.data() + done, colours.size() - done);
-    if (put < 0 && errno == EINTR) continue;
-    if (put <= 0) return RgbFileResult::write_failed;
-    done += static_cast<std::size_t>(put);
-  }
-  return file.close() ? RgbFileResult::written : RgbFileResult::write_failed;
+  files::IoError error;
+  files::File file = files::File::open_for_writing(name, O_CREAT | O_NONBLOCK, error);
+  if (error) return RgbFileResult::open_failed;
+  if (file.write_all(colours) || file.close()) return RgbFileResult::write_failed;
+  return RgbFileResult::written;
 }
 
 }  // namespace zelv::palette

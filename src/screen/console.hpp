@@ -32,7 +32,6 @@ class Console {
   void flush();
 
   void set_text_screen(TextScreen* text) { text_ = text; }
-  bool shift_jis() const { return shift_jis_; }
 
  private:
   void write(std::FILE* stream, std::string_view bytes);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "screen/front_end.hpp"
 #include "screen/screen_model.hpp"
@@ -29,10 +30,16 @@ class Display {
   // Waits for any key; false when no key can come any more.
   bool wait_for_key();
 
+  // What the front end hears of the entries, each with the screen as it stands.
+  void entry_started(std::string_view path) { front_end_.entry_started(path); }
+  void picture_complete() { front_end_.picture_complete(screen_); }
+  void nothing_drawn() { front_end_.nothing_drawn(screen_); }
+  void finish() { front_end_.finish(screen_); }
+  void broken_off() { front_end_.broken_off(screen_); }
+
   // Host side.
   ScreenModel& screen() { return screen_; }
   const ScreenModel& screen() const { return screen_; }
-  FrontEnd& front_end() { return front_end_; }
   std::uint8_t* row(int y) {
     return screen_.pixels.data() + static_cast<std::size_t>(y) * kScreenWidth;
   }

@@ -1,11 +1,11 @@
 #include "screen/font.hpp"
 
-#include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cstring>
+
+#include "files/file_io.hpp"
 
 namespace zelv::screen {
 namespace {
@@ -42,14 +42,15 @@ long line_code(const char* p, const char* end) {
 Font::~Font() { munmap(const_cast<char*>(data_), size_); }
 
 std::unique_ptr<Font> Font::open(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return nullptr;
+  files::IoError error;
+  const files::File file = files::File::open_regular(path, error);
+  if (error) return nullptr;
   struct stat info;
   void* map = MAP_FAILED;
-  if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) {
-    map = mmap(nullptr, static_cast<std::size_t>(info.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+  if (fstat(file.fd(), &info) == 0 && info.st_size > 0) {
+    map =
+        mmap(nullptr, static_cast<std::size_t>(info.st_size), PROT_READ, MAP_PRIVATE, file.fd(), 0);
   }
-  ::close(fd);
   if (map == MAP_FAILED) return nullptr;
   return std::unique_ptr<Font>(
       new Font(static_cast<const char*>(map), static_cast<std::size_t>(info.st_size)));

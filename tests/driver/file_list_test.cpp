@@ -34,7 +34,7 @@ TEST(PathArgument, GivesPatternAndPrefix) {
       {"", false, "", ""},
   };
   for (const PathCase& c : cases) {
-    const SearchSpec spec = parse_path_argument(c.argument, c.names_directory);
+    const PathSearch spec = parse_path_argument(c.argument, c.names_directory);
     EXPECT_EQ(spec.search_pattern, c.pattern) << c.argument;
     EXPECT_EQ(spec.dir_prefix, c.prefix) << c.argument;
   }
@@ -42,7 +42,7 @@ TEST(PathArgument, GivesPatternAndPrefix) {
 
 TEST(PathArgument, ShiftJisTrailByteOfBackslashEndsTheDirectory) {
   // 0x95 0x5C is one double-byte character; its second byte still counts as a backslash.
-  const SearchSpec spec = parse_path_argument(
+  const PathSearch spec = parse_path_argument(
       "\x95\x5C"
       "A.SC5",
       false);

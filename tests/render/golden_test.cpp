@@ -8,10 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "render/reduce.hpp"
-#include "screen/display.hpp"
 #include "support/checksum.hpp"
-#include "support/scripted_front_end.hpp"
 #include "support/viewer_screen.hpp"
 
 namespace zelv::render {
@@ -54,14 +51,10 @@ class Golden : public ::testing::TestWithParam<GoldenRow> {};
 
 TEST_P(Golden, WholeScreen) {
   const GoldenRow& row = GetParam();
-  const auto settings = testing::settings_from_switches(row.switches);
-  ASSERT_TRUE(settings) << "screens.tsv line " << row.line << ": bad switches " << row.switches;
-  testing::ScriptedFrontEnd keys;
-  auto display = std::make_unique<screen::Display>(keys);
-  CarryState carry;
-  ASSERT_TRUE(testing::draw_sample(row.sample, *settings, carry, *display))
-      << "screens.tsv line " << row.line << ": no sample " << row.sample;
-  const std::string actual = testing::screen_checksum(display->screen());
+  const auto shown = testing::ShownSample::show(row.sample, row.switches);
+  ASSERT_TRUE(shown) << "screens.tsv line " << row.line << ": no sample " << row.sample
+                     << " or bad switches " << row.switches;
+  const std::string actual = testing::screen_checksum(shown->screen());
   if (row.checksum == "-") {
     ADD_FAILURE() << "screens.tsv line " << row.line << " not pinned; actual:\n"
                   << row.sample << '\t' << row.switches << '\t' << actual;

@@ -419,12 +419,9 @@ TEST(Samples, HandCheckedPixels) {
       {"CARD.SC7", "p", 63, 2, 0},
   };
   for (const SamplePixel& p : pixels) {
-    testing::ScriptedFrontEnd keys;
-    auto display = std::make_unique<screen::Display>(keys);
-    CarryState carry;
-    ASSERT_TRUE(testing::draw_sample(p.sample, *testing::settings_from_switches(p.switches), carry,
-                                     *display));
-    EXPECT_EQ(display->screen().pixels[p.y * kScreenWidth + p.x], p.index)
+    const auto shown = testing::ShownSample::show(p.sample, p.switches);
+    ASSERT_TRUE(shown) << p.sample << " /" << p.switches;
+    EXPECT_EQ(shown->screen().pixels[p.y * kScreenWidth + p.x], p.index)
         << p.sample << " /" << p.switches << " at " << p.x << "," << p.y;
   }
 }
@@ -443,11 +440,9 @@ TEST(Samples, PaletteFromTheDumpOrPowerOn) {
       {"SHORT.SC5", 13, {13, 5, 11}},
   };
   for (const Entry& e : entries) {
-    testing::ScriptedFrontEnd keys;
-    auto display = std::make_unique<screen::Display>(keys);
-    CarryState carry;
-    ASSERT_TRUE(testing::draw_sample(e.sample, ViewSettings{}, carry, *display));
-    EXPECT_EQ(display->screen().palette[e.index], e.colour) << e.sample << " entry " << e.index;
+    const auto shown = testing::ShownSample::show(e.sample, "-");
+    ASSERT_TRUE(shown) << e.sample;
+    EXPECT_EQ(shown->screen().palette[e.index], e.colour) << e.sample << " entry " << e.index;
   }
 }
 

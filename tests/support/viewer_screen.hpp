@@ -1,89 +1,68 @@
 #pragma once
 
-#include <algorithm>
-#include <cstddef>
+#include <cstdio>
+#include <filesystem>
 #include <memory>
-#include <optional>
-#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
-#include "format/dump.hpp"
-#include "format/settings.hpp"
-#include "palette/palette.hpp"
-#include "render/render.hpp"
+#include "driver/run.hpp"
+#include "driver/switches.hpp"
 #include "sample_dumps.hpp"
-#include "screen/display.hpp"
+#include "screen/console.hpp"
+#include "support/run_binary.hpp"
+#include "support/scripted_front_end.hpp"
 
 namespace zelv::testing {
 
-// The settings that switch letters give (x, y, p, d, m, n, f); "-" for none. nullopt for a
-// letter that is no switch of these.
-inline std::optional<ViewSettings> settings_from_switches(std::string_view letters) {
-  ViewSettings settings;
-  if (letters == "-") return settings;
-  for (const char c : letters) {
-    switch (c) {
-      case 'x':
-        settings.fix_x_ratio = false;
-        break;
-      case 'y':
-        settings.fix_y_ratio = false;
-        break;
-      case 'p':
-        settings.fix_x_ratio = settings.fix_y_ratio = false;
-        break;
-      case 'd':
-        settings.error_carry = true;
-        break;
-      case 'm':
-        settings.mono_mode = MonoMode::plain_grey;
-        break;
-      case 'n':
-        settings.mono_mode = MonoMode::dithered_grey;
-        break;
-      case 'f':
-        settings.use_level_curve = false;
-        break;
-      default:
-        return std::nullopt;
+// A generated sample shown as the program shows it: the dump written to a fresh directory
+// (without a palette file), the switch letters read by the program's own argument reading, and
+// a run of the viewer over it, with no key pressed.
+class ShownSample {
+ public:
+  // `switches`: letters such as "x" or "dp", "-" for none. nullptr for an unknown sample or
+  // letters that are no switches.
+  static std::unique_ptr<ShownSample> show(std::string_view sample, std::string_view switches) {
+    const auto bytes = samples::sample_named(sample);
+    if (!bytes) return nullptr;
+    std::unique_ptr<ShownSample> shown(new ShownSample);
+    shown->dir_ = fresh_dir("shown");
+    const auto path = shown->dir_ / std::string(sample);
+    write_file(path, *bytes);
+    std::vector<std::string> arguments;
+    if (switches != "-") {
+      for (const char letter : switches) arguments.push_back(std::string("/") + letter);
     }
-  }
-  return settings;
-}
-
-inline ScreenKind kind_of_name(std::string_view name) {
-  const std::size_t dot = name.rfind('.');
-  return dot == std::string_view::npos ? ScreenKind::none
-                                       : kind_from_extension(name.substr(dot + 1));
-}
-
-// Shows one generated sample as the viewer does when no palette file lies beside it: the dump
-// over a zero-filled buffer, the palette from its own table (as far as the dump holds it) or the
-// fixed one, the screen filled with index 0, then the kind's renderer. False for an unknown name.
-inline bool draw_sample(std::string_view name, const ViewSettings& settings,
-                        render::CarryState& carry, screen::Display& display) {
-  const auto bytes = samples::sample_named(name);
-  if (!bytes) return false;
-  auto buffer = std::make_unique<ImageBuffer>();
-  std::copy_n(bytes->begin(), std::min(bytes->size(), buffer->size()), buffer->begin());
-
-  const ScreenKind kind = kind_of_name(name);
-  if (has_own_palette(kind)) {
-    const std::size_t offset = layout_of(kind).palette_table_offset;
-    const std::size_t supplied =
-        bytes->size() > offset ? std::min(bytes->size() - offset, palette::kPaletteTableSize) : 0;
-    const std::span<const std::uint8_t, palette::kPaletteTableSize> table(
-        buffer->data() + offset, palette::kPaletteTableSize);
-    palette::apply_colours(palette::table_colours(table, supplied), display);
-  } else {
-    palette::apply_colours(palette::fixed_colours(settings.mono_mode), display);
+    arguments.push_back(path.string());
+    shown->parsed_ = driver::parse_arguments(
+        arguments, [](const std::string& p) { return std::filesystem::exists(p); });
+    if (shown->parsed_.outcome != driver::ArgumentsOutcome::run) return nullptr;
+    shown->run_ =
+        driver::Run::start(shown->parsed_.options, shown->console_, shown->keys_, nullptr);
+    if (!shown->run_) return nullptr;
+    shown->run_->show_all();
+    return shown;
   }
 
-  display.set_color(0);
-  display.fill_rect(3, 0, 0, screen::kScreenWidth - 1, screen::kScreenHeight - 1);
-  render::render_picture(kind, *buffer, settings, carry, display);
-  return true;
-}
+  ~ShownSample() {
+    run_.reset();
+    std::fclose(quiet_);
+    std::error_code ignored;
+    std::filesystem::remove_all(dir_, ignored);
+  }
+
+  const screen::ScreenModel& screen() { return run_->display().screen(); }
+
+ private:
+  ShownSample() = default;
+
+  std::FILE* quiet_ = std::fopen("/dev/null", "w");
+  screen::Console console_{nullptr, false, quiet_, quiet_};
+  ScriptedFrontEnd keys_;
+  std::filesystem::path dir_;
+  driver::ParsedArguments parsed_;
+  std::unique_ptr<driver::Run> run_;
+};
 
 }  // namespace zelv::testing

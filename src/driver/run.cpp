@@ -1,0 +1,59 @@
+#include "driver/run.hpp"
+
+#include <algorithm>
+#include <new>
+
+#include "driver/messages.hpp"
+#include "screen/break_request.hpp"
+
+namespace zelv::driver {
+namespace {
+
+// 640x400 in 16 colours.
+constexpr std::int16_t kDisplayMode = 85;
+
+}  // namespace
+
+std::unique_ptr<Run> Run::start(const RunOptions& options, screen::Console& console,
+                                screen::FrontEnd& front_end, hosts::SnapshotWriter* snapshots) {
+  std::unique_ptr<ImageBuffer> buffer(new (std::nothrow) ImageBuffer{});
+  if (!buffer) {
+    console.out_line(console.own(messages::kMemoryError));
+    return nullptr;
+  }
+  return std::unique_ptr<Run>(new Run(options, console, front_end, snapshots, std::move(buffer)));
+}
+
+Run::Run(const RunOptions& options, screen::Console& console, screen::FrontEnd& front_end,
+         hosts::SnapshotWriter* snapshots, std::unique_ptr<ImageBuffer> buffer)
+    : options_(options),
+      console_(console),
+      display_(front_end),
+      viewer_(options, std::move(buffer), display_, console, snapshots) {
+  console_.set_text_screen(&display_.screen().text);
+  display_.set_display_mode(kDisplayMode);
+}
+
+int Run::show_all() {
+  const bool any_path = std::any_of(options_.paths.begin(), options_.paths.end(),
+                                    [](const std::string& p) { return !p.empty(); });
+  if (!any_path) {
+    console_.out_line(console_.own(messages::kNoFileName));
+    return 1;
+  }
+  try {
+    viewer_.show_all(options_.paths);
+  } catch (const screen::BreakRequested&) {
+    console_.flush();
+    display_.broken_off();
+    throw;
+  }
+  viewer_.finish_snapshots();
+  console_.flush();
+  display_.finish();
+  // The host may have been closed or broken off while it kept the last picture.
+  screen::throw_if_break_requested();
+  return viewer_.snapshot_failed() ? 1 : 0;
+}
+
+}  // namespace zelv::driver
