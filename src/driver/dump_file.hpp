@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <string>
 
+#include "files/file_io.hpp"
 #include "format/dump.hpp"
 
 namespace zelv::driver {
@@ -11,7 +12,8 @@ enum class LoadStatus { loaded, open_failed, read_failed };
 
 struct LoadResult {
   LoadStatus status;
-  std::size_t bytes = 0;  // bytes of the file now at the start of the buffer
+  std::size_t bytes = 0;      // bytes of the file now at the start of the buffer
+  files::IoError read_error;  // a read that failed after `bytes`; the picture is still loaded
 };
 
 // Reads the first bytes of a file into the buffer with one request; the rest of the buffer is

@@ -1,8 +1,11 @@
 #pragma once
 
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "palette/palette_lookup.hpp"
 
 namespace zelv::driver {
 
@@ -21,11 +24,39 @@ PathSearch parse_path_argument(std::string_view argument, bool names_directory);
 // "*" and "?" as the PC-98 matched them, letters without regard to case; "X.*" also matches "X".
 bool wildcard_match(std::string_view pattern, std::string_view name);
 
-// A path as typed (backslashes allowed) as this system names it.
+// A path as typed (backslashes allowed) as this system names it. A colon that ends it ends a
+// directory part, so a name put after it goes into that directory.
 std::string host_path(std::string_view path);
 
+// The names of the directories that names without wildcards were looked for in by case, each
+// read once: a shell gives one name per file, and the run writes files beside its pictures.
+class DirectoryListings {
+ public:
+  struct Entry {
+    std::string folded;  // ASCII letters in upper case
+    std::string name;
+    unsigned char type;  // d_type
+  };
+  // Sorted by folded name; empty when the directory cannot be read.
+  const std::vector<Entry>& of(const std::string& directory);
+
+ private:
+  std::map<std::string, std::vector<Entry>> by_directory_;
+};
+
+// What one run keeps of the directories it looks into: for its path arguments, and for the
+// palette files' names.
+struct RunListings {
+  DirectoryListings path_names;
+  palette::ListingsForRun palette_names;
+};
+
 // The regular files the pattern matches, in byte order of their names; hidden (dot) files,
-// directories, devices, FIFOs and sockets are dropped. -1 when the search cannot start.
+// directories, devices, FIFOs and sockets are dropped. -1 when nothing matches or the search
+// cannot start. A pattern without wildcards is the exact name when it exists, else the names
+// differing from it in case alone, from `listings`.
+int list_files(std::string_view search_pattern, std::vector<std::string>& names,
+               DirectoryListings& listings);
 int list_files(std::string_view search_pattern, std::vector<std::string>& names);
 
 struct NameParts {

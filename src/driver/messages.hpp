@@ -52,6 +52,9 @@ inline constexpr std::string_view kBell = "\a";
 // Host messages, in English like the tool's long options; each a whole line on standard error.
 inline constexpr std::string_view kProgram = "zelv";
 inline constexpr std::string_view kCannotWriteOutput = "zelv: cannot write %s: %s\n";
+inline constexpr std::string_view kCannotRead = "zelv: cannot read %s: %s\n";
+inline constexpr std::string_view kCannotWriteStdout = "zelv: cannot write standard output: %s\n";
+inline constexpr std::string_view kOutOfMemory = "zelv: out of memory\n";
 inline constexpr std::string_view kCannotUseSnapshotDir =
     "zelv: cannot use snapshot directory %s: %s\n";
 inline constexpr std::string_view kFrontEndFailed = "zelv: %s\n";

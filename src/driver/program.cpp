@@ -2,14 +2,18 @@
 
 #include <sys/stat.h>
 
+#include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
 #include "driver/messages.hpp"
 #include "driver/run.hpp"
 #include "driver/switches.hpp"
+#include "files/file_io.hpp"
 #include "hosts/break_signal.hpp"
 #include "hosts/front_ends.hpp"
 #include "hosts/snapshot.hpp"
@@ -27,6 +31,16 @@ bool path_exists(const std::string& path) {
 
 void print_host_error(std::string_view text, std::string_view first, std::string_view second) {
   std::fputs(messages::with_names(text, first, second).c_str(), stderr);
+}
+
+// Output that did not all reach standard output is a failure, whatever else went well.
+int finished(screen::Console& console, int exit_code) {
+  console.flush();
+  if (console.out_error() == 0) return exit_code;
+  std::fputs(
+      messages::with_name(messages::kCannotWriteStdout, std::strerror(console.out_error())).c_str(),
+      stderr);
+  return 1;
 }
 
 int start_and_run(const RunOptions& options, screen::Console& console) {
@@ -52,32 +66,38 @@ int start_and_run(const RunOptions& options, screen::Console& console) {
 }  // namespace
 
 int run_program(int argc, char** argv) {
+  files::open_missing_standard_descriptors();
+  // A file-size limit then fails the write that reaches it instead of ending the run.
+  std::signal(SIGXFSZ, SIG_IGN);
   const std::vector<std::string> arguments(argv + 1, argv + argc);
   screen::Console console(nullptr, screen::locale_is_shift_jis());
   const ParsedArguments parsed = parse_arguments(arguments, path_exists);
   switch (parsed.outcome) {
     case ArgumentsOutcome::usage:
       console.out_own_lines(messages::kUsage);
-      return 0;
+      return finished(console, 0);
     case ArgumentsOutcome::long_usage:
       console.out_own_lines(messages::kUsage);
       console.out_own_lines(messages::kLongOptions);
-      return 0;
+      return finished(console, 0);
     case ArgumentsOutcome::version:
       console.out_line(std::string(messages::kProgram) + " " + ZELV_VERSION);
-      return 0;
+      return finished(console, 0);
     case ArgumentsOutcome::bad_switch:
       console.out(messages::with_name(console.own(messages::kBadSwitch), parsed.bad_switch));
-      return 1;
+      return finished(console, 1);
     case ArgumentsOutcome::run:
       break;
   }
   hosts::install_break_handlers();
   try {
-    return start_and_run(parsed.options, console);
+    return finished(console, start_and_run(parsed.options, console));
   } catch (const screen::BreakRequested& stop) {
+    return finished(console, stop.exit_code);
+  } catch (const std::bad_alloc&) {
     console.flush();
-    return stop.exit_code;
+    std::fputs(messages::kOutOfMemory.data(), stderr);
+    return 1;
   }
 }
 

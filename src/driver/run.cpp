@@ -52,8 +52,8 @@ int Run::show_all() {
   console_.flush();
   display_.finish();
   // The host may have been closed or broken off while it kept the last picture.
-  screen::throw_if_break_requested();
-  return viewer_.snapshot_failed() ? 1 : 0;
+  display_.check_break();
+  return viewer_.output_failed() ? 1 : 0;
 }
 
 }  // namespace zelv::driver

@@ -3,7 +3,6 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <cstdio>
 
 #include "driver/messages.hpp"
 #include "render/render.hpp"
@@ -48,7 +47,7 @@ void Viewer::show_all(const std::vector<std::string>& paths) {
 void Viewer::show_path_argument(const std::string& argument) {
   const PathSearch search = parse_path_argument(argument, names_directory(argument));
   std::vector<std::string> names;
-  if (list_files(search.search_pattern, names) < 1) {
+  if (list_files(search.search_pattern, names, listings_.path_names) < 1) {
     print_error_line(messages::kNoMatch);
     return;
   }
@@ -56,11 +55,13 @@ void Viewer::show_path_argument(const std::string& argument) {
 }
 
 void Viewer::show_entry(const PathSearch& search, const std::string& name) {
+  // Entries that draw nothing poll no keys: a break must still end a long run of them.
+  display_.check_break();
   ++entry_number_;
   const std::string file_path = search.dir_prefix + name;
   display_.entry_started(file_path);
   display_.clear_screen(kWholeScreen);
-  console_.out_line(file_path);
+  console_.out_name_line(file_path);
   // Only the typed prefix may use backslashes: in a listed name a backslash is part of the name
   // (the second byte of many Shift-JIS characters) and must not lead to another file.
   const std::string host_prefix = host_path(search.dir_prefix);
@@ -71,7 +72,10 @@ void Viewer::show_entry(const PathSearch& search, const std::string& name) {
   const LoadResult load = set_palette_and_load(kind, kind_character, host_prefix + name);
   if (load.status == LoadStatus::open_failed) {
     show_usage();
-    console_.err(messages::with_name(console_.own(messages::kCannotOpen), file_path));
+    console_.err_with_name(console_.own(messages::kCannotOpen), file_path);
+  }
+  if (load.read_error) {
+    console_.host_error(messages::kCannotRead, file_path, files::reason_text(load.read_error));
   }
   const bool drawn = load.status == LoadStatus::loaded && draw(kind, load.bytes);
   picture_complete(name, drawn);
@@ -87,13 +91,16 @@ LoadResult Viewer::set_palette_and_load(ScreenKind kind, char kind_character,
     return load;
   }
   const std::string palette_name = palette::palette_file_name(base_name_, kind_character);
-  if (const auto got = palette::read_palette_file(palette_name, buffer)) {
+  if (const auto read = palette::read_palette_file(palette_name, buffer); read.bytes) {
+    if (read.error) {
+      console_.host_error(messages::kCannotRead, read.path, files::reason_text(read.error));
+    }
     // The palette file lies where the dump goes: its colours are set before the dump is read.
     set_colours(palette::table_colours(std::span<const std::uint8_t, 32>(buffer.data(), 32),
-                                       std::min(*got, palette::kPaletteTableSize)));
+                                       std::min(*read.bytes, palette::kPaletteTableSize)));
     return load_dump(path, buffer);
   }
-  console_.err(messages::with_name(console_.own(messages::kCannotOpen), palette_name));
+  console_.err_with_name(console_.own(messages::kCannotOpen), palette_name);
   const LoadResult load = load_dump(path, buffer);
   const std::size_t offset = layout_of(kind).palette_table_offset;
   const std::size_t supplied =
@@ -111,10 +118,12 @@ void Viewer::set_colours(const palette::RgbTable& colours) {
     case palette::RgbFileResult::written:
       break;
     case palette::RgbFileResult::open_failed:
-      console_.err(messages::with_name(console_.own(messages::kCannotOpen), name));
+      output_failed_ = true;
+      console_.err_with_name(console_.own(messages::kCannotOpen), name);
       break;
     case palette::RgbFileResult::write_failed:
-      console_.err(messages::with_name(console_.own(messages::kCannotWrite), name));
+      output_failed_ = true;
+      console_.err_with_name(console_.own(messages::kCannotWrite), name);
       break;
   }
 }
@@ -146,15 +155,12 @@ void Viewer::picture_complete(const std::string& name, bool drawn) {
 void Viewer::report_snapshot_failures() {
   if (snapshots_->font_missing() && !font_warning_given_) {
     font_warning_given_ = true;
-    console_.flush();
-    std::fputs(messages::kNoFont.data(), stderr);
+    console_.host_error(messages::kNoFont, {});
   }
   for (const auto& failure : snapshots_->take_failures()) {
-    snapshot_failed_ = true;
-    console_.flush();
-    const std::string line = messages::with_names(messages::kCannotWriteOutput, failure.path,
-                                                  files::reason_text(failure.error));
-    std::fputs(line.c_str(), stderr);
+    output_failed_ = true;
+    console_.host_error(messages::kCannotWriteOutput, failure.path,
+                        files::reason_text(failure.error));
   }
 }
 

@@ -26,7 +26,8 @@ class Viewer {
   void show_all(const std::vector<std::string>& paths);
   // Waits for the snapshots still being written and reports those that failed.
   void finish_snapshots();
-  bool snapshot_failed() const { return snapshot_failed_; }
+  // A snapshot or .rgb file that was asked for could not be written.
+  bool output_failed() const { return output_failed_; }
 
  private:
   void show_path_argument(const std::string& argument);
@@ -47,9 +48,10 @@ class Viewer {
   screen::Console& console_;
   hosts::SnapshotWriter* snapshots_;
   render::CarryState carry_;
+  RunListings listings_;
   std::string base_name_;
   int entry_number_ = 0;
-  bool snapshot_failed_ = false;
+  bool output_failed_ = false;
   bool font_warning_given_ = false;
 };
 

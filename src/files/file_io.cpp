@@ -2,9 +2,11 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/types.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 namespace zelv::files {
@@ -88,6 +90,39 @@ IoError write_all(int fd, std::span<const std::uint8_t> bytes) {
     done += static_cast<std::size_t>(put);
   }
   return {};
+}
+
+IoError write_file_replacing(const std::string& path, std::span<const std::uint8_t> bytes,
+                             unsigned mode) {
+  const std::size_t slash = path.rfind('/');
+  std::string temporary =
+      (slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) + ".zelv-XXXXXX";
+  File file(::mkostemp(temporary.data(), O_CLOEXEC));
+  if (!file.is_open()) return {IoStatus::open_failed, errno};
+  IoError error =
+      ::fchmod(file.fd(), mode) == 0 ? IoError{} : IoError{IoStatus::write_failed, errno};
+  if (!error) error = file.write_all(bytes);
+  if (const IoError closed = file.close(); !error) error = closed;
+  if (!error && ::rename(temporary.c_str(), path.c_str()) != 0) {
+    error = {IoStatus::write_failed, errno};
+  }
+  if (error) ::unlink(temporary.c_str());
+  return error;
+}
+
+void open_missing_standard_descriptors() {
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    const int opened = ::open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+    // open gives the lowest free descriptor, which is this one; anything else is not ours.
+    if (opened >= 0 && opened != fd) ::close(opened);
+  }
+}
+
+unsigned default_file_mode() {
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  return 0666u & ~static_cast<unsigned>(mask);
 }
 
 }  // namespace zelv::files

@@ -61,4 +61,18 @@ class File {
 // Writes every byte to a descriptor the caller keeps open, signals or not.
 IoError write_all(int fd, std::span<const std::uint8_t> bytes);
 
+// Writes the file whole under a temporary name in its directory, then renames it into place:
+// nothing half written is ever left under `path`, and a link planted there is replaced, never
+// written through. `mode` as for a new file (the umask is not applied again).
+IoError write_file_replacing(const std::string& path, std::span<const std::uint8_t> bytes,
+                             unsigned mode);
+
+// Descriptors 0, 1 and 2 that are closed are opened on /dev/null, so that no file this process
+// opens takes their place and receives its messages.
+void open_missing_standard_descriptors();
+
+// The permissions a file created with 0666 gets under this process's umask. Call it before any
+// thread starts: reading the umask means setting it.
+unsigned default_file_mode();
+
 }  // namespace zelv::files

@@ -18,45 +18,72 @@ std::atomic<int> restore_fd{-1};
 struct termios restore_mode;
 struct termios raw_mode;
 
+// Only the terminal's foreground job may set its modes: from the background the attempt stops
+// the process (SIGTTOU).
+bool in_foreground(int fd) { return tcgetpgrp(fd) == getpgrp(); }
+
+void set_mode(const struct termios& mode) {
+  const int saved_errno = errno;
+  const int fd = restore_fd.load();
+  if (fd >= 0 && in_foreground(fd)) tcsetattr(fd, TCSANOW, &mode);
+  errno = saved_errno;
+}
+
 // CTRL+Z: the shell gets the terminal back as it was; on fg the raw mode comes back too.
 void on_stop_signal(int) {
-  const int fd = restore_fd.load();
-  if (fd >= 0) tcsetattr(fd, TCSANOW, &restore_mode);
+  set_mode(restore_mode);
   signal(SIGTSTP, SIG_DFL);
   raise(SIGTSTP);
 }
 
 void on_continue_signal(int) {
-  const int saved_errno = errno;
-  const int fd = restore_fd.load();
-  if (fd >= 0) tcsetattr(fd, TCSANOW, &raw_mode);
+  set_mode(raw_mode);
   signal(SIGTSTP, on_stop_signal);
-  errno = saved_errno;
 }
 
 void on_break_signal(int signal_number) {
   if (screen::request_break(128 + signal_number) != 0) {
     // A second signal: nothing polls any more, so end at once with the terminal put back.
-    const int fd = restore_fd.load();
-    if (fd >= 0) tcsetattr(fd, TCSANOW, &restore_mode);
+    set_mode(restore_mode);
     _exit(128 + signal_number);
   }
+}
+
+// Any other signal that ends the program: the terminal first, then the signal's own way out.
+void on_fatal_signal(int signal_number) {
+  set_mode(restore_mode);
+  signal(signal_number, SIG_DFL);
+  raise(signal_number);
+}
+
+// A signal ignored when the program started stays ignored (nohup, a shell's background job).
+bool ignored_from_start(int signal_number) {
+  struct sigaction current;
+  return sigaction(signal_number, nullptr, &current) == 0 && current.sa_handler == SIG_IGN;
+}
+
+void handle(int signal_number, void (*handler)(int), int flags) {
+  if (ignored_from_start(signal_number)) return;
+  struct sigaction action;
+  std::memset(&action, 0, sizeof action);
+  action.sa_handler = handler;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = flags;
+  sigaction(signal_number, &action, nullptr);
 }
 
 }  // namespace
 
 void install_break_handlers() {
-  struct sigaction action;
-  std::memset(&action, 0, sizeof action);
-  action.sa_handler = on_break_signal;
-  sigemptyset(&action.sa_mask);
-  action.sa_flags = 0;  // no SA_RESTART: a blocked key read returns and sees the break
-  for (int signal_number : {SIGINT, SIGTERM, SIGHUP}) sigaction(signal_number, &action, nullptr);
-  action.sa_handler = on_stop_signal;
-  action.sa_flags = SA_RESTART;
-  sigaction(SIGTSTP, &action, nullptr);
-  action.sa_handler = on_continue_signal;
-  sigaction(SIGCONT, &action, nullptr);
+  // No SA_RESTART: a blocked key read returns and sees the break.
+  for (int signal_number : {SIGINT, SIGTERM, SIGHUP}) handle(signal_number, on_break_signal, 0);
+  handle(SIGTSTP, on_stop_signal, SA_RESTART);
+  handle(SIGCONT, on_continue_signal, SA_RESTART);
+  // The faults a sanitizer reports (SIGSEGV, SIGBUS, SIGFPE, SIGILL) keep its handlers.
+  for (int signal_number :
+       {SIGQUIT, SIGABRT, SIGPIPE, SIGALRM, SIGUSR1, SIGUSR2, SIGVTALRM, SIGPROF, SIGXCPU}) {
+    handle(signal_number, on_fatal_signal, SA_RESTART);
+  }
 }
 
 void register_terminal_restore(int fd, const void* saved_termios, const void* raw_termios) {

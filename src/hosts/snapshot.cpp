@@ -3,8 +3,11 @@
 #include <fcntl.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
+#include <new>
+#include <system_error>
 #include <utility>
 
 #include "files/file_io.hpp"
@@ -25,14 +28,6 @@ namespace {
 // Encoding keeps pace with the loop on a few cores; more would only cost memory.
 constexpr unsigned kMaxWorkers = 4;
 
-files::IoError write_file(const std::string& path, std::span<const std::uint8_t> bytes) {
-  files::IoError error;
-  files::File file = files::File::open_for_writing(path, O_CREAT | O_TRUNC, error);
-  if (error) return error;
-  if (const auto failed = file.write_all(bytes)) return failed;
-  return file.close();
-}
-
 }  // namespace
 
 struct SnapshotWriter::Job {
@@ -49,7 +44,8 @@ unsigned SnapshotWriter::default_workers() {
 SnapshotWriter::SnapshotWriter(std::string directory, unsigned workers)
     : directory_(std::move(directory)),
       capacity_(2 * std::max(workers, 1u)),
-      max_workers_(workers) {}
+      max_workers_(workers),
+      file_mode_(files::default_file_mode()) {}
 
 SnapshotWriter::~SnapshotWriter() {
   finish();
@@ -114,35 +110,53 @@ void SnapshotWriter::submit(int number, std::string_view name, const ScreenModel
   compose_screen(screen, font(),
                  std::span<std::uint8_t, kPixelCount>(job->composed.data(), kPixelCount));
   job->palette = composed_palette(screen.palette);
-  if (max_workers_ == 0) {
-    if (!inline_encoder_) inline_encoder_ = std::make_unique<PngEncoder>();
-    write_job(*job, *inline_encoder_);
-    std::lock_guard lock(mutex_);
-    spare_.push_back(std::move(job));
-    return;
-  }
+  if (max_workers_ == 0) return write_inline(std::move(job));
   {
     std::lock_guard lock(mutex_);
-    queue_.push_back(std::move(job));
-    ++in_flight_;
     // Workers start as the work needs them: a run of one picture starts one.
-    if (idle_ == 0 && threads_.size() < max_workers_) {
-      threads_.emplace_back(&SnapshotWriter::work, this);
+    if (idle_ == 0 && threads_.size() < max_workers_) start_worker();
+    if (max_workers_ > 0) {
+      queue_.push_back(std::move(job));
+      ++in_flight_;
     }
   }
+  if (job) return write_inline(std::move(job));
   work_ready_.notify_one();
 }
 
-void SnapshotWriter::write_job(Job& job, PngEncoder& encoder) {
-  const auto png = encoder.encode(job.composed, kScreenWidth, kScreenHeight, job.palette);
-  const files::IoError error = write_file(job.path, png);
+// A process limit may refuse a thread: the workers there are go on alone, and with none at all
+// the loop's own thread does the work.
+void SnapshotWriter::start_worker() {
+  try {
+    threads_.emplace_back(&SnapshotWriter::work, this);
+  } catch (const std::system_error&) {
+    max_workers_ = static_cast<unsigned>(threads_.size());
+  }
+}
+
+void SnapshotWriter::write_inline(std::unique_ptr<Job> job) {
+  write_job(*job, inline_encoder_);
+  std::lock_guard lock(mutex_);
+  spare_.push_back(std::move(job));
+}
+
+// A failed allocation fails this snapshot, with its reason, and the run goes on.
+void SnapshotWriter::write_job(Job& job, std::unique_ptr<PngEncoder>& encoder) {
+  files::IoError error;
+  try {
+    if (!encoder) encoder = std::make_unique<PngEncoder>();
+    const auto png = encoder->encode(job.composed, kScreenWidth, kScreenHeight, job.palette);
+    error = files::write_file_replacing(job.path, png, file_mode_);
+  } catch (const std::bad_alloc&) {
+    error = {files::IoStatus::write_failed, ENOMEM};
+  }
   if (!error) return;
   std::lock_guard lock(mutex_);
   failures_.push_back({job.path, error});
 }
 
 void SnapshotWriter::work() {
-  PngEncoder encoder;
+  std::unique_ptr<PngEncoder> encoder;
   for (;;) {
     std::unique_ptr<Job> job;
     {

@@ -48,7 +48,9 @@ class SnapshotWriter {
   struct Job;
   const screen::Font* font();
   void work();
-  void write_job(Job& job, PngEncoder& encoder);
+  void start_worker();
+  void write_inline(std::unique_ptr<Job> job);
+  void write_job(Job& job, std::unique_ptr<PngEncoder>& encoder);
 
   std::string directory_;
   std::unique_ptr<screen::Font> font_;
@@ -65,6 +67,7 @@ class SnapshotWriter {
   std::size_t in_flight_ = 0;
   std::size_t capacity_;
   unsigned max_workers_;
+  unsigned file_mode_;
   unsigned idle_ = 0;
   bool stopping_ = false;
   std::vector<std::thread> threads_;

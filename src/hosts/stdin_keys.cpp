@@ -11,25 +11,36 @@
 
 namespace zelv::hosts {
 
-using screen::throw_if_break_requested;
+namespace {
 
-StdinKeys::StdinKeys(int fd) : fd_(fd), terminal_(isatty(fd) == 1) {
-  if (terminal_ && tcgetattr(fd_, &saved_) == 0) {
-    struct termios raw = saved_;
-    raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
-    raw.c_cc[VMIN] = 1;
-    raw.c_cc[VTIME] = 0;
-    register_terminal_restore(fd_, &saved_, &raw);
-    raw_ = tcsetattr(fd_, TCSANOW, &raw) == 0;
-    if (!raw_) unregister_terminal_restore(fd_);
-  }
-}
+// A background job that reads its terminal or sets its modes is stopped (SIGTTIN, SIGTTOU).
+bool in_foreground(int fd) { return tcgetpgrp(fd) == getpgrp(); }
+
+}  // namespace
+
+StdinKeys::StdinKeys(int fd) : fd_(fd), terminal_(isatty(fd) == 1) {}
 
 StdinKeys::~StdinKeys() {
-  if (raw_) {
-    tcsetattr(fd_, TCSANOW, &saved_);
-    unregister_terminal_restore(fd_);
-  }
+  if (!raw_) return;
+  unregister_terminal_restore(fd_);
+  if (in_foreground(fd_)) tcsetattr(fd_, TCSANOW, &saved_);
+}
+
+// The terminal is taken into raw mode at the first key poll made in the foreground, not before:
+// a run that never reads a key, or runs in the background, leaves the terminal as it found it.
+bool StdinKeys::terminal_ready() {
+  if (!in_foreground(fd_)) return false;
+  if (raw_tried_) return true;
+  raw_tried_ = true;
+  if (tcgetattr(fd_, &saved_) != 0) return true;
+  struct termios raw = saved_;
+  raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
+  raw.c_cc[VMIN] = 1;
+  raw.c_cc[VTIME] = 0;
+  register_terminal_restore(fd_, &saved_, &raw);
+  raw_ = tcsetattr(fd_, TCSANOW, &raw) == 0;
+  if (!raw_) unregister_terminal_restore(fd_);
+  return true;
 }
 
 // Reads one byte into pending_ if one comes within the timeout (-1: wait).
@@ -76,16 +87,26 @@ std::int64_t monotonic_us() {
 bool StdinKeys::key_waiting() {
   if (pending_) return true;
   if (ended_) return false;
+  if (terminal_ && !terminal_ready()) return false;
   if (!terminal_ && monotonic_us() - last_empty_poll_us_ < kPipePollIntervalUs) return false;
   if (fill(0)) return true;
   if (!terminal_) last_empty_poll_us_ = monotonic_us();
   return false;
 }
 
+// A terminal is looked at again every so often: the job may be moved to the background, and
+// then the terminal is left alone until it comes back.
+bool StdinKeys::wait_for_byte() {
+  if (!terminal_) return fill(-1);
+  if (terminal_ready()) return fill(kTerminalWaitMs);
+  poll(nullptr, 0, kTerminalWaitMs);
+  return false;
+}
+
+// A break leaves the wait without ending the input: the Display's poll is what ends the run.
 std::optional<std::uint8_t> StdinKeys::read_key() {
-  while (!fill(-1)) {
-    if (ended_) return std::nullopt;
-    throw_if_break_requested();
+  while (!wait_for_byte()) {
+    if (ended_ || screen::break_requested()) return std::nullopt;
   }
   const auto key = pending_;
   pending_.reset();

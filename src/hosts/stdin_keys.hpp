@@ -7,8 +7,9 @@
 
 namespace zelv::hosts {
 
-// Keys from a file descriptor, one byte each; a terminal is put in non-canonical, no-echo mode
-// for as long as this lives. Once the input has ended no key is ever waiting.
+// Keys from a file descriptor, one byte each. A terminal is put in non-canonical, no-echo mode
+// from the first key poll made in its foreground until this ends; a background job never
+// touches it. Once the input has ended no key is ever waiting.
 class StdinKeys {
  public:
   explicit StdinKeys(int fd = 0);
@@ -17,19 +18,27 @@ class StdinKeys {
   StdinKeys& operator=(const StdinKeys&) = delete;
 
   bool key_waiting();
+  // Waits for a key; nullopt once the input has ended or a break is pending. Never throws.
   std::optional<std::uint8_t> read_key();
   bool ended() const { return ended_; }
 
  private:
   bool fill(int timeout_ms);
+  // True when the terminal may be read now (this job is in its foreground), in raw mode if the
+  // terminal allows it.
+  bool terminal_ready();
+  bool wait_for_byte();
 
   static constexpr std::int64_t kPipePollIntervalUs = 1000;
+  // How often a wait on a terminal looks whether the job was moved to the background or back.
+  static constexpr int kTerminalWaitMs = 100;
 
   int fd_;
   bool terminal_;
   std::int64_t last_empty_poll_us_ = -kPipePollIntervalUs;
   bool ended_ = false;
   bool raw_ = false;
+  bool raw_tried_ = false;
   struct termios saved_ {};
   std::optional<std::uint8_t> pending_;
 };

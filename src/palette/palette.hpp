@@ -7,6 +7,7 @@
 #include <span>
 #include <string>
 
+#include "files/file_io.hpp"
 #include "format/settings.hpp"
 #include "screen/display.hpp"
 
@@ -31,12 +32,18 @@ void apply_colours(const RgbTable& colours, screen::Display& display);
 std::string palette_file_name(const std::string& base_name, char kind_character);
 std::string rgb_file_name(const std::string& base_name);
 
+struct PaletteFileRead {
+  std::optional<std::size_t> bytes;  // nullopt: no palette file could be opened
+  std::string path;                  // the file that was read
+  files::IoError error;              // a read that failed after `bytes`
+};
 // Reads up to 48 bytes of the palette file into `dest`: the exact name first, then the same
-// name without regard to case in its directory. nullopt when it cannot be opened.
-std::optional<std::size_t> read_palette_file(const std::string& name, std::span<std::uint8_t> dest);
+// name without regard to case in its directory.
+PaletteFileRead read_palette_file(const std::string& name, std::span<std::uint8_t> dest);
 
 enum class RgbFileResult { written, open_failed, write_failed };
-// Writes the table over the file's first 48 bytes; an existing file is not truncated.
+// Writes the table over the file's first 48 bytes; an existing file is not truncated, a link is
+// not followed, and a file this call created is removed again when it cannot be written whole.
 RgbFileResult write_rgb_file(const std::string& name, const RgbTable& colours);
 
 }  // namespace zelv::palette

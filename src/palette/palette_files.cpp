@@ -1,6 +1,8 @@
 #include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 
 #include "files/file_io.hpp"
 #include "palette/palette.hpp"
@@ -18,29 +20,43 @@ files::File open_for_reading(const std::string& path) {
 
 }  // namespace
 
-std::optional<std::size_t> read_palette_file(const std::string& name,
-                                             std::span<std::uint8_t> dest) {
+PaletteFileRead read_palette_file(const std::string& name, std::span<std::uint8_t> dest) {
+  PaletteFileRead read;
   files::File file = open_for_reading(name);
+  read.path = name;
   if (!file.is_open()) {
     for (const std::string& variant : case_variants(name)) {
       file = open_for_reading(variant);
+      read.path = variant;
       if (file.is_open()) break;
     }
   }
-  if (!file.is_open()) return std::nullopt;
+  if (!file.is_open()) return {};
   std::size_t count = 0;
   // What was read before a failure still counts, as with a short file.
-  (void)file.read_up_to(dest.first(std::min(dest.size(), kPaletteFileReadLimit)), count);
-  return count;
+  read.error = file.read_up_to(dest.first(std::min(dest.size(), kPaletteFileReadLimit)), count);
+  read.bytes = count;
+  return read;
 }
 
 RgbFileResult write_rgb_file(const std::string& name, const RgbTable& colours) {
-  // No O_TRUNC: bytes after the first 48 of an existing file stay. O_NONBLOCK: a FIFO without a
+  // No O_TRUNC: bytes after the first 48 of an existing file stay. O_NOFOLLOW: a link planted
+  // under the name must not lead the colours into another file. O_NONBLOCK: a FIFO without a
   // reader refuses at once instead of blocking the run.
+  constexpr int kFlags = O_NOFOLLOW | O_NONBLOCK;
   files::IoError error;
-  files::File file = files::File::open_for_writing(name, O_CREAT | O_NONBLOCK, error);
+  files::File file = files::File::open_for_writing(name, kFlags, error);
+  bool created = false;
+  if (error.status == files::IoStatus::open_failed && error.errno_value == ENOENT) {
+    file = files::File::open_for_writing(name, kFlags | O_CREAT | O_EXCL, error);
+    created = !error;
+  }
   if (error) return RgbFileResult::open_failed;
-  if (file.write_all(colours) || file.close()) return RgbFileResult::write_failed;
+  if (file.write_all(colours) || file.close()) {
+    // A file of ours that does not hold the colours would pass for one that does.
+    if (created) ::unlink(name.c_str());
+    return RgbFileResult::write_failed;
+  }
   return RgbFileResult::written;
 }
 

@@ -1,9 +1,10 @@
 #include "palette/palette_lookup.hpp"
 
 #include <dirent.h>
-#include <sys/stat.h>
 
 #include <algorithm>
+#include <map>
+#include <mutex>
 #include <string_view>
 #include <utility>
 
@@ -20,67 +21,73 @@ std::string folded(std::string_view name) {
   return out;
 }
 
-// The names of the directory looked in last, kept while it is unchanged: a run over a collection
-// looks for palette files in the same directory again and again.
-class DirectoryNames {
- public:
-  // The names equal to `leaf` but for case, in byte order; empty when the directory is unreadable.
-  std::vector<std::string> matching(const std::string& directory, std::string_view leaf) {
-    refresh(directory);
-    const std::string key = folded(leaf);
-    std::vector<std::string> names;
-    auto it = std::lower_bound(names_.begin(), names_.end(), std::make_pair(key, std::string()));
-    for (; it != names_.end() && it->first == key; ++it) names.push_back(it->second);
-    return names;
-  }
+using Names = std::vector<std::pair<std::string, std::string>>;  // (folded, as it stands), sorted
 
- private:
-  void refresh(const std::string& directory) {
-    struct stat info;
-    if (::stat(directory.c_str(), &info) != 0) {
-      directory_.clear();
-      names_.clear();
-      return;
+// Empty when the directory cannot be read.
+Names read_names(const std::string& directory) {
+  Names names;
+  if (DIR* dir = ::opendir(directory.c_str())) {
+    while (const dirent* entry = ::readdir(dir)) {
+      names.emplace_back(folded(entry->d_name), entry->d_name);
     }
-    if (directory == directory_ && info.st_ino == inode_ && info.st_dev == device_ &&
-        info.st_mtim.tv_sec == modified_.tv_sec && info.st_mtim.tv_nsec == modified_.tv_nsec) {
-      return;
-    }
-    directory_ = directory;
-    inode_ = info.st_ino;
-    device_ = info.st_dev;
-    modified_ = info.st_mtim;
-    names_.clear();
-    if (DIR* dir = ::opendir(directory.c_str())) {
-      while (const dirent* entry = ::readdir(dir))
-        names_.emplace_back(folded(entry->d_name), entry->d_name);
-      ::closedir(dir);
-    }
-    std::sort(names_.begin(), names_.end());
+    ::closedir(dir);
   }
+  std::sort(names.begin(), names.end());
+  return names;
+}
 
-  std::string directory_;
-  ino_t inode_ = 0;
-  dev_t device_ = 0;
-  struct timespec modified_ {};
-  std::vector<std::pair<std::string, std::string>> names_;  // (folded, as it stands), sorted
+// Runs may be shown side by side (tests, benchmarks); they share what they have read.
+struct Kept {
+  std::mutex lock;
+  int runs = 0;
+  std::map<std::string, Names> by_directory;
 };
+
+Kept& kept() {
+  static Kept instance;
+  return instance;
+}
+
+std::vector<std::string> matching(const Names& names, std::string_view leaf,
+                                  const std::string& prefix) {
+  const std::string key = folded(leaf);
+  std::vector<std::string> out;
+  auto it = std::lower_bound(names.begin(), names.end(), std::make_pair(key, std::string()));
+  for (; it != names.end() && it->first == key; ++it) {
+    if (it->second != leaf) out.push_back(prefix + it->second);
+  }
+  return out;
+}
 
 }  // namespace
 
+ListingsForRun::ListingsForRun() {
+  Kept& k = kept();
+  const std::lock_guard hold(k.lock);
+  ++k.runs;
+}
+
+ListingsForRun::~ListingsForRun() {
+  Kept& k = kept();
+  const std::lock_guard hold(k.lock);
+  if (--k.runs == 0) k.by_directory.clear();
+}
+
 std::vector<std::string> case_variants(const std::string& path) {
-  static DirectoryNames last_directory;
   const std::size_t slash = path.rfind('/');
   const std::string directory = slash == std::string::npos ? "." : path.substr(0, slash + 1);
   const std::string prefix = slash == std::string::npos ? "" : directory;
   const std::string_view leaf = slash == std::string::npos
                                     ? std::string_view(path)
                                     : std::string_view(path).substr(slash + 1);
-  std::vector<std::string> names;
-  for (std::string& name : last_directory.matching(directory, leaf)) {
-    if (name != leaf) names.push_back(prefix + name);
+  Kept& k = kept();
+  const std::lock_guard hold(k.lock);
+  if (k.runs == 0) return matching(read_names(directory), leaf, prefix);
+  auto known = k.by_directory.find(directory);
+  if (known == k.by_directory.end()) {
+    known = k.by_directory.emplace(directory, read_names(directory)).first;
   }
-  return names;
+  return matching(known->second, leaf, prefix);
 }
 
 }  // namespace zelv::palette

@@ -72,4 +72,6 @@ std::int16_t Display::read_key() {
 
 bool Display::wait_for_key() { return read_key() >= 0; }
 
+void Display::check_break() { throw_if_break_requested(); }
+
 }  // namespace zelv::screen

@@ -29,6 +29,8 @@ class Display {
 
   // Waits for any key; false when no key can come any more.
   bool wait_for_key();
+  // Throws BreakRequested when the user has broken the run; the key polls do this too.
+  void check_break();
 
   // What the front end hears of the entries, each with the screen as it stands.
   void entry_started(std::string_view path) { front_end_.entry_started(path); }

@@ -73,29 +73,6 @@ char32_t decode_shift_jis(std::string_view bytes, std::size_t& pos) {
   return code;
 }
 
-// One UTF-8 character at `pos`, or kUndecodable without moving.
-char32_t decode_utf8(std::string_view bytes, std::size_t& pos) {
-  const auto lead = static_cast<unsigned char>(bytes[pos]);
-  int length = lead < 0x80         ? 1
-               : (lead >> 5) == 6  ? 2
-               : (lead >> 4) == 14 ? 3
-               : (lead >> 3) == 30 ? 4
-                                   : 0;
-  if (length == 0 || pos + length > bytes.size()) return kUndecodable;
-  char32_t code = length == 1 ? lead : lead & (0x7F >> length);
-  for (int i = 1; i < length; ++i) {
-    const auto next = static_cast<unsigned char>(bytes[pos + i]);
-    if ((next & 0xC0) != 0x80) return kUndecodable;
-    code = code << 6 | (next & 0x3F);
-  }
-  static constexpr char32_t kMinimum[5] = {0, 0, 0x80, 0x800, 0x10000};
-  if (code < kMinimum[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) {
-    return kUndecodable;
-  }
-  pos += static_cast<std::size_t>(length);
-  return code;
-}
-
 }  // namespace
 
 bool locale_is_shift_jis() {
@@ -115,9 +92,31 @@ std::string utf8_to_shift_jis(std::string_view utf8) {
 
 char32_t decode_next(std::string_view bytes, std::size_t& pos, bool shift_jis) {
   if (shift_jis) return decode_shift_jis(bytes, pos);
-  const char32_t code = decode_utf8(bytes, pos);
-  if (code != kUndecodable) return code;
+  // By the position, not the value: a U+FFFD written in the text is a character like any other.
+  if (const auto code = decode_utf8(bytes, pos)) return *code;
   return decode_shift_jis(bytes, pos);
+}
+
+std::optional<char32_t> decode_utf8(std::string_view bytes, std::size_t& pos) {
+  const auto lead = static_cast<unsigned char>(bytes[pos]);
+  int length = lead < 0x80         ? 1
+               : (lead >> 5) == 6  ? 2
+               : (lead >> 4) == 14 ? 3
+               : (lead >> 3) == 30 ? 4
+                                   : 0;
+  if (length == 0 || pos + length > bytes.size()) return std::nullopt;
+  char32_t code = length == 1 ? lead : lead & (0x7F >> length);
+  for (int i = 1; i < length; ++i) {
+    const auto next = static_cast<unsigned char>(bytes[pos + i]);
+    if ((next & 0xC0) != 0x80) return std::nullopt;
+    code = code << 6 | (next & 0x3F);
+  }
+  static constexpr char32_t kMinimum[5] = {0, 0, 0x80, 0x800, 0x10000};
+  if (code < kMinimum[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) {
+    return std::nullopt;
+  }
+  pos += static_cast<std::size_t>(length);
+  return code;
 }
 
 int shift_jis_length(char32_t code) {

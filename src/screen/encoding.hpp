@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -18,6 +19,10 @@ inline constexpr char32_t kUndecodable = U'\uFFFD';
 // character of it is tried as Shift-JIS (names copied from MSX or PC-98 disks), else it is
 // kUndecodable, one byte long.
 char32_t decode_next(std::string_view bytes, std::size_t& pos, bool shift_jis);
+
+// The UTF-8 character at `pos`, which must be before the end, advancing `pos`. Nothing, with
+// `pos` left alone, where no well-formed one starts (overlong forms and surrogates are not).
+std::optional<char32_t> decode_utf8(std::string_view bytes, std::size_t& pos);
 
 // 2 when CP932 holds the character as a double-byte one, 1 when single-byte, 0 when not at all.
 int shift_jis_length(char32_t code);

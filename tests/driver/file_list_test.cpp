@@ -56,11 +56,37 @@ TEST(Wildcard, MatchesLikeTheDirectorySearch) {
     bool match;
   };
   const Case cases[] = {
-      {"*.*", "PIC.SC5", true},    {"*.*", "README", true},      {"*.SC5", "pic.sc5", true},
-      {"*.SC5", "PIC.SC7", false}, {"P?C.SC5", "PIC.SC5", true}, {"P?C.SC5", "PC.SC5", false},
-      {"*.SC?", "A.SCC", true},    {"*.SC?", "A.SC", false},     {"PIC.*", "PIC", true},
-      {"PIC.*", "PICTURE", false}, {"PIC.SC5", "pic.SC5", true}, {"*", "a.b.c", true},
-      {"a*b*c", "aXbYc", true},    {"a*b*c", "aXbY", false},     {"", "A", false},
+      {"*.*", "PIC.SC5", true},
+      {"*.*", "README", true},
+      {"*.SC5", "pic.sc5", true},
+      {"*.SC5", "PIC.SC7", false},
+      {"P?C.SC5", "PIC.SC5", true},
+      {"P?C.SC5", "PC.SC5", false},
+      {"*.SC?", "A.SCC", true},
+      {"*.SC?", "A.SC", false},
+      {"PIC.*", "PIC", true},
+      {"PIC.*", "PICTURE", false},
+      {"PIC.SC5", "pic.SC5", true},
+      {"*", "a.b.c", true},
+      {"a*b*c", "aXbYc", true},
+      {"a*b*c", "aXbY", false},
+      {"", "A", false},
+      // A "*" in the name is an ordinary character; the pattern's "*" still matches it.
+      {"*A.SC8", "*A.SC8", true},
+      {"*A.SC8", "*XA.SC8", true},
+      {"*A.SC8", "**A.SC8", true},
+      {"B*", "B*.SC8", true},
+      {"*", "*", true},
+      {"?*", "**", true},
+      {"*.SC8", "**.SC8", true},
+      {"B*.*", "B*", true},
+      {"*A*", "**B", false},
+      {"??", "*", false},
+      // Nothing else is special: no classes, and a backslash is part of the name.
+      {"A[1].SC5", "A[1].SC5", true},
+      {"A[12].SC5", "A1.SC5", false},
+      {"*.SC5", "A\\B.SC5", true},
+      {"A\\B.*", "A\\B", true},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(wildcard_match(c.pattern, c.name), c.match) << c.pattern << " vs " << c.name;
@@ -137,6 +163,90 @@ TEST(ListFiles, KeepsRegularFilesInNameOrder) {
   EXPECT_EQ(list_files((dir.string() + "/*.SC7"), names), -1);
   EXPECT_EQ(list_files((dir.string() + "/missing/*.*"), names), -1);
   std::filesystem::remove_all(dir);
+}
+
+// A name without wildcards, as a shell gives one per file: the exact name when it exists,
+// otherwise the names that differ from it in case alone, under the same rules as a search.
+TEST(ListFiles, NameWithoutWildcardsUnderTheSameRules) {
+  const auto dir = testing::fresh_dir("literal");
+  for (const char* name : {"PIC.SC5", "pic.sc5", "Other.sc7", ".hidden.SC5", "*A.SC8"}) {
+    std::ofstream(dir / name) << "x";
+  }
+  std::filesystem::create_directory(dir / "D.SC5");
+  ASSERT_EQ(mkfifo((dir / "F.SC5").c_str(), 0600), 0);
+  std::filesystem::create_symlink(dir / "gone", dir / "L.SC5");
+  std::filesystem::create_symlink(dir / "PIC.SC5", dir / "TO_PIC.SC5");
+  std::filesystem::create_symlink(dir / "D.SC5", dir / "TO_D.SC5");
+  struct Case {
+    const char* name;
+    int count;
+    std::vector<std::string> names;
+  };
+  const Case cases[] = {
+      {"PIC.SC5", 1, {"PIC.SC5"}},
+      {"pic.sc5", 1, {"pic.sc5"}},
+      {"Pic.Sc5", 2, {"PIC.SC5", "pic.sc5"}},
+      {"OTHER.SC7", 1, {"Other.sc7"}},
+      {"L.SC5", 1, {"L.SC5"}},
+      {"l.sc5", 1, {"L.SC5"}},
+      {"TO_PIC.SC5", 1, {"TO_PIC.SC5"}},
+      {"*a.sc8", 1, {"*A.SC8"}},
+      {"D.SC5", 0, {}},
+      {"d.sc5", 0, {}},
+      {"F.SC5", 0, {}},
+      {"TO_D.SC5", 0, {}},
+      {".hidden.SC5", 0, {}},
+      {".HIDDEN.sc5", 0, {}},
+      {"NONE.SC5", -1, {}},
+      {".", -1, {}},
+      {"..", -1, {}},
+  };
+  DirectoryListings listings;
+  for (const Case& c : cases) {
+    std::vector<std::string> names{"stale"};
+    EXPECT_EQ(list_files(dir.string() + "/" + c.name, names, listings), c.count) << c.name;
+    if (c.count >= 0) {
+      EXPECT_EQ(names, c.names) << c.name;
+    }
+  }
+  std::vector<std::string> names;
+  EXPECT_EQ(list_files(dir.string() + "/missing/PIC.SC5", names, listings), -1);
+  EXPECT_EQ(list_files(dir.string() + "/PIC.SC5/PIC.SC5", names, listings), -1);
+  std::filesystem::remove_all(dir);
+}
+
+// The names of a directory are read once for the run: the files the run writes there (.rgb
+// files, snapshots) do not make it read them again. A new file of the exact name is still found.
+TEST(ListFiles, ListingOfADirectoryIsKeptForTheRun) {
+  const auto dir = testing::fresh_dir("kept");
+  std::ofstream(dir / "a.sc5") << "x";
+  DirectoryListings listings;
+  std::vector<std::string> names;
+  EXPECT_EQ(list_files(dir.string() + "/A.SC5", names, listings), 1);
+  std::ofstream(dir / "b.sc5") << "x";
+  EXPECT_EQ(list_files(dir.string() + "/b.sc5", names, listings), 1);
+  EXPECT_EQ(list_files(dir.string() + "/B.SC5", names, listings), -1);
+  // A search with wildcards reads the directory as it is now.
+  EXPECT_EQ(list_files(dir.string() + "/*.SC5", names, listings), 2);
+  DirectoryListings next_run;
+  EXPECT_EQ(list_files(dir.string() + "/B.SC5", names, next_run), 1);
+  EXPECT_EQ(names, std::vector<std::string>{"b.sc5"});
+  std::filesystem::remove_all(dir);
+}
+
+// Each directory part ends at a backslash, a colon or a "/"; the path a listed file is opened by
+// names the directory that was listed.
+TEST(HostPath, NamesTheDirectoryThatIsListed) {
+  struct Case {
+    const char* typed;
+    const char* host;
+  };
+  const Case cases[] = {
+      {"", ""},          {"PIC.SC5", "PIC.SC5"}, {"pics\\", "pics/"}, {"a\\b/", "a/b/"},
+      {"x:", "x:/"},     {"x:/", "x:/"},         {"x:\\", "x:/"},     {"a/x:", "a/x:/"},
+      {"x:y:", "x:y:/"}, {"x:a.sc5", "x:a.sc5"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(host_path(c.typed), c.host) << c.typed;
 }
 
 }  // namespace

@@ -126,6 +126,8 @@ struct Row {
   std::vector<FileAfter> files{};
   std::string input{};        // typed before the run starts (less than a pipe holds)
   bool unprivileged = false;  // run as a user who is not root
+  // Runs zelv through this command, its arguments last (a shell redirection, a resource limit).
+  std::vector<std::string> through{};
   // Called at the n-th wait step (from 1), before the key that ends it is typed.
   std::function<void(const fs::path&, int)> at_wait{};
 };
@@ -145,6 +147,7 @@ testing::RunResult run_row(const Row& row, const fs::path& dir, const std::strin
     argv = {"/usr/bin/setpriv", "--reuid=" + std::to_string(kNobody),
             "--regid=" + std::to_string(kNobody), "--clear-groups"};
   }
+  argv.insert(argv.end(), row.through.begin(), row.through.end());
   argv.insert(argv.end(), {binary, "--display=none", "--snapshot=snap"});
   argv.insert(argv.end(), row.args.begin(), row.args.end());
   testing::RunSetup setup;
@@ -420,6 +423,7 @@ std::vector<Row> rows() {
                .args = {"/r", "A.SC5"},
                .out = "A.SC5\n",
                .err = cannot_open("A.PL5") + cannot_open("A.rgb"),
+               .exit_code = 1,
                .snapshots = 1,
                .drawn = {{"0001-A.SC5.png", {{0, 300, 15}}, {{0, kWhite}, {15, kWhite}}}}});
   // Listed, then gone before its turn: the run waits after the first picture, and the file is
@@ -549,8 +553,8 @@ std::vector<Row> rows() {
                .drawn = {first, last},
                .input = std::string(5000, ' ')});
 
-  // The .rgb file: a failure is reported, the picture is still drawn, and no byte of an
-  // existing file after its 48th is ever changed.
+  // The .rgb file: a failure is reported, the picture is still drawn, the run ends with 1, and
+  // no byte of an existing file after its 48th is ever changed. A link is never followed.
   t.push_back({.name = "RgbFileLinkedToAFullDisk",
                .make =
                    [](const fs::path& d) {
@@ -559,9 +563,63 @@ std::vector<Row> rows() {
                    },
                .args = {"/r", "W.SC8"},
                .out = "W.SC8\n",
-               .err = cannot_write("W.rgb"),
+               .err = cannot_open("W.rgb"),
+               .exit_code = 1,
                .snapshots = 1,
                .drawn = {white_picture("0001-W.SC8.png")}});
+  t.push_back({.name = "RgbFileLinkedToThePictureItself",
+               .make =
+                   [](const fs::path& d) {
+                     put(d / "P.SC5", screen5_f2_with_white_table());
+                     fs::create_symlink("P.SC5", d / "P.rgb");
+                   },
+               .args = {"/r", "P.SC5"},
+               .out = "P.SC5\n",
+               .err = cannot_open("P.PL5") + cannot_open("P.rgb"),
+               .exit_code = 1,
+               .snapshots = 1,
+               .drawn = {{"0001-P.SC5.png", {{0, 300, 15}}, {{0, kWhite}, {15, kWhite}}}},
+               .files = {{"P.SC5", FileAfter::bytes, screen5_f2_with_white_table()}}});
+  t.push_back({.name = "RgbFileLinkedOutsideToNothing",
+               .make =
+                   [](const fs::path& d) {
+                     put(d / "W.SC8", white_screen8());
+                     fs::create_symlink("elsewhere/new.rgb", d / "W.rgb");
+                     fs::create_directory(d / "elsewhere");
+                   },
+               .args = {"/r", "W.SC8"},
+               .out = "W.SC8\n",
+               .err = cannot_open("W.rgb"),
+               .exit_code = 1,
+               .snapshots = 1,
+               .drawn = {white_picture("0001-W.SC8.png")},
+               .files = {{"elsewhere/new.rgb", FileAfter::absent, {}}}});
+  // A full disk (a file-size limit of 20 bytes): nothing half written is left under a final
+  // name; the .rgb this run made is removed again, an existing one keeps its other bytes.
+  t.push_back(
+      {.name = "OutputsOnAFullDisk",
+       .make = [](const fs::path& d) { put(d / "W.SC8", white_screen8()); },
+       .args = {"/r", "W.SC8"},
+       .out = "W.SC8\n",
+       .err = cannot_write("W.rgb") + "zelv: cannot write snap/0001-W.SC8.png: File too large\n",
+       .exit_code = 1,
+       .files = {{"W.rgb", FileAfter::absent, {}}},
+       .through = {"/usr/bin/prlimit", "--fsize=20"}});
+  Bytes partly_rewritten = old_rgb_file();
+  std::copy_n(kFixedRgb.begin(), 20, partly_rewritten.begin());
+  t.push_back(
+      {.name = "ExistingRgbFileOnAFullDisk",
+       .make =
+           [](const fs::path& d) {
+             put(d / "W.SC8", white_screen8());
+             put(d / "W.rgb", old_rgb_file());
+           },
+       .args = {"/r", "W.SC8"},
+       .out = "W.SC8\n",
+       .err = cannot_write("W.rgb") + "zelv: cannot write snap/0001-W.SC8.png: File too large\n",
+       .exit_code = 1,
+       .files = {{"W.rgb", FileAfter::bytes, partly_rewritten}},
+       .through = {"/usr/bin/prlimit", "--fsize=20"}});
   t.push_back({.name = "RgbFileIsADirectory",
                .make =
                    [](const fs::path& d) {
@@ -571,6 +629,7 @@ std::vector<Row> rows() {
                .args = {"/r", "W.SC8"},
                .out = "W.SC8\n",
                .err = cannot_open("W.rgb"),
+               .exit_code = 1,
                .snapshots = 1,
                .drawn = {white_picture("0001-W.SC8.png")},
                .files = {{"W.rgb", FileAfter::directory, {}}}});
@@ -585,6 +644,7 @@ std::vector<Row> rows() {
                .args = {"/r", "W.SC8"},
                .out = "W.SC8\n",
                .err = cannot_open("W.rgb"),
+               .exit_code = 1,
                .snapshots = 1,
                .drawn = {white_picture("0001-W.SC8.png")},
                .files = {{"W.rgb", FileAfter::bytes, old_rgb_file()}},
@@ -602,6 +662,70 @@ std::vector<Row> rows() {
                .snapshots = 1,
                .drawn = {white_picture("0001-W.SC8.png")},
                .files = {{"W.rgb", FileAfter::bytes, rewritten}}});
+  // A link planted under a snapshot's name is replaced by the snapshot, never written through.
+  t.push_back({.name = "SnapshotNamePlantedAsALink",
+               .make =
+                   [](const fs::path& d) {
+                     put(d / "W.SC8", white_screen8());
+                     put(d / "victim", old_rgb_file());
+                     fs::create_directory(d / "snap");
+                     fs::create_symlink("../victim", d / "snap" / "0001-W.SC8.png");
+                   },
+               .args = {"W.SC8"},
+               .out = "W.SC8\n",
+               .snapshots = 1,
+               .drawn = {white_picture("0001-W.SC8.png")},
+               .files = {{"victim", FileAfter::bytes, old_rgb_file()}}});
+  // Closed standard streams: nothing the program prints may land in a file it writes.
+  t.push_back({.name = "StandardStreamsClosed",
+               .make = [](const fs::path& d) { put(d / "W.SC5", white_screen8()); },
+               .args = {"/r", "W.SC5"},
+               .snapshots = 1,
+               .drawn = {{"0001-W.SC5.png", {}, {}}},
+               .through = {"/bin/sh", "-c", "exec \"$@\" <&- >&- 2>&-", "sh"}});
+  t.push_back({.name = "StandardOutputOnAFullDisk",
+               .make = [](const fs::path& d) { put(d / "W.SC8", white_screen8()); },
+               .args = {"W.SC8"},
+               .err = "zelv: cannot write standard output: No space left on device\n",
+               .exit_code = 1,
+               .snapshots = 1,
+               .drawn = {white_picture("0001-W.SC8.png")},
+               .through = {"/bin/sh", "-c", "exec \"$@\" >/dev/full", "sh"}});
+  t.push_back({.name = "HelpOnAFullDisk",
+               .make = [](const fs::path&) {},
+               .args = {"/h"},
+               .err = "zelv: cannot write standard output: No space left on device\n",
+               .exit_code = 1,
+               .through = {"/bin/sh", "-c", "exec \"$@\" >/dev/full", "sh"}});
+  // Files that open but fail to read: the reason is given, and what was read is used.
+  t.push_back({.name = "DumpAndPaletteFileThatFailToRead",
+               .make =
+                   [](const fs::path& d) {
+                     fs::create_symlink("/proc/self/mem", d / "M.SC5");
+                     put(d / "A.SC5", screen5_f2_with_white_table());
+                     fs::create_symlink("/proc/self/mem", d / "A.PL5");
+                   },
+               .args = {"*.SC5"},
+               .out = "A.SC5\nM.SC5\n" + kUnsupported,
+               .err = "zelv: cannot read A.PL5: Input/output error\n" + cannot_open("M.PL5") +
+                      "zelv: cannot read M.SC5: Input/output error\n",
+               .snapshots = 2,
+               .drawn = {{"0001-A.SC5.png", {{0, 300, 15}}, {{15, kWhite}, {2, {51, 221, 51}}}}}});
+  // No thread can be started (a process limit of 1): the loop's own thread writes the snapshots.
+  t.push_back({.name = "SnapshotWorkersCannotStart",
+               .make =
+                   [](const fs::path& d) {
+                     put(d / "V.SC8", white_screen8());
+                     put(d / "W.SC8", white_screen8());
+                   },
+               .args = {"*.SC8"},
+               .out = "V.SC8\nW.SC8\n",
+               .snapshots = 2,
+               .drawn = {white_picture("0001-V.SC8.png"), white_picture("0002-W.SC8.png")},
+               .unprivileged = true,
+               // The leak checker needs a thread of its own, which the limit refuses.
+               .through = {"/usr/bin/env", "ASAN_OPTIONS=detect_leaks=0:abort_on_error=1",
+                           "/usr/bin/prlimit", "--nproc=1"}});
   t.push_back({.name = "DumpUnreadableForAnUnprivilegedUser",
                .make =
                    [](const fs::path& d) {

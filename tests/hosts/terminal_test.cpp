@@ -1,28 +1,29 @@
 // The terminal front end, tested as a person sees it: the real binary in tmux and in a pseudo
 // terminal, its pictures compared with the snapshots of the same screens.
-#include <gtest/gtest.h>
-#include <pty.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include "hosts/terminal/terminal.hpp"
 
-#include <array>
+#include <gtest/gtest.h>
+#include <signal.h>
+
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "hosts/terminal/terminal_picture.hpp"
 #include "sample_dumps.hpp"
-#include "support/png_read.hpp"
+#include "screen/break_request.hpp"
+#include "support/picture_decoders.hpp"
+#include "support/pty_streams.hpp"
 #include "support/run_binary.hpp"
+#include "support/terminal_capture.hpp"
+#include "support/tmux_session.hpp"
 
 namespace zelv::hosts {
 namespace {
@@ -31,7 +32,20 @@ using namespace zelv::screen;
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-using Colour = std::array<int, 3>;
+using testing::Cell;
+using testing::Colour;
+using testing::decode_kitty;
+using testing::decode_sixel;
+using testing::describe;
+using testing::Image;
+using testing::near;
+using testing::parse_capture;
+using testing::Pen;
+using testing::shown;
+using testing::Snapshot;
+using testing::split_lines;
+using testing::Tmux;
+using testing::xterm_colour;
 
 std::uint64_t fnv1a(std::string_view bytes) {
   std::uint64_t hash = 0xcbf29ce484222325ull;
@@ -58,51 +72,8 @@ struct SampleDir {
   fs::path path;
 };
 
-// A snapshot as colours; it shows the text layer too, so only areas below the text are compared.
-struct Snapshot {
-  int width = 0, height = 0;
-  std::vector<Colour> pixels;
-
-  static Snapshot read(const fs::path& path) {
-    const testing::DecodedPng png = testing::read_png(path);
-    Snapshot shot;
-    if (!png.ok) return shot;
-    shot.width = static_cast<int>(png.width);
-    shot.height = static_cast<int>(png.height);
-    for (std::uint8_t index : png.indices) {
-      const auto& c = png.palette.at(index);
-      shot.pixels.push_back({c[0], c[1], c[2]});
-    }
-    return shot;
-  }
-  // The one colour of the screen area [x0, x1) x [y0, y1), widened by a pixel of margin
-  // against the smoothing of scaled pictures; nullopt where it is not flat.
-  std::optional<Colour> flat(double x0, double y0, double x1, double y1) const {
-    const int left = std::max(static_cast<int>(x0) - 1, 0);
-    const int top = std::max(static_cast<int>(y0) - 1, 0);
-    const int right = std::min(static_cast<int>(x1) + 1, width - 1);
-    const int bottom = std::min(static_cast<int>(y1) + 1, height - 1);
-    const Colour first = at(left, top);
-    for (int y = top; y <= bottom; ++y)
-      for (int x = left; x <= right; ++x)
-        if (at(x, y) != first) return std::nullopt;
-    return first;
-  }
-  Colour at(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
-};
-
 // Below the path line and a message line of the text screen (16 pixels a row).
 constexpr double kBelowText = 40;
-
-bool near(const Colour& a, const Colour& b, int tolerance) {
-  for (int i = 0; i < 3; ++i)
-    if (std::abs(a[i] - b[i]) > tolerance) return false;
-  return true;
-}
-
-std::string describe(const Colour& c) {
-  return std::to_string(c[0]) + "," + std::to_string(c[1]) + "," + std::to_string(c[2]);
-}
 
 // ---------------------------------------------------------------- picture size
 
@@ -175,196 +146,6 @@ TEST(TerminalForm, BestFormTheTerminalTypeSupports) {
     const std::string bytes = picture.render(red, {4, 2, 8, 16, 20});
     EXPECT_NE(bytes.find(c.printed), std::string::npos) << c.env.back() << ": " << bytes;
   }
-}
-
-// ---------------------------------------------------------------- decoders for the checks
-
-struct Image {
-  int width = 0, height = 0;
-  std::vector<std::optional<Colour>> pixels;  // nullopt: transparent, the terminal shows through
-  const std::optional<Colour>& at(int x, int y) const {
-    return pixels[static_cast<std::size_t>(y) * width + x];
-  }
-};
-
-std::string base64_decode(std::string_view text) {
-  std::string out;
-  int bits = 0, value = 0;
-  for (char ch : text) {
-    int v;
-    if (ch >= 'A' && ch <= 'Z')
-      v = ch - 'A';
-    else if (ch >= 'a' && ch <= 'z')
-      v = ch - 'a' + 26;
-    else if (ch >= '0' && ch <= '9')
-      v = ch - '0' + 52;
-    else if (ch == '+')
-      v = 62;
-    else if (ch == '/')
-      v = 63;
-    else
-      continue;
-    value = value << 6 | v;
-    bits += 6;
-    if (bits >= 8) {
-      bits -= 8;
-      out += static_cast<char>((value >> bits) & 0xFF);
-    }
-  }
-  return out;
-}
-
-// The kitty graphics commands in `bytes`: the first one's keys and the whole RGBA payload.
-struct KittyImage {
-  std::map<std::string, std::string> keys;
-  Image image;
-  std::string sequence;  // from the first command's start to the last one's end
-};
-
-std::optional<KittyImage> decode_kitty(const std::string& bytes) {
-  KittyImage out;
-  std::string payload;
-  std::size_t pos = bytes.find("\x1b_G");
-  if (pos == std::string::npos) return std::nullopt;
-  const std::size_t start = pos;
-  std::size_t end = pos;
-  bool first = true;
-  while (pos != std::string::npos && pos == bytes.find("\x1b_G", end)) {
-    const std::size_t stop = bytes.find("\x1b\\", pos);
-    if (stop == std::string::npos) return std::nullopt;
-    const std::string command = bytes.substr(pos + 3, stop - pos - 3);
-    const std::size_t semicolon = command.find(';');
-    if (first) {
-      std::stringstream keys(command.substr(0, semicolon));
-      for (std::string kv; std::getline(keys, kv, ',');) {
-        const auto eq = kv.find('=');
-        out.keys[kv.substr(0, eq)] = kv.substr(eq + 1);
-      }
-      first = false;
-    }
-    if (semicolon != std::string::npos) payload += base64_decode(command.substr(semicolon + 1));
-    end = stop + 2;
-    pos = bytes.find("\x1b_G", end);
-  }
-  out.sequence = bytes.substr(start, end - start);
-  out.image.width = std::stoi(out.keys["s"]);
-  out.image.height = std::stoi(out.keys["v"]);
-  if (payload.size() != std::size_t(out.image.width) * out.image.height * 4) return std::nullopt;
-  for (std::size_t i = 0; i < payload.size(); i += 4) {
-    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(payload[i + k]); };
-    if (byte(3) < 128)
-      out.image.pixels.push_back(std::nullopt);
-    else
-      out.image.pixels.push_back(Colour{byte(0), byte(1), byte(2)});
-  }
-  return out;
-}
-
-struct SixelImage {
-  Image image;
-  std::string sequence;
-};
-
-// A plain sixel decoder: raster attributes, colour registers in percent, repeats, bands.
-std::optional<SixelImage> decode_sixel(const std::string& bytes) {
-  const std::size_t start = bytes.find("\x1bP");
-  if (start == std::string::npos) return std::nullopt;
-  const std::size_t q = bytes.find('q', start);
-  const std::size_t stop = bytes.find("\x1b\\", start);
-  if (q == std::string::npos || stop == std::string::npos) return std::nullopt;
-  SixelImage out;
-  out.sequence = bytes.substr(start, stop + 2 - start);
-  const std::string body = bytes.substr(q + 1, stop - q - 1);
-  std::size_t i = 0;
-  auto number = [&] {
-    int n = 0;
-    while (i < body.size() && std::isdigit(static_cast<unsigned char>(body[i])))
-      n = n * 10 + (body[i++] - '0');
-    return n;
-  };
-  if (body.empty() || body[0] != '"') return std::nullopt;
-  ++i;
-  number(), ++i, number(), ++i;
-  Image& image = out.image;
-  image.width = number();
-  ++i;
-  image.height = number();
-  image.pixels.assign(std::size_t(image.width) * image.height, std::nullopt);
-  std::map<int, Colour> registers;
-  int colour = 0, x = 0, band = 0;
-  while (i < body.size()) {
-    const char ch = body[i];
-    if (ch == '#') {
-      ++i;
-      colour = number();
-      if (i < body.size() && body[i] == ';') {
-        ++i;
-        number();
-        int p[3];
-        for (int& v : p) ++i, v = number();
-        registers[colour] = {(p[0] * 255 + 50) / 100, (p[1] * 255 + 50) / 100,
-                             (p[2] * 255 + 50) / 100};
-      }
-      continue;
-    }
-    if (ch == '$') {
-      x = 0;
-      ++i;
-      continue;
-    }
-    if (ch == '-') {
-      x = 0;
-      ++band;
-      ++i;
-      continue;
-    }
-    int repeat = 1;
-    if (ch == '!') {
-      ++i;
-      repeat = number();
-    }
-    if (i >= body.size()) break;
-    const int bits = body[i++] - '?';
-    if (bits < 0 || bits > 63) return std::nullopt;
-    for (int k = 0; k < repeat; ++k, ++x) {
-      for (int b = 0; b < 6; ++b) {
-        const int y = band * 6 + b;
-        if ((bits >> b & 1) && x < image.width && y < image.height)
-          image.pixels[std::size_t(y) * image.width + x] = registers.at(colour);
-      }
-    }
-  }
-  return out;
-}
-
-// Checks every picture pixel whose screen area is one flat colour against the snapshot.
-void expect_image_matches(const Image& image, int picture_height, const Snapshot& shot,
-                          int tolerance) {
-  const double sx = double(kScreenWidth) / image.width;
-  const double sy = double(kScreenHeight) / picture_height;
-  int compared = 0, wrong = 0;
-  for (int y = 0; y < picture_height; y += 2) {
-    for (int x = 0; x < image.width; x += 2) {
-      if (y * sy < kBelowText) continue;
-      const auto want = shot.flat(x * sx, y * sy, (x + 1) * sx, (y + 1) * sy);
-      if (!want) continue;
-      ++compared;
-      const auto& got = image.at(x, y);
-      if (!got || !near(*got, *want, tolerance)) {
-        if (++wrong <= 5)
-          ADD_FAILURE() << "pixel " << x << "," << y << ": " << (got ? describe(*got) : "clear")
-                        << ", snapshot " << describe(*want);
-      }
-    }
-  }
-  EXPECT_GT(compared, image.width * picture_height / 20) << "too few flat areas to compare";
-  EXPECT_EQ(wrong, 0) << "of " << compared;
-  for (int y = picture_height; y < image.height; ++y)
-    for (int x = 0; x < image.width; ++x)
-      if (image.at(x, y)) {
-        ADD_FAILURE() << "row " << y << " below the picture is not clear";
-        return;
-      }
 }
 
 // ---------------------------------------------------------------- a hand-made screen
@@ -440,50 +221,89 @@ TEST(TerminalPicture, SixelImageHoldsTheWholePictureAfterTheCutToSixPixels) {
   EXPECT_FALSE(sixel->image.at(100, 201));
 }
 
+// ---------------------------------------------------------------- the front end in this process
+
+// The kitty pictures in what was written to the terminal.
+std::size_t kitty_pictures(const std::string& bytes) {
+  std::size_t count = 0;
+  for (std::size_t at = bytes.find("\x1b_Ga=T"); at != std::string::npos;
+       at = bytes.find("\x1b_Ga=T", at + 1)) {
+    ++count;
+  }
+  return count;
+}
+
+TEST(TerminalFrontEnd, ABreakShowsWhatWasDrawnOnceAndThrowsNothing) {
+  const char* old_term = std::getenv("TERM");
+  const std::string saved_term = old_term ? old_term : "";
+  setenv("TERM", "xterm-kitty", 1);
+  testing::StreamsOnTerminal terminal({40, 20});
+  const ScreenModel screen = bars_screen();
+  {
+    std::string error;
+    const auto front_end = make_terminal_front_end(error);
+    ASSERT_TRUE(front_end) << error;
+    front_end->entry_started("BARS.SC5");
+    request_break(130);
+    EXPECT_NO_THROW(front_end->key_waiting(screen));
+    request_break(0);  // over, for the tests that follow
+    front_end->broken_off(screen);
+    front_end->broken_off(screen);
+    front_end->finish(screen);
+  }
+  const std::string written = terminal.written();
+  if (old_term)
+    setenv("TERM", saved_term.c_str(), 1);
+  else
+    unsetenv("TERM");
+  EXPECT_EQ(kitty_pictures(written), 1u);
+  auto kitty = decode_kitty(written);
+  ASSERT_TRUE(kitty);
+  EXPECT_EQ(kitty->keys["c"], "40");
+  EXPECT_EQ(kitty->image.at(70, 150), (Colour{51, 204, 85}));
+}
+
 // ---------------------------------------------------------------- the binary in a pseudo terminal
 
-struct PtyRun {
-  std::string out;
-  int exit_code = -1;
-};
+// zelv on a terminal of `columns` x `rows` cells of 8x16 pixels, with only `env` set.
+testing::RunResult run_on_terminal(const fs::path& cwd, const std::vector<std::string>& args,
+                                   std::vector<std::string> env, unsigned short columns,
+                                   unsigned short rows) {
+  testing::RunSetup setup;
+  setup.cwd = cwd;
+  setup.env = std::move(env);
+  setup.terminal = testing::PtySize{columns, rows};
+  return testing::run_zelv(args, setup);
+}
 
-// Runs zelv on a terminal of `columns` x `rows` cells of 8x16 pixels, with only `env` set.
-PtyRun run_in_pty(const fs::path& cwd, std::vector<std::string> args, std::vector<std::string> env,
-                  unsigned short columns, unsigned short rows) {
-  struct winsize ws {};
-  ws.ws_col = columns;
-  ws.ws_row = rows;
-  ws.ws_xpixel = static_cast<unsigned short>(columns * 8);
-  ws.ws_ypixel = static_cast<unsigned short>(rows * 16);
-  args.insert(args.begin(), ZELV_BINARY);
-  std::vector<char*> argv, envp;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  for (auto& e : env) envp.push_back(e.data());
-  envp.push_back(nullptr);
-  int master = -1;
-  const pid_t pid = forkpty(&master, nullptr, nullptr, &ws);
-  if (pid == 0) {
-    if (chdir(cwd.c_str()) == 0) execve(ZELV_BINARY, argv.data(), envp.data());
-    _exit(127);
+// Checks every picture pixel whose screen area is one flat colour against the snapshot.
+void expect_image_matches(const Image& image, int picture_height, const Snapshot& shot,
+                          int tolerance) {
+  const double sx = double(kScreenWidth) / image.width;
+  const double sy = double(kScreenHeight) / picture_height;
+  int compared = 0, wrong = 0;
+  for (int y = 0; y < picture_height; y += 2) {
+    for (int x = 0; x < image.width; x += 2) {
+      if (y * sy < kBelowText) continue;
+      const auto want = shot.flat(x * sx, y * sy, (x + 1) * sx, (y + 1) * sy);
+      if (!want) continue;
+      ++compared;
+      const auto& got = image.at(x, y);
+      if (!got || !near(*got, *want, tolerance)) {
+        if (++wrong <= 5)
+          ADD_FAILURE() << "pixel " << x << "," << y << ": " << (got ? describe(*got) : "clear")
+                        << ", snapshot " << describe(*want);
+      }
+    }
   }
-  PtyRun run;
-  if (pid < 0) return run;
-  char chunk[65536];
-  for (;;) {
-    const ssize_t got = read(master, chunk, sizeof chunk);
-    if (got > 0)
-      run.out.append(chunk, static_cast<std::size_t>(got));
-    else if (got < 0 && errno == EINTR)
-      continue;
-    else
-      break;  // EIO: the terminal's last user has gone
-  }
-  close(master);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  run.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  return run;
+  EXPECT_GT(compared, image.width * picture_height / 20) << "too few flat areas to compare";
+  EXPECT_EQ(wrong, 0) << "of " << compared;
+  for (int y = picture_height; y < image.height; ++y)
+    for (int x = 0; x < image.width; ++x)
+      if (image.at(x, y)) {
+        ADD_FAILURE() << "row " << y << " below the picture is not clear";
+        return;
+      }
 }
 
 TEST(TerminalPty, KittyAndSixelPicturesMatchTheSnapshot) {
@@ -496,7 +316,7 @@ TEST(TerminalPty, KittyAndSixelPicturesMatchTheSnapshot) {
     fs::remove_all(dir / "shots");
     auto env = base_env;
     env.push_back(std::string("TERM=") + term);
-    const PtyRun run = run_in_pty(
+    const testing::RunResult run = run_on_terminal(
         dir, {"--display=terminal", "--snapshot=shots", "BARS.SC5", "CARD.SC7"}, env, 40, 20);
     EXPECT_EQ(run.exit_code, 0);
     // The path, then the picture below it, then the next path.
@@ -531,6 +351,19 @@ TEST(TerminalPty, KittyAndSixelPicturesMatchTheSnapshot) {
   }
 }
 
+TEST(TerminalPty, EntriesWithNothingDrawnPrintOnlyTheirLines) {
+  const SampleDir samples("nothing");
+  const std::vector<std::string> env = {"LANG=C.UTF-8", "LC_ALL=C.UTF-8", "PATH=/usr/bin:/bin",
+                                        "TERM=xterm-kitty"};
+  // A refused header, a file of no kind and a good picture: one picture in all.
+  const testing::RunResult run = run_on_terminal(
+      samples.path, {"--display=terminal", "BROKEN.SC8", "BARS.PL5", "GRADIENT.SC8"}, env, 40, 20);
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_EQ(kitty_pictures(run.out), 1u);
+  EXPECT_LT(run.out.find("BARS.PL5"), run.out.find("GRADIENT.SC8"));
+  EXPECT_LT(run.out.find("GRADIENT.SC8"), run.out.find("\x1b_Ga=T"));
+}
+
 TEST(TerminalPty, WithoutATerminalTheTerminalIsRefused) {
   const SampleDir samples("refused");
   const fs::path& dir = samples.path;
@@ -543,162 +376,6 @@ TEST(TerminalPty, WithoutATerminalTheTerminalIsRefused) {
 }
 
 // ---------------------------------------------------------------- the binary in tmux
-
-// A tmux server of its own, with one pane of a fixed size running `script` under bash.
-class Tmux {
- public:
-  Tmux(const fs::path& dir, const std::string& script, int columns = 100, int rows = 40) {
-    static int count = 0;
-    socket_ = "zelv-test-" + std::to_string(getpid()) + "-" + std::to_string(++count);
-    std::ofstream(dir / "script.sh") << "cd '" << dir.string() << "'\n"
-                                     << "export LANG=C.UTF-8 LC_ALL=C.UTF-8\n"
-                                     << script << "\necho END\nexec sleep 600\n";
-    run("new-session -d -x " + std::to_string(columns) + " -y " + std::to_string(rows) +
-        " \"bash --norc --noprofile '" + (dir / "script.sh").string() + "'\"");
-  }
-  ~Tmux() {
-    run("kill-server");
-    const char* tmpdir = std::getenv("TMUX_TMPDIR");
-    std::error_code ignored;
-    fs::remove(fs::path(tmpdir ? tmpdir : "/tmp") / ("tmux-" + std::to_string(getuid())) / socket_,
-               ignored);
-  }
-
-  std::string capture(bool escapes = false) const {
-    // From the start of the history: a picture may have scrolled up.
-    return output("capture-pane -p -N -S -" + std::string(escapes ? " -e" : ""));
-  }
-  void keys(const std::string& keys) const { run("send-keys " + keys); }
-  // Waits until the pane shows `text`.
-  bool wait_for(const std::string& text, std::chrono::milliseconds limit = 20s) const {
-    const auto until = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < until) {
-      if (capture().find(text) != std::string::npos) return true;
-      std::this_thread::sleep_for(50ms);
-    }
-    return false;
-  }
-
- private:
-  std::string command(const std::string& rest) const {
-    return "env -u TMUX LANG=C.UTF-8 LC_ALL=C.UTF-8 tmux -u -f /dev/null -L " + socket_ + " " +
-           rest;
-  }
-  void run(const std::string& rest) const {
-    [[maybe_unused]] const int status = std::system((command(rest) + " >/dev/null 2>&1").c_str());
-  }
-  std::string output(const std::string& rest) const {
-    std::string text;
-    if (FILE* pipe = popen(command(rest).c_str(), "r")) {
-      char chunk[65536];
-      for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, pipe)) > 0;)
-        text.append(chunk, n);
-      pclose(pipe);
-    }
-    return text;
-  }
-  std::string socket_;
-};
-
-std::vector<std::string> split_lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::stringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
-
-// A colour as the pane holds it.
-struct Pen {
-  enum Kind { standard, indexed, direct } kind = standard;
-  int index = -1;  // -1: the terminal's default colour
-  Colour rgb{};
-  friend bool operator==(const Pen&, const Pen&) = default;
-};
-
-struct Cell {
-  std::string symbol;
-  Pen ink, paper;  // as seen, after reverse video
-};
-
-// `capture-pane -e`, line by line: the cells with their colours. The attributes carry over
-// from one line to the next.
-std::vector<std::vector<Cell>> parse_capture(const std::string& text) {
-  std::vector<std::vector<Cell>> all;
-  Pen fg, bg;
-  bool reverse = false;
-  for (const std::string& line : split_lines(text)) {
-    std::vector<Cell>& cells = all.emplace_back();
-    for (std::size_t i = 0; i < line.size();) {
-      if (line[i] == '\x1b' && i + 1 < line.size() && line[i + 1] == '[') {
-        const std::size_t end = line.find('m', i);
-        if (end == std::string::npos) break;
-        std::string params = line.substr(i + 2, end - i - 2);
-        for (char& ch : params)
-          if (ch == ':') ch = ';';
-        std::vector<int> p;
-        std::stringstream in(params);
-        for (std::string v; std::getline(in, v, ';');) p.push_back(v.empty() ? 0 : std::stoi(v));
-        if (p.empty()) p.push_back(0);
-        for (std::size_t k = 0; k < p.size(); ++k) {
-          const int v = p[k];
-          Pen* pen = (v == 38 || (v >= 30 && v <= 39) || (v >= 90 && v <= 97)) ? &fg : &bg;
-          if (v == 0)
-            fg = bg = Pen{}, reverse = false;
-          else if (v == 7)
-            reverse = true;
-          else if (v == 27)
-            reverse = false;
-          else if (v == 39 || v == 49)
-            *pen = Pen{};
-          else if ((v >= 30 && v <= 37) || (v >= 40 && v <= 47))
-            *pen = {Pen::standard, v % 10, {}};
-          else if ((v >= 90 && v <= 97) || (v >= 100 && v <= 107))
-            *pen = {Pen::standard, v % 10 + 8, {}};
-          else if ((v == 38 || v == 48) && k + 1 < p.size() && p[k + 1] == 5 && k + 2 < p.size()) {
-            *pen = {Pen::indexed, p[k + 2], {}};
-            k += 2;
-          } else if ((v == 38 || v == 48) && k + 1 < p.size() && p[k + 1] == 2 &&
-                     k + 4 < p.size()) {
-            *pen = {Pen::direct, 0, {p[k + 2], p[k + 3], p[k + 4]}};
-            k += 4;
-          }
-        }
-        i = end + 1;
-        continue;
-      }
-      std::size_t length = 1;
-      const auto lead = static_cast<unsigned char>(line[i]);
-      if (lead >= 0xF0)
-        length = 4;
-      else if (lead >= 0xE0)
-        length = 3;
-      else if (lead >= 0xC0)
-        length = 2;
-      cells.push_back({line.substr(i, length), reverse ? bg : fg, reverse ? fg : bg});
-      i += length;
-    }
-  }
-  return all;
-}
-
-// The one colour a cell shows, or nullopt where it shows two.
-std::optional<Pen> shown(const Cell& cell) {
-  if (cell.symbol == " ") return cell.paper;
-  if (cell.symbol == "\u2588") return cell.ink;
-  if (cell.ink == cell.paper) return cell.ink;
-  return std::nullopt;
-}
-
-// The xterm 256-colour table above the 16 standard colours.
-Colour xterm_colour(int index) {
-  if (index >= 232) {
-    const int grey = 8 + 10 * (index - 232);
-    return {grey, grey, grey};
-  }
-  constexpr int kLevels[6] = {0, 95, 135, 175, 215, 255};
-  const int i = index - 16;
-  return {kLevels[i / 36], kLevels[i / 6 % 6], kLevels[i % 6]};
-}
 
 // The standard colour (0..15) a colour unmistakably is: every channel near 0 or near full.
 std::optional<int> clear_standard_colour(const Colour& c) {
@@ -919,24 +596,6 @@ TEST(TerminalTmux, TerminalModesComeBackOnEveryExit) {
     EXPECT_TRUE(contains(screen, c.result)) << screen;
     EXPECT_TRUE(contains(screen, "MODES-SAME")) << screen;
   }
-}
-
-TEST(TerminalPty, EntriesWithNothingDrawnPrintOnlyTheirLines) {
-  const SampleDir samples("nothing");
-  const std::vector<std::string> env = {"LANG=C.UTF-8", "LC_ALL=C.UTF-8", "PATH=/usr/bin:/bin",
-                                        "TERM=xterm-kitty"};
-  // A refused header, a file of no kind and a good picture: one picture in all.
-  const PtyRun run = run_in_pty(
-      samples.path, {"--display=terminal", "BROKEN.SC8", "BARS.PL5", "GRADIENT.SC8"}, env, 40, 20);
-  EXPECT_EQ(run.exit_code, 0);
-  std::size_t pictures = 0;
-  for (std::size_t at = run.out.find("\x1b_Ga=T"); at != std::string::npos;
-       at = run.out.find("\x1b_Ga=T", at + 1)) {
-    ++pictures;
-  }
-  EXPECT_EQ(pictures, 1u);
-  EXPECT_LT(run.out.find("BARS.PL5"), run.out.find("GRADIENT.SC8"));
-  EXPECT_LT(run.out.find("GRADIENT.SC8"), run.out.find("\x1b_Ga=T"));
 }
 
 TEST(TerminalTmux, StopHandsTheTerminalBackAndContinueTakesItAgain) {

@@ -128,44 +128,44 @@ class PaletteFiles : public ::testing::Test {
 TEST_F(PaletteFiles, ReadsAtMost48Bytes) {
   write("PIC.PL5", counting(100, 1));
   std::vector<std::uint8_t> dest(64, 0xEE);
-  EXPECT_EQ(read_palette_file(path("PIC.PL5"), dest), 48u);
+  EXPECT_EQ(read_palette_file(path("PIC.PL5"), dest).bytes, 48u);
   EXPECT_EQ(dest[0], 1);
   EXPECT_EQ(dest[47], 48);
   EXPECT_EQ(dest[48], 0xEE);
 
   write("SHORT.PL5", counting(10, 1));
-  EXPECT_EQ(read_palette_file(path("SHORT.PL5"), dest), 10u);
+  EXPECT_EQ(read_palette_file(path("SHORT.PL5"), dest).bytes, 10u);
   EXPECT_EQ(dest[9], 10);
   EXPECT_EQ(dest[10], 11);  // still from the first file
 }
 
 TEST_F(PaletteFiles, MissingFileLeavesTheBufferAlone) {
   std::vector<std::uint8_t> dest(48, 0xEE);
-  EXPECT_EQ(read_palette_file(path("PIC.PL5"), dest), std::nullopt);
+  EXPECT_EQ(read_palette_file(path("PIC.PL5"), dest).bytes, std::nullopt);
   fs::create_directory(path("DIR.PL5"));
-  EXPECT_EQ(read_palette_file(path("DIR.PL5"), dest), std::nullopt);
-  EXPECT_EQ(read_palette_file(path("nowhere/PIC.PL5"), dest), std::nullopt);
+  EXPECT_EQ(read_palette_file(path("DIR.PL5"), dest).bytes, std::nullopt);
+  EXPECT_EQ(read_palette_file(path("nowhere/PIC.PL5"), dest).bytes, std::nullopt);
   EXPECT_TRUE(std::all_of(dest.begin(), dest.end(), [](std::uint8_t b) { return b == 0xEE; }));
 }
 
 TEST_F(PaletteFiles, FoundWithoutRegardToCase) {
   write("pic.pl5", counting(32, 1));
   std::vector<std::uint8_t> dest(48, 0);
-  EXPECT_EQ(read_palette_file(path("PIC.PL5"), dest), 32u);
+  EXPECT_EQ(read_palette_file(path("PIC.PL5"), dest).bytes, 32u);
   EXPECT_EQ(dest[31], 32);
 
   // The exact name wins over one that differs in case.
   write("Pic.Pl7", counting(32, 100));
   write("PIC.PL7", counting(20, 200));
-  EXPECT_EQ(read_palette_file(path("PIC.PL7"), dest), 20u);
+  EXPECT_EQ(read_palette_file(path("PIC.PL7"), dest).bytes, 20u);
   EXPECT_EQ(dest[0], 200);
 
   // Only the same directory is searched, and only names that differ in case alone.
   fs::create_directory(path("sub"));
   write("sub/Other.PL5", counting(32, 50));
-  EXPECT_EQ(read_palette_file(path("sub/pic.pl5"), dest), std::nullopt);
-  EXPECT_EQ(read_palette_file(path("sub/OTHER.PL"), dest), std::nullopt);
-  EXPECT_EQ(read_palette_file(path("sub/OTHER.PL5"), dest), 32u);
+  EXPECT_EQ(read_palette_file(path("sub/pic.pl5"), dest).bytes, std::nullopt);
+  EXPECT_EQ(read_palette_file(path("sub/OTHER.PL"), dest).bytes, std::nullopt);
+  EXPECT_EQ(read_palette_file(path("sub/OTHER.PL5"), dest).bytes, 32u);
   EXPECT_EQ(dest[0], 50);
 }
 

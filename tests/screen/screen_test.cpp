@@ -1,9 +1,11 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <filesystem>
 
 #include "screen/composite.hpp"
+#include "screen/console.hpp"
 #include "screen/display.hpp"
 #include "screen/encoding.hpp"
 #include "screen/font.hpp"
@@ -167,6 +169,55 @@ TEST(CompositeTest, GlyphPixelsBecomeTheTextIndexOverTheGraphics) {
   EXPECT_EQ(out[200 * 640 + 200], 3);
   compose_screen(screen, nullptr, std::span<std::uint8_t, kPixelCount>(out.data(), kPixelCount));
   EXPECT_EQ(out[4 * 640 + 3], 3);  // no font: the text layer shows nothing
+}
+
+}  // namespace
+}  // namespace zelv::screen
+
+namespace zelv::screen {
+namespace {
+
+// A name with escape sequences in it: on a terminal they are shown, not obeyed; to a pipe they
+// stay as they are; the text screen always gets the name's own characters.
+TEST(ConsoleTest, NamesOnATerminalShowTheirControlsEscaped) {
+  const int master = posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(master, 0);
+  ASSERT_EQ(grantpt(master), 0);
+  ASSERT_EQ(unlockpt(master), 0);
+  std::FILE* terminal = std::fopen(ptsname(master), "w");
+  ASSERT_NE(terminal, nullptr);
+  int pipe_fds[2];
+  ASSERT_EQ(pipe(pipe_fds), 0);
+  std::FILE* piped = fdopen(pipe_fds[1], "w");
+  const std::string name = "X\x1b]2;T\a\x1b[2J\xc2\x9b.SC8";
+
+  TextScreen text;
+  Console console(&text, false, terminal, piped);
+  console.out_name_line(name);
+  console.err_with_name("%s:!\n", name);
+  console.flush();
+  std::fclose(terminal);
+  std::fclose(piped);
+
+  char shown[256] = {};
+  const ssize_t got = read(master, shown, sizeof shown - 1);
+  ASSERT_GT(got, 0);
+  // The terminal turns "\n" into "\r\n" on its way out.
+  EXPECT_EQ(std::string(shown, static_cast<std::size_t>(got)),
+            "X\\033]2;T\\007\\033[2J\\302\\233.SC8\r\n");
+  char raw[256] = {};
+  const ssize_t piped_bytes = read(pipe_fds[0], raw, sizeof raw - 1);
+  EXPECT_EQ(std::string(raw, static_cast<std::size_t>(piped_bytes)), name + ":!\n");
+  EXPECT_EQ(text.cell(0, 0).code, U'X');
+  EXPECT_EQ(text.cell(1, 0).code, U']');  // the ESC itself shows nothing
+  close(pipe_fds[0]);
+  close(master);
+}
+
+TEST(ConsoleTest, EscapingLeavesShiftJisAndUtf8TextAlone) {
+  EXPECT_EQ(escape_controls("\x83\x5c\x83\x74\x83\x67.SC5", false), "\x83\x5c\x83\x74\x83\x67.SC5");
+  EXPECT_EQ(escape_controls("\xc2\x9b", false), "\xc2\x9b");
+  EXPECT_EQ(escape_controls("ソフト\x7f", true), "ソフト\\177");
 }
 
 }  // namespace

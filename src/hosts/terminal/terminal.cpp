@@ -3,21 +3,20 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
-#include <cerrno>
+#include <cstdint>
 #include <cstdio>
+#include <span>
 
+#include "files/file_io.hpp"
 #include "hosts/stdin_keys.hpp"
 #include "hosts/terminal/terminal_picture.hpp"
-#include "screen/break_request.hpp"
 
 extern char** environ;
 
 namespace zelv::hosts {
 
-using screen::BreakRequested;
 using screen::FrontEnd;
 using screen::ScreenModel;
-using screen::throw_if_break_requested;
 namespace {
 
 TerminalSize terminal_size(int fd) {
@@ -32,20 +31,6 @@ TerminalSize terminal_size(int fd) {
   return size;
 }
 
-// A signal may cut a write short; a picture half written would leave the terminal inside an
-// escape sequence, so the rest goes out too.
-void write_all(int fd, const std::string& bytes) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-    if (n > 0) {
-      done += static_cast<std::size_t>(n);
-    } else if (n < 0 && errno != EINTR) {
-      return;
-    }
-  }
-}
-
 // The terminal is the text screen: the program's lines scroll by as usual, and each picture
 // is printed inline below them.
 class TerminalFrontEnd final : public FrontEnd {
@@ -54,20 +39,8 @@ class TerminalFrontEnd final : public FrontEnd {
 
   void entry_started(std::string_view) override { unshown_ = true; }
 
-  bool key_waiting(const ScreenModel& screen) override {
-    const bool waiting = keys_.key_waiting();
-    show_on_break(screen);
-    return waiting;
-  }
-
-  std::optional<std::uint8_t> read_key(const ScreenModel& screen) override {
-    try {
-      return keys_.read_key();
-    } catch (const BreakRequested&) {
-      show_unshown(screen);
-      throw;
-    }
-  }
+  bool key_waiting(const ScreenModel&) override { return keys_.key_waiting(); }
+  std::optional<std::uint8_t> read_key(const ScreenModel&) override { return keys_.read_key(); }
 
   void picture_complete(const ScreenModel& screen) override { show(screen); }
   // The lines are already in the terminal; a black picture would say nothing more.
@@ -79,23 +52,17 @@ class TerminalFrontEnd final : public FrontEnd {
   void show(const ScreenModel& screen) {
     std::fflush(stdout);
     std::fflush(stderr);
-    write_all(STDOUT_FILENO, picture_.render(screen, picture_layout(terminal_size(STDOUT_FILENO),
-                                                                    picture_.form())));
+    const std::string bytes =
+        picture_.render(screen, picture_layout(terminal_size(STDOUT_FILENO), picture_.form()));
+    // A picture cut short leaves the terminal inside an escape sequence, so a signal must not
+    // stop the write; a terminal that refuses it has nothing left to show anyway.
+    files::write_all(STDOUT_FILENO,
+                     std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
     unshown_ = false;
   }
   void show_unshown(const ScreenModel& screen) {
     if (unshown_) show(screen);
   }
-  // A break ends the run from the next poll: what was drawn so far is shown first.
-  void show_on_break(const ScreenModel& screen) {
-    try {
-      throw_if_break_requested();
-    } catch (const BreakRequested&) {
-      show_unshown(screen);
-      throw;
-    }
-  }
-
   StdinKeys keys_;
   TerminalPicture picture_;
   bool unshown_ = false;

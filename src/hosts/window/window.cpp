@@ -2,14 +2,9 @@
 #include "hosts/window/window.hpp"
 
 #include <SDL.h>
-#include <SDL_syswm.h>
-#include <dlfcn.h>
-#include <link.h>
 
-#include <algorithm>
 #include <array>
 #include <chrono>
-#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <memory>
@@ -19,12 +14,19 @@
 #include <string_view>
 #include <vector>
 
+#include "hosts/window/key_map.hpp"
+#include "hosts/window/layout.hpp"
+#include "hosts/window/library_pinning.hpp"
+#include "hosts/window/title.hpp"
+#include "hosts/window/video_session.hpp"
+#include "hosts/window/x11_guard.hpp"
 #include "screen/break_request.hpp"
 #include "screen/composite.hpp"
 #include "screen/font.hpp"
 
 namespace zelv::hosts {
 
+using screen::break_requested;
 using screen::compose_screen;
 using screen::composed_palette;
 using screen::Font;
@@ -34,7 +36,6 @@ using screen::kScreenHeight;
 using screen::kScreenWidth;
 using screen::request_break;
 using screen::ScreenModel;
-using screen::throw_if_break_requested;
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -44,235 +45,6 @@ constexpr int kBreakExitCode = 130;
 // A blocked wait looks for events this often. SDL's own blocking wait is not used: it wakes
 // itself by sending an event to the window, which fails once the window has been destroyed.
 constexpr Uint32 kWaitSliceMs = 10;
-
-bool dummy_driver(const char* name) {
-  return name == nullptr || std::strcmp(name, "dummy") == 0 || std::strcmp(name, "offscreen") == 0;
-}
-
-bool desktop_in_environment() {
-  const char* x11 = std::getenv("DISPLAY");
-  const char* wayland = std::getenv("WAYLAND_DISPLAY");
-  return (x11 != nullptr && *x11 != '\0') || (wayland != nullptr && *wayland != '\0');
-}
-
-// SDL's video subsystem, shared by the availability check and the window that follows it, so
-// the desktop is connected to once per run.
-class VideoSession {
- public:
-  // False, with `error` saying why, when no real desktop can be reached.
-  static bool start(std::string& error) {
-    if (held_) return true;
-    // Our own break handlers stay: SDL must not turn CTRL+C into a quit event.
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    // On a plain X desktop, a failed X connection should not go on to try Wayland (which only
-    // adds its own complaint to the error).
-    if (std::getenv("DISPLAY") != nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr) {
-      SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
-    }
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-      error = std::string("cannot open a window: ") + SDL_GetError();
-      return false;
-    }
-    const char* driver = SDL_GetCurrentVideoDriver();
-    if (dummy_driver(driver)) {
-      error = std::string("cannot open a window: no desktop (video driver ") +
-              (driver ? driver : "none") + ")";
-      SDL_QuitSubSystem(SDL_INIT_VIDEO);
-      return false;
-    }
-    held_ = true;
-    return true;
-  }
-  static void stop() {
-    if (!held_) return;
-    held_ = false;
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    SDL_Quit();
-  }
-
- private:
-  static inline bool held_ = false;
-};
-
-// The window's title shows the path; SDL wants UTF-8, so bytes that are no UTF-8 become '?'.
-std::string utf8_or_marks(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  std::size_t i = 0;
-  while (i < text.size()) {
-    const auto lead = static_cast<unsigned char>(text[i]);
-    std::size_t length = lead < 0x80           ? 1
-                         : (lead >> 5) == 0x6  ? 2
-                         : (lead >> 4) == 0xE  ? 3
-                         : (lead >> 3) == 0x1E ? 4
-                                               : 0;
-    bool valid = length > 0 && i + length <= text.size();
-    for (std::size_t k = 1; valid && k < length; ++k) {
-      valid = (static_cast<unsigned char>(text[i + k]) & 0xC0) == 0x80;
-    }
-    if (valid && lead >= 0x20 && lead != 0x7F) {
-      out.append(text.substr(i, length));
-      i += length;
-    } else {
-      out.push_back('?');
-      ++i;
-    }
-  }
-  return out;
-}
-
-// The largest 16:10 area of a window's output, centred: the rest stays black.
-SDL_Rect letterbox(int width, int height) {
-  SDL_Rect area{0, 0, width, height};
-  if (width * kScreenHeight > height * kScreenWidth) {
-    area.w = height * kScreenWidth / kScreenHeight;
-  } else {
-    area.h = width * kScreenHeight / kScreenWidth;
-  }
-  area.x = (width - area.w) / 2;
-  area.y = (height - area.h) / 2;
-  return area;
-}
-
-// What a PC-98 keyboard sends for a key that gives no text, or nothing.
-std::optional<std::uint8_t> control_code(const SDL_Keysym& key) {
-  switch (key.sym) {
-    case SDLK_RETURN:
-    case SDLK_KP_ENTER:
-      return 0x0D;
-    case SDLK_ESCAPE:
-      return 0x1B;
-    case SDLK_BACKSPACE:
-      return 0x08;
-    case SDLK_TAB:
-      return 0x09;
-    case SDLK_DELETE:
-      return 0x7F;
-    default:
-      break;
-  }
-  if ((key.mod & KMOD_CTRL) && key.sym >= SDLK_a && key.sym <= SDLK_z) {
-    return static_cast<std::uint8_t>(key.sym - SDLK_a + 1);
-  }
-  return std::nullopt;
-}
-
-bool modifier_only(SDL_Keycode sym) {
-  switch (sym) {
-    case SDLK_LSHIFT:
-    case SDLK_RSHIFT:
-    case SDLK_LCTRL:
-    case SDLK_RCTRL:
-    case SDLK_LALT:
-    case SDLK_RALT:
-    case SDLK_LGUI:
-    case SDLK_RGUI:
-    case SDLK_CAPSLOCK:
-    case SDLK_NUMLOCKCLEAR:
-    case SDLK_SCROLLLOCK:
-    case SDLK_MODE:
-      return true;
-    default:
-      return false;
-  }
-}
-
-#if defined(SDL_VIDEO_DRIVER_X11)
-// A window destroyed under us (a forced close, not the window manager's polite request) makes
-// every later request on it fail; Xlib would end the process over that. Those errors only mean
-// "closed" here. Xlib is the one SDL loaded, found at run time.
-class X11Guard {
- public:
-  static void watch(SDL_Window* window) {
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
-    display_ = info.info.x11.display;
-    window_ = info.info.x11.window;
-    gone_ = false;
-    arm();
-    SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
-  }
-  // Errors come back late: those of a destroyed window's last requests must arrive while the
-  // handler is still ours, before SDL puts the original back and closes the connection.
-  static void settle() {
-    if (window_ == 0 || !gone_) return;
-    using Sync = int (*)(::Display*, int);
-    if (const auto sync = reinterpret_cast<Sync>(xlib_function("XSync"))) sync(display_, 0);
-  }
-  static bool destroyed(const SDL_Event& event) {
-    if (event.type != SDL_SYSWMEVENT || event.syswm.msg->subsystem != SDL_SYSWM_X11) return gone_;
-    const XEvent& x = event.syswm.msg->msg.x11.event;
-    if (x.type == DestroyNotify && x.xdestroywindow.window == window_) gone_ = true;
-    return gone_;
-  }
-  static bool gone() { return gone_; }
-
- private:
-  static void arm() {
-    using SetHandler = XErrorHandler (*)(XErrorHandler);
-    const auto set_handler = reinterpret_cast<SetHandler>(xlib_function("XSetErrorHandler"));
-    if (set_handler == nullptr) return;
-    const XErrorHandler previous = set_handler(on_error);
-    if (previous != on_error) previous_ = previous;
-  }
-  static void* xlib_function(const char* name) {
-    void* xlib = dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
-    if (xlib == nullptr) return nullptr;
-    void* function = dlsym(xlib, name);
-    dlclose(xlib);  // SDL still holds it
-    return function;
-  }
-  static int on_error(::Display* display, XErrorEvent* error) {
-    if ((error->error_code == BadWindow || error->error_code == BadDrawable) &&
-        error->resourceid == window_) {
-      gone_ = true;
-      return 0;
-    }
-    return previous_ != nullptr ? previous_(display, error) : 0;
-  }
-
-  static inline ::Display* display_ = nullptr;
-  static inline ::Window window_ = 0;
-  static inline bool gone_ = false;
-  static inline XErrorHandler previous_ = nullptr;
-};
-#else
-struct X11Guard {
-  static void watch(SDL_Window*) {}
-  static void settle() {}
-  static bool destroyed(const SDL_Event&) { return false; }
-  static bool gone() { return false; }
-};
-#endif
-
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define ZELV_LEAK_CHECKED 1
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__)
-#define ZELV_LEAK_CHECKED 1
-#endif
-
-// A leak checker names a leak by the library it came from; once that library is unloaded, as
-// SDL and the GL driver do when the window goes, the leak has no name and no suppression can
-// reach it. Sanitizer builds therefore keep every library loaded to the end.
-void keep_libraries_loaded() {
-#if defined(ZELV_LEAK_CHECKED)
-  std::vector<std::string> names;
-  dl_iterate_phdr(
-      [](dl_phdr_info* info, std::size_t, void* out) {
-        if (info->dlpi_name != nullptr && *info->dlpi_name != '\0') {
-          static_cast<std::vector<std::string>*>(out)->emplace_back(info->dlpi_name);
-        }
-        return 0;
-      },
-      &names);
-  for (const std::string& name : names)
-    dlopen(name.c_str(), RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
-#endif
-}
 
 class WindowFrontEnd final : public FrontEnd {
  public:
@@ -321,7 +93,7 @@ std::unique_ptr<WindowFrontEnd> WindowFrontEnd::open(std::string& error) {
 bool WindowFrontEnd::create(std::string& error) {
   SDL_Rect usable{0, 0, kScreenWidth, kScreenHeight};
   if (SDL_GetDisplayUsableBounds(0, &usable) != 0) SDL_GetDisplayBounds(0, &usable);
-  const int scale = std::max(1, std::min(usable.w / kScreenWidth, usable.h / kScreenHeight));
+  const int scale = window_scale(usable.w, usable.h);
 
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
   window_ =
@@ -373,7 +145,7 @@ WindowFrontEnd::~WindowFrontEnd() {
 }
 
 void WindowFrontEnd::entry_started(std::string_view path) {
-  const std::string title = "ZELV - " + utf8_or_marks(path);
+  const std::string title = window_title(path);
   SDL_SetWindowTitle(window_, title.c_str());
 }
 
@@ -388,8 +160,8 @@ std::optional<std::uint8_t> WindowFrontEnd::read_key(const ScreenModel& screen) 
   take_events();
   if (!closed_) show(screen);
   while (keys_.empty()) {
-    if (closed_) return std::nullopt;
-    throw_if_break_requested();
+    // A break is the Display's to throw, at its next key poll.
+    if (closed_ || break_requested()) return std::nullopt;
     SDL_Delay(kWaitSliceMs);
     take_events();
   }
@@ -406,17 +178,16 @@ void WindowFrontEnd::picture_complete(const ScreenModel& screen) {
 void WindowFrontEnd::finish(const ScreenModel& screen) {
   // Nothing is left to show: closing the window now is the normal way out, not a break.
   finishing_ = true;
+  if (break_requested()) return;
   take_events();
   if (closed_) return;
   show(screen);
   // A key typed during the last picture that nobody read counts as the key that ends it.
   bool pressed = !keys_.empty();
-  while (!pressed && !closed_) {
-    throw_if_break_requested();
+  while (!pressed && !closed_ && !break_requested()) {
     SDL_Delay(kWaitSliceMs);
     pressed = take_events();
   }
-  throw_if_break_requested();
 }
 
 bool WindowFrontEnd::take_events() {
@@ -450,29 +221,13 @@ bool WindowFrontEnd::handle(const SDL_Event& event) {
           break;
       }
       return false;
-    case SDL_TEXTINPUT: {
-      // One character per printable key; half-width katakana as their one-byte codes.
-      const auto* text = reinterpret_cast<const unsigned char*>(event.text.text);
-      for (std::size_t i = 0; text[i] != 0;) {
-        if (text[i] < 0x80) {
-          keys_.push_back(text[i]);
-          ++i;
-        } else if (text[i] == 0xEF && text[i + 1] != 0 && text[i + 2] != 0) {
-          const unsigned code =
-              ((text[i] & 0x0Fu) << 12) | ((text[i + 1] & 0x3Fu) << 6) | (text[i + 2] & 0x3Fu);
-          if (code >= 0xFF61 && code <= 0xFF9F)
-            keys_.push_back(static_cast<std::uint8_t>(code - 0xFF61 + 0xA1));
-          i += 3;
-        } else {
-          ++i;
-          while ((text[i] & 0xC0) == 0x80) ++i;
-        }
-      }
+    case SDL_TEXTINPUT:
+      // One character per printable key, the control keys come as key presses.
+      for (const std::uint8_t code : typed_codes(event.text.text)) keys_.push_back(code);
       return true;
-    }
     case SDL_KEYDOWN: {
       const SDL_Keysym& key = event.key.keysym;
-      if ((key.mod & KMOD_CTRL) && key.sym == SDLK_c) {
+      if (is_break_key(key)) {
         request_break(kBreakExitCode);
         return true;
       }

@@ -1,0 +1,68 @@
+#include "hosts/window/key_map.hpp"
+
+#include "screen/encoding.hpp"
+
+namespace zelv::hosts {
+
+std::optional<std::uint8_t> control_code(const SDL_Keysym& key) {
+  switch (key.sym) {
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER:
+      return 0x0D;
+    case SDLK_ESCAPE:
+      return 0x1B;
+    case SDLK_BACKSPACE:
+      return 0x08;
+    case SDLK_TAB:
+      return 0x09;
+    case SDLK_DELETE:
+      return 0x7F;
+    default:
+      break;
+  }
+  if ((key.mod & KMOD_CTRL) && key.sym >= SDLK_a && key.sym <= SDLK_z) {
+    return static_cast<std::uint8_t>(key.sym - SDLK_a + 1);
+  }
+  return std::nullopt;
+}
+
+bool modifier_only(SDL_Keycode sym) {
+  switch (sym) {
+    case SDLK_LSHIFT:
+    case SDLK_RSHIFT:
+    case SDLK_LCTRL:
+    case SDLK_RCTRL:
+    case SDLK_LALT:
+    case SDLK_RALT:
+    case SDLK_LGUI:
+    case SDLK_RGUI:
+    case SDLK_CAPSLOCK:
+    case SDLK_NUMLOCKCLEAR:
+    case SDLK_SCROLLLOCK:
+    case SDLK_MODE:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool is_break_key(const SDL_Keysym& key) { return (key.mod & KMOD_CTRL) && key.sym == SDLK_c; }
+
+std::vector<std::uint8_t> typed_codes(std::string_view utf8) {
+  constexpr char32_t kFirstKatakana = 0xFF61;
+  constexpr char32_t kLastKatakana = 0xFF9F;
+  std::vector<std::uint8_t> codes;
+  for (std::size_t pos = 0; pos < utf8.size();) {
+    const auto code = screen::decode_utf8(utf8, pos);
+    if (!code) {
+      ++pos;
+    } else if (*code < 0x80) {
+      codes.push_back(static_cast<std::uint8_t>(*code));
+    } else if (*code >= kFirstKatakana && *code <= kLastKatakana) {
+      codes.push_back(static_cast<std::uint8_t>(*code - kFirstKatakana + 0xA1));
+    }
+  }
+  return codes;
+}
+
+}  // namespace zelv::hosts

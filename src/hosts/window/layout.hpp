@@ -1,0 +1,14 @@
+#pragma once
+
+#include <SDL_rect.h>
+
+// Where the 640x400 screen goes in the window.
+namespace zelv::hosts {
+
+// The largest whole scale of the screen that fits the desktop's usable area, at least 1.
+int window_scale(int usable_width, int usable_height);
+
+// The largest 16:10 area of a window's output, centred: the rest stays black.
+SDL_Rect letterbox(int width, int height);
+
+}  // namespace zelv::hosts
