@@ -14,11 +14,6 @@ inline constexpr int next_row(int y, int line, bool fix_y_ratio) {
   return y + 2 - ((fix_y_ratio && line % 8 == 0) ? 1 : 0);
 }
 
-// Row of line n's upper row, in closed form.
-inline constexpr int line_row(int line, bool fix_y_ratio) {
-  return 2 * line - (fix_y_ratio ? (line + 7) / 8 : 0);
-}
-
 // SCREEN 5 starts at column 32 without horizontal correction, the 512- and 256-wide kinds at 64.
 inline constexpr int start_column(ScreenKind kind, bool fix_x_ratio) {
   if (fix_x_ratio) return 0;

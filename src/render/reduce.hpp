@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "format/settings.hpp"
+#include "render/levels.hpp"
 #include "screen/display.hpp"
 
 namespace zelv::render {
@@ -15,11 +16,6 @@ struct CarryState {
   std::int16_t carry_blue = 0;
   friend bool operator==(const CarryState&, const CarryState&) = default;
 };
-
-// 6-bit level of a 5-bit level in the colour methods: darker than linear below the top.
-inline constexpr std::array<std::int16_t, 32> LevelCurve = {
-    0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15,
-    17, 20, 23, 26, 29, 32, 35, 38, 42, 45, 48, 51, 54, 57, 60, 63};
 
 // Ordered-dither thresholds, row y mod 8, column x mod 8; a level L < 63 passes in L cells.
 // clang-format off
@@ -36,11 +32,6 @@ inline constexpr std::array<std::int16_t, 64> DitherMatrix = {
 
 inline constexpr std::int16_t dither_threshold(int x, int y) {
   return DitherMatrix[static_cast<std::size_t>((x & 7) + 8 * (y & 7))];
-}
-
-// The straight expansion, which the grey methods always use: 2v, and 63 for 31.
-inline constexpr std::int16_t linear_level(int v) {
-  return static_cast<std::int16_t>(2 * v + v / 31);
 }
 
 enum class Method { ordered_dither, carried_error, plain_grey, dithered_grey };

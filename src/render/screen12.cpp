@@ -1,8 +1,11 @@
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 
 #include "render/decode.hpp"
-#include "render/reduce_lines.hpp"
+#include "render/line_engine.hpp"
 #include "render/render.hpp"
+#include "render/spread.hpp"
 
 namespace zelv::render {
 namespace {
@@ -18,14 +21,13 @@ struct LineLevels5 {
   alignas(16) uint8_t blue[lines::kSourceWidth];
 
   explicit LineLevels5(const uint8_t* __restrict source) {
-    // J + 32 and K + 32 for every pixel of the group: a 6-bit two's complement u, plus 32, is
-    // u XOR 32.
+    // J + 32 and K + 32 for every pixel of the group.
     alignas(16) uint8_t j[lines::kSourceWidth], k[lines::kSourceWidth];
     for (int g = 0; g < lines::kSourceWidth; g += 4) {
       std::uint32_t w;
       std::memcpy(&w, source + g, sizeof w);
-      std::uint32_t kw = ((w & 7) | ((w >> 5) & 0x38)) ^ 32;
-      std::uint32_t jw = (((w >> 16) & 7) | ((w >> 21) & 0x38)) ^ 32;
+      std::uint32_t kw = k_plus_32(w);
+      std::uint32_t jw = j_plus_32(w);
       kw |= kw << 8;
       kw |= kw << 16;
       jw |= jw << 8;
@@ -35,27 +37,21 @@ struct LineLevels5 {
     }
     for (int i = 0; i < lines::kSourceWidth; ++i) {
       const auto y = static_cast<uint8_t>(source[i] >> 3);
-      const auto r = static_cast<uint8_t>(y + j[i]), g = static_cast<uint8_t>(y + k[i]);
-      red[i] = std::min<uint8_t>(r > 32 ? static_cast<uint8_t>(r - 32) : 0, 31);
-      green[i] = std::min<uint8_t>(g > 32 ? static_cast<uint8_t>(g - 32) : 0, 31);
-      // (5Y - 2J - K) / 4 + 24, floored, from 0 to 86: flooring differs from truncation only
-      // where the clamp gives 0 anyway.
-      const auto b = static_cast<uint8_t>(
-          static_cast<uint16_t>(5 * y + 192 - 2 * static_cast<uint16_t>(j[i]) - k[i]) >> 2);
-      blue[i] = std::min<uint8_t>(b > 24 ? static_cast<uint8_t>(b - 24) : 0, 31);
+      red[i] = yjk_sum(y, j[i]);
+      green[i] = yjk_sum(y, k[i]);
+      blue[i] = yjk_blue(y, j[i], k[i]);
     }
   }
 };
 
 template <bool Curve>
 constexpr auto kExpandSpread = lines::make_spread_table<32>([](int v) {
-  return lines::expand_level<Curve>(v);
+  return expand_level<Curve>(v);
 });
 
 inline uint16_t grey_sum(const LineLevels5& v, int i) {
-  return static_cast<uint16_t>(3 * lines::expand_byte<false>(v.red[i]) +
-                               6 * lines::expand_byte<false>(v.green[i]) +
-                               lines::expand_byte<false>(v.blue[i]));
+  return static_cast<uint16_t>(3 * expand_linear(v.red[i]) + 6 * expand_linear(v.green[i]) +
+                               expand_linear(v.blue[i]));
 }
 
 struct Screen12Line {
@@ -98,9 +94,9 @@ struct Screen12Line {
                                               uint8_t* __restrict green, uint8_t* __restrict blue) {
     const LineLevels5 v(source);
     for (int i = 0; i < lines::kSourceWidth; ++i) {
-      red[i] = lines::expand_byte<Curve>(v.red[i]);
-      green[i] = lines::expand_byte<Curve>(v.green[i]);
-      blue[i] = lines::expand_byte<Curve>(v.blue[i]);
+      red[i] = expand_level<Curve>(v.red[i]);
+      green[i] = expand_level<Curve>(v.green[i]);
+      blue[i] = expand_level<Curve>(v.blue[i]);
     }
   }
 };

@@ -1,6 +1,7 @@
 #include "render/decode.hpp"
-#include "render/reduce_lines.hpp"
+#include "render/line_engine.hpp"
 #include "render/render.hpp"
+#include "render/spread.hpp"
 
 namespace zelv::render {
 namespace {
@@ -9,8 +10,10 @@ namespace {
 
 template <bool Curve>
 constexpr int level6(int byte, int channel) {
-  const Levels v = screen8_levels(static_cast<std::uint8_t>(byte));
-  return lines::expand_level<Curve>(channel == 0 ? v.red : channel == 1 ? v.green : v.blue);
+  const auto b = static_cast<std::uint8_t>(byte);
+  return expand_level<Curve>(channel == 0   ? screen8_red(b)
+                             : channel == 1 ? screen8_green(b)
+                                            : screen8_blue(b));
 }
 
 constexpr int grey_sum(int byte) {
@@ -63,7 +66,6 @@ struct Screen8Line {
       lines::put_pair<FixX>(remainder, k, kRemainderSpread, a, b);
     }
   }
-  // The fields by shifts and masks, so that the line vectorises.
   template <bool Curve>
   [[gnu::noinline]] static void colour_levels(const std::uint8_t* __restrict source,
                                               std::uint8_t* __restrict red,
@@ -71,11 +73,9 @@ struct Screen8Line {
                                               std::uint8_t* __restrict blue) {
     for (int k = 0; k < lines::kSourceWidth; ++k) {
       const std::uint8_t byte = source[k];
-      const auto r = static_cast<std::uint8_t>((byte >> 2) & 7),
-                 g = static_cast<std::uint8_t>(byte >> 5), b = static_cast<std::uint8_t>(byte & 3);
-      red[k] = lines::expand_byte<Curve>(static_cast<std::uint8_t>(4 * r + (r >> 1)));
-      green[k] = lines::expand_byte<Curve>(static_cast<std::uint8_t>(4 * g + (g >> 1)));
-      blue[k] = lines::expand_byte<Curve>(static_cast<std::uint8_t>(10 * b + (b == 3 ? 1 : 0)));
+      red[k] = expand_level<Curve>(screen8_red(byte));
+      green[k] = expand_level<Curve>(screen8_green(byte));
+      blue[k] = expand_level<Curve>(screen8_blue(byte));
     }
   }
 };

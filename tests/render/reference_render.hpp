@@ -1,7 +1,8 @@
 #pragma once
 
 // The SCREEN 8 and SCREEN 12 renderers written out straight, one reduce_and_plot per output
-// pixel in call order, with their own decoding: what the line-at-a-time renderers must match.
+// pixel in call order, with the plainly stated decoding: what the line-at-a-time renderers must
+// match.
 
 #include <cstdint>
 
@@ -16,22 +17,8 @@ namespace zelv::testing {
 inline render::Levels reference_levels(ScreenKind kind, const ImageBuffer& buffer, int line,
                                        int column) {
   const std::uint8_t* bytes = buffer.data() + 7 + 256 * line;
-  const int byte = bytes[column];
-  if (kind == ScreenKind::screen8) {
-    const int r = (byte >> 2) & 7, g = (byte >> 5) & 7, b = byte & 3;
-    return {static_cast<std::int16_t>(4 * r + r / 2), static_cast<std::int16_t>(4 * g + g / 2),
-            static_cast<std::int16_t>(10 * b + (2 * b) / 6)};
-  }
-  const std::uint8_t* group = bytes + column / 4 * 4;
-  int k = (group[0] & 7) + 8 * (group[1] & 7);
-  int j = (group[2] & 7) + 8 * (group[3] & 7);
-  if (k > 31) k -= 64;
-  if (j > 31) j -= 64;
-  const int y = byte >> 3;
-  int levels[3] = {y + j, y + k, (5 * y - 2 * j - k) / 4};
-  for (int& v : levels) v = v > 31 ? 31 : v < 0 ? 0 : v;
-  return {static_cast<std::int16_t>(levels[0]), static_cast<std::int16_t>(levels[1]),
-          static_cast<std::int16_t>(levels[2])};
+  if (kind == ScreenKind::screen8) return render::screen8_levels(bytes[column]);
+  return render::screen12_levels(bytes + column / 4 * 4, column % 4);
 }
 
 // plot(levels, x, y) for every output pixel, in order; the key poll after every line.

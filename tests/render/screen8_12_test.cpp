@@ -332,8 +332,8 @@ TEST(Screen8Decode, Bytes) {
   }
 }
 
-// The plain loop's decoding, which the renderer is held to by the comparisons above; these
-// groups also open line 0 of the groups fixture.
+// The stated decoding, which the renderer is held to by the comparisons above; these groups also
+// open line 0 of the groups fixture.
 TEST(Screen12Decode, Groups) {
   using Group = std::array<std::uint8_t, 4>;
   const std::pair<Group, std::array<Levels, 4>> cases[] = {
@@ -363,6 +363,40 @@ TEST(Screen12Decode, Groups) {
           << "pixel " << i;
     }
   }
+}
+
+// The byte form the line renderer decodes with, against the stated rule, for every Y, J and K.
+TEST(Screen12Decode, ByteFormMatchesTheRule) {
+  int mismatches = 0;
+  for (int y = 0; y < 32; ++y) {
+    for (int j = -32; j < 32; ++j) {
+      for (int k = -32; k < 32; ++k) {
+        const Levels expected = yjk_levels(y, j, k);
+        const auto y8 = static_cast<std::uint8_t>(y), j32 = static_cast<std::uint8_t>(j + 32),
+                   k32 = static_cast<std::uint8_t>(k + 32);
+        const Levels actual{yjk_sum(y8, j32), yjk_sum(y8, k32), yjk_blue(y8, j32, k32)};
+        if (actual != expected && ++mismatches <= 5) {
+          ADD_FAILURE() << "Y " << y << " J " << j << " K " << k;
+        }
+      }
+    }
+  }
+  EXPECT_EQ(mismatches, 0);
+}
+
+// K from bytes 0 and 1, J from bytes 2 and 3, whatever the Y bits and the other pair hold.
+TEST(Screen12Decode, FieldsFromTheGroupWord) {
+  int mismatches = 0;
+  for (std::uint32_t pair = 0; pair < 0x10000; ++pair) {
+    const std::uint32_t other = (pair * 0x9E37u) & 0xFFFF;
+    const int field = signed_6_bits(static_cast<int>((pair & 7) + 8 * ((pair >> 8) & 7))) + 32;
+    const std::uint32_t k_word = pair | other << 16, j_word = other | pair << 16;
+    if (static_cast<int>(k_plus_32(k_word)) != field ||
+        static_cast<int>(j_plus_32(j_word)) != field) {
+      if (++mismatches <= 5) ADD_FAILURE() << "bytes " << (pair & 0xFF) << ", " << (pair >> 8);
+    }
+  }
+  EXPECT_EQ(mismatches, 0);
 }
 
 }  // namespace
