@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 
 #include "hosts/terminal/terminal_picture.hpp"
 
@@ -30,14 +31,18 @@ ScreenModel bench_screen(bool grain) {
   return screen;
 }
 
-// One picture for a 100-column terminal of 10x20-pixel cells, in the form `term` gets.
+// One picture in the form `term` gets, on a terminal of `columns` x `rows` cells of 10x20
+// pixels; the largest reports no pixels, as many terminals over SSH do.
 void BM_TerminalPicture(benchmark::State& state, std::string term, const char* colourterm) {
   std::string term_entry = "TERM=" + term;
   std::string colour_entry = std::string("COLORTERM=") + colourterm;
   char* envp[] = {term_entry.data(), *colourterm ? colour_entry.data() : nullptr, nullptr};
-  const zelv::hosts::TerminalPicture picture(envp);
-  const ScreenModel screen = bench_screen(state.range(0) != 0);
-  const auto layout = zelv::hosts::picture_layout({100, 40, 1000, 800}, picture.form());
+  zelv::hosts::TerminalPicture picture(envp);
+  const int columns = static_cast<int>(state.range(0)), rows = static_cast<int>(state.range(1));
+  const ScreenModel screen = bench_screen(state.range(2) != 0);
+  const bool reported = columns <= 200;
+  const auto layout = zelv::hosts::picture_layout(
+      {columns, rows, reported ? columns * 10 : 0, reported ? rows * 20 : 0}, picture.form());
   std::size_t bytes = 0;
   for (auto _ : state) {
     const std::string printed = picture.render(screen, layout);
@@ -47,25 +52,36 @@ void BM_TerminalPicture(benchmark::State& state, std::string term, const char* c
   state.counters["bytes"] = static_cast<double>(bytes);
   state.SetLabel(std::string(zelv::hosts::picture_form_name(picture.form())));
 }
-BENCHMARK_CAPTURE(BM_TerminalPicture, kitty, "xterm-kitty", "")
-    ->Arg(0)
-    ->Arg(1)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_TerminalPicture, sixel, "foot", "")
-    ->Arg(0)
-    ->Arg(1)
-    ->Unit(benchmark::kMillisecond);
+
+void terminal_sizes(benchmark::internal::Benchmark* bench) {
+  for (int grain : {0, 1})
+    for (auto [columns, rows] : {std::pair{100, 30}, {200, 60}, {1000, 1000}})
+      bench->Args({columns, rows, grain});
+  bench->ArgNames({"columns", "rows", "grain"})->Unit(benchmark::kMillisecond);
+}
+BENCHMARK_CAPTURE(BM_TerminalPicture, kitty, "xterm-kitty", "")->Apply(terminal_sizes);
+BENCHMARK_CAPTURE(BM_TerminalPicture, sixel, "foot", "")->Apply(terminal_sizes);
 BENCHMARK_CAPTURE(BM_TerminalPicture, truecolor, "tmux-256color", "truecolor")
-    ->Arg(0)
-    ->Arg(1)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_TerminalPicture, colours256, "tmux-256color", "")
-    ->Arg(0)
-    ->Arg(1)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_TerminalPicture, colours16, "linux", "")
-    ->Arg(0)
-    ->Arg(1)
-    ->Unit(benchmark::kMillisecond);
+    ->Apply(terminal_sizes);
+BENCHMARK_CAPTURE(BM_TerminalPicture, colours256, "tmux-256color", "")->Apply(terminal_sizes);
+BENCHMARK_CAPTURE(BM_TerminalPicture, colours16, "linux", "")->Apply(terminal_sizes);
+
+// The iTerm2 form is the kitty form's PNG in one sequence: chosen from TERM_PROGRAM.
+void BM_ItermPicture(benchmark::State& state) {
+  char term[] = "TERM=xterm-256color", program[] = "TERM_PROGRAM=iTerm.app";
+  char* envp[] = {term, program, nullptr};
+  zelv::hosts::TerminalPicture picture(envp);
+  const ScreenModel screen = bench_screen(state.range(2) != 0);
+  const auto layout = zelv::hosts::picture_layout(
+      {static_cast<int>(state.range(0)), static_cast<int>(state.range(1)), 0, 0}, picture.form());
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    const std::string printed = picture.render(screen, layout);
+    bytes = printed.size();
+    benchmark::DoNotOptimize(printed.data());
+  }
+  state.counters["bytes"] = static_cast<double>(bytes);
+}
+BENCHMARK(BM_ItermPicture)->Apply(terminal_sizes);
 
 }  // namespace

@@ -1,14 +1,23 @@
 #!/usr/bin/env bash
-# Sets up, builds and runs every test: the fuzzer for a minute, then the tests in release and
-# under AddressSanitizer + UndefinedBehaviorSanitizer.
+# Sets up, builds and runs every test: the fuzzer for a minute, the manual page, the tests in
+# release and under AddressSanitizer + UndefinedBehaviorSanitizer, and the Debian package.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
+# What the tests use beyond building and running.
+bash scripts/apt-install.sh \
+  clang clang-format libclang-rt-14-dev libgtest-dev libgmock-dev libbenchmark-dev \
+  libpng-dev zlib1g-dev \
+  xvfb xdotool x11-utils imagemagick tmux optipng locales time \
+  dpkg-dev groff-base man-db util-linux bsdutils git
 
 jobs=$(nproc)
 
 echo "== format"
-git ls-files '*.cpp' '*.hpp' | xargs clang-format --dry-run --Werror
+# Tracked and new sources, without those deleted in the working tree.
+git ls-files --cached --others --exclude-standard '*.cpp' '*.hpp' |
+  while read -r f; do if [ -e "$f" ]; then echo "$f"; fi; done | sort -u |
+  xargs clang-format --dry-run --Werror
 
 # The fuzzer, for a bounded time on every run: inputs that once failed first, then new ones.
 echo "== fuzz"
@@ -27,9 +36,13 @@ fi
   { tail -n 60 "$fuzz/fuzz.log"; exit 1; }
 grep -E '^stat::(number_of_executed_units|average_exec_per_sec|new_units_added)' "$fuzz/fuzz.log"
 
+echo "== manual page"
+warnings=$(groff -man -Tutf8 -ww -z docs/zelv.1 2>&1)
+[ -z "$warnings" ] || { echo "$warnings"; exit 1; }
+
 for preset in release asan; do
   echo "== $preset build"
-  cmake --preset "$preset" -G Ninja >/dev/null
+  cmake --preset "$preset" -G Ninja -DZELV_TESTS=ON >/dev/null
   cmake --build --preset "$preset" -j "$jobs"
   echo "== $preset tests"
   ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
@@ -37,3 +50,6 @@ for preset in release asan; do
   UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     ctest --test-dir "build/$preset" --output-on-failure -j "$jobs"
 done
+
+echo "== package"
+bash scripts/check-package.sh build/release

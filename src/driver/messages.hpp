@@ -29,15 +29,44 @@ inline constexpr std::array<std::string_view, 19> kUsage = {
     "　　　　    　ディレクトリ名の場合は最後に \\ を入れる事。",
 };
 
-// What --help adds after the usage text.
-inline constexpr std::array<std::string_view, 6> kLongOptions = {
+// --help: the tool's own account of itself, in English; /h keeps the program's text above.
+inline constexpr auto kHelp = std::to_array<std::string_view>({
+    "Usage: zelv [SWITCH]... [OPTION]... PATH...",
+    "Show MSX2 SCREEN 5/7/8/12 pictures as the PC-98 viewer ZELV.EXE showed them.",
+    "PATH is a file, a wildcard pattern or a directory; the kind is the third letter",
+    "of the extension (5, 7, 8, C or S). Switches begin with / or -, in either case;",
+    "only their second letter counts.",
     "",
-    "--display=MODE   auto (default), window, terminal or none",
-    "--snapshot=DIR   write each screen to DIR/NNNN-NAME.png",
-    "--help           show this text",
-    "--version        show the version",
-    "A path beginning with / is taken as a path when it names an existing file or holds another /.",
-};
+    "  /d              SCREEN 8/12 by carried error instead of ordered dither",
+    "  /m              SCREEN 8/12 in plain grey",
+    "  /n              SCREEN 8/12 in dithered grey",
+    "  /f              no level curve for SCREEN 8/12 colours",
+    "  /x              no horizontal dot-ratio correction",
+    "  /y              no vertical dot-ratio correction",
+    "  /p              no dot-ratio correction at all",
+    "  /r              write the 16 colours set for each picture to NAME.rgb",
+    "  /k              ring and wait for a key after each file",
+    "  /h, /?          the program's own usage text (in Japanese)",
+    "  --display=MODE  auto (the default): a window on a desktop, else the terminal,",
+    "                  else none; or window, terminal, none",
+    "  --terminal=FORM how the terminal shows pictures: kitty, sixel, iterm,",
+    "                  symbols, or auto (the default: the environment, else ask)",
+    "  --snapshot=DIR  write each screen as DIR/NNNN-NAME.png",
+    "  --export=DIR    write each picture as DIR/NAME.png in the MSX's own colours",
+    "  --export=-      write the one selected picture to standard output as PNG",
+    "  --help          show this text",
+    "  --version       show the version and the libraries zelv was built with",
+    "",
+    "Space cuts a picture short; CTRL+C ends the run. A path beginning with / is",
+    "taken as a path when it names an existing file or holds another /.",
+    "",
+    "Exit status: 0 after the last file, also when a path matches nothing; 1 on a bad",
+    "switch, a missing path, output that could not be written, a snapshot or export",
+    "directory that cannot be used, or a display that cannot be had; 128+N when ended",
+    "by signal N.",
+    "",
+    "Full documentation: man zelv",
+});
 
 inline constexpr std::string_view kMemoryError = "ZELV Error : メモリーが確保できませんでした。\n";
 inline constexpr std::string_view kNoFileName = "ZELV Error : ファイル名がありません。\n";
@@ -58,8 +87,19 @@ inline constexpr std::string_view kOutOfMemory = "zelv: out of memory\n";
 inline constexpr std::string_view kCannotUseSnapshotDir =
     "zelv: cannot use snapshot directory %s: %s\n";
 inline constexpr std::string_view kFrontEndFailed = "zelv: %s\n";
+inline constexpr std::string_view kNothingShown =
+    "zelv: no desktop or terminal to show the pictures on; --snapshot=DIR or --export=DIR saves "
+    "them\n";
 inline constexpr std::string_view kNoFont =
     "zelv: warning: GNU Unifont is not installed; snapshots show no text layer\n";
+inline constexpr std::string_view kCannotUseExportDir =
+    "zelv: cannot use export directory %s: %s\n";
+inline constexpr std::string_view kCannotExportToStdout =
+    "zelv: cannot export to standard output: %s\n";
+inline constexpr std::string_view kTooManyForStdout =
+    "zelv: --export=- writes one picture, but %s files match\n";
+inline constexpr std::string_view kNoPictureForStdout =
+    "zelv: no picture was written to standard output\n";
 
 // `text` with its one "%s" replaced by `name` (raw bytes, in whatever encoding the name has).
 std::string with_name(std::string_view text, std::string_view name);

@@ -1,6 +1,9 @@
 #include "driver/program.hpp"
 
+#include <fcntl.h>
+#include <libdeflate.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <cstdio>
@@ -15,8 +18,11 @@
 #include "driver/switches.hpp"
 #include "files/file_io.hpp"
 #include "hosts/break_signal.hpp"
+#include "hosts/export.hpp"
 #include "hosts/front_ends.hpp"
 #include "hosts/snapshot.hpp"
+#include "hosts/stdin_keys.hpp"
+#include "hosts/terminal_choice.hpp"
 #include "screen/break_request.hpp"
 #include "screen/console.hpp"
 #include "screen/encoding.hpp"
@@ -43,7 +49,7 @@ int finished(screen::Console& console, int exit_code) {
   return 1;
 }
 
-int start_and_run(const RunOptions& options, screen::Console& console) {
+int start_and_run(const RunOptions& options, screen::Console& console, bool stdout_closed) {
   std::unique_ptr<hosts::SnapshotWriter> snapshots;
   if (options.snapshot_dir) {
     snapshots = std::make_unique<hosts::SnapshotWriter>(*options.snapshot_dir);
@@ -53,19 +59,45 @@ int start_and_run(const RunOptions& options, screen::Console& console) {
       return 1;
     }
   }
-  std::string error;
-  auto front_end = hosts::make_front_end(options.display, error);
-  if (!front_end) {
-    std::fputs(messages::with_name(messages::kFrontEndFailed, error).c_str(), stderr);
+  std::unique_ptr<hosts::ExportWriter> exports;
+  if (options.export_target) {
+    exports = std::make_unique<hosts::ExportWriter>(*options.export_target,
+                                                    snapshots ? &snapshots->files() : nullptr);
+    exports->set_stdout_closed(stdout_closed);
+    std::string error;
+    if (!exports->prepare(error)) {
+      if (exports->to_stdout()) {
+        print_host_error(messages::kCannotExportToStdout, error, {});
+      } else {
+        print_host_error(messages::kCannotUseExportDir, *options.export_target, error);
+      }
+      return 1;
+    }
+  }
+  // The waits must be answerable from the terminal when standard input was given to a pipe.
+  if (options.wait_key) hosts::take_keys_from_terminal_when_redirected();
+  hosts::set_terminal_choice(options.terminal);
+  const hosts::FrontEndChoice made = hosts::make_front_end(options.display);
+  for (const std::string& why : made.passed_over) {
+    std::fputs(messages::with_name(messages::kFrontEndFailed, why).c_str(), stderr);
+  }
+  if (!made.front_end) {
+    std::fputs(messages::with_name(messages::kFrontEndFailed, made.error).c_str(), stderr);
     return 1;
   }
-  const auto run = Run::start(options, console, *front_end, snapshots.get());
+  // Pictures neither shown nor saved deserve a word about how to keep them.
+  if (made.shows_nothing && !options.snapshot_dir && !options.export_target) {
+    std::fputs(messages::kNothingShown.data(), stderr);
+  }
+  auto& front_end = made.front_end;
+  const auto run = Run::start(options, console, *front_end, snapshots.get(), exports.get());
   return run ? run->show_all() : 1;
 }
 
 }  // namespace
 
 int run_program(int argc, char** argv) {
+  const bool stdout_closed = fcntl(STDOUT_FILENO, F_GETFD) == -1;
   files::open_missing_standard_descriptors();
   // A file-size limit then fails the write that reaches it instead of ending the run.
   std::signal(SIGXFSZ, SIG_IGN);
@@ -77,11 +109,15 @@ int run_program(int argc, char** argv) {
       console.out_own_lines(messages::kUsage);
       return finished(console, 0);
     case ArgumentsOutcome::long_usage:
-      console.out_own_lines(messages::kUsage);
-      console.out_own_lines(messages::kLongOptions);
+      for (std::string_view line : messages::kHelp) console.out_line(line);
       return finished(console, 0);
     case ArgumentsOutcome::version:
       console.out_line(std::string(messages::kProgram) + " " + ZELV_VERSION);
+      console.out_line("Licence: MIT");
+      // SDL2 and chafa are the modules' libraries, named as this build found them.
+      console.out_line("Built with libdeflate " LIBDEFLATE_VERSION_STRING
+                       ", SDL2 " ZELV_SDL2_VERSION " (window), chafa " ZELV_CHAFA_VERSION
+                       " (terminal)");
       return finished(console, 0);
     case ArgumentsOutcome::bad_switch:
       console.out(messages::with_name(console.own(messages::kBadSwitch), parsed.bad_switch));
@@ -90,10 +126,15 @@ int run_program(int argc, char** argv) {
       break;
   }
   hosts::install_break_handlers();
+  // With the picture on standard output, the program's own lines go to standard error.
+  screen::Console text_to_stderr(nullptr, screen::locale_is_shift_jis(), stderr, stderr);
+  const bool picture_to_stdout =
+      parsed.options.export_target == hosts::ExportWriter::kStandardOutput;
+  screen::Console& run_console = picture_to_stdout ? text_to_stderr : console;
   try {
-    return finished(console, start_and_run(parsed.options, console));
+    return finished(run_console, start_and_run(parsed.options, run_console, stdout_closed));
   } catch (const screen::BreakRequested& stop) {
-    return finished(console, stop.exit_code);
+    return finished(run_console, stop.exit_code);
   } catch (const std::bad_alloc&) {
     console.flush();
     std::fputs(messages::kOutOfMemory.data(), stderr);

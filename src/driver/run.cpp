@@ -15,21 +15,24 @@ constexpr std::int16_t kDisplayMode = 85;
 }  // namespace
 
 std::unique_ptr<Run> Run::start(const RunOptions& options, screen::Console& console,
-                                screen::FrontEnd& front_end, hosts::SnapshotWriter* snapshots) {
+                                screen::FrontEnd& front_end, hosts::SnapshotWriter* snapshots,
+                                hosts::ExportWriter* exports) {
   std::unique_ptr<ImageBuffer> buffer(new (std::nothrow) ImageBuffer{});
   if (!buffer) {
     console.out_line(console.own(messages::kMemoryError));
     return nullptr;
   }
-  return std::unique_ptr<Run>(new Run(options, console, front_end, snapshots, std::move(buffer)));
+  return std::unique_ptr<Run>(
+      new Run(options, console, front_end, snapshots, exports, std::move(buffer)));
 }
 
 Run::Run(const RunOptions& options, screen::Console& console, screen::FrontEnd& front_end,
-         hosts::SnapshotWriter* snapshots, std::unique_ptr<ImageBuffer> buffer)
+         hosts::SnapshotWriter* snapshots, hosts::ExportWriter* exports,
+         std::unique_ptr<ImageBuffer> buffer)
     : options_(options),
       console_(console),
       display_(front_end),
-      viewer_(options, std::move(buffer), display_, console, snapshots) {
+      viewer_(options, std::move(buffer), display_, console, snapshots, exports) {
   console_.set_text_screen(&display_.screen().text);
   display_.set_display_mode(kDisplayMode);
 }
@@ -41,6 +44,7 @@ int Run::show_all() {
     console_.out_line(console_.own(messages::kNoFileName));
     return 1;
   }
+  if (!viewer_.one_entry_for_stdout(options_.paths)) return 1;
   try {
     viewer_.show_all(options_.paths);
   } catch (const screen::BreakRequested&) {
@@ -48,7 +52,8 @@ int Run::show_all() {
     display_.broken_off();
     throw;
   }
-  viewer_.finish_snapshots();
+  viewer_.finish_output();
+  viewer_.end_of_stdout_export();
   console_.flush();
   display_.finish();
   // The host may have been closed or broken off while it kept the last picture.

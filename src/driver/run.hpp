@@ -4,6 +4,7 @@
 
 #include "driver/switches.hpp"
 #include "driver/viewer.hpp"
+#include "hosts/export.hpp"
 #include "hosts/snapshot.hpp"
 #include "screen/console.hpp"
 #include "screen/display.hpp"
@@ -18,7 +19,8 @@ class Run {
  public:
   // nullptr when the image buffer cannot be had; the memory message is printed then.
   static std::unique_ptr<Run> start(const RunOptions& options, screen::Console& console,
-                                    screen::FrontEnd& front_end, hosts::SnapshotWriter* snapshots);
+                                    screen::FrontEnd& front_end, hosts::SnapshotWriter* snapshots,
+                                    hosts::ExportWriter* exports = nullptr);
 
   // Shows every path argument and lets the front end keep the last picture; the exit code. A
   // break is passed on (BreakRequested) once the front end has shown what was drawn.
@@ -28,7 +30,8 @@ class Run {
 
  private:
   Run(const RunOptions& options, screen::Console& console, screen::FrontEnd& front_end,
-      hosts::SnapshotWriter* snapshots, std::unique_ptr<ImageBuffer> buffer);
+      hosts::SnapshotWriter* snapshots, hosts::ExportWriter* exports,
+      std::unique_ptr<ImageBuffer> buffer);
 
   const RunOptions& options_;
   screen::Console& console_;

@@ -7,6 +7,8 @@ enum class SwitchResult { applied, usage, bad };
 
 constexpr std::string_view kDisplayOption = "--display=";
 constexpr std::string_view kSnapshotOption = "--snapshot=";
+constexpr std::string_view kExportOption = "--export=";
+constexpr std::string_view kTerminalOption = "--terminal=";
 
 // The program's own switches: only the second character counts.
 SwitchResult apply_short_switch(char letter, RunOptions& options) {
@@ -69,8 +71,18 @@ std::optional<ArgumentsOutcome> apply_long_option(std::string_view argument, Run
     options.display = *choice;
     return ArgumentsOutcome::run;
   }
+  if (argument.starts_with(kTerminalOption)) {
+    const auto choice = hosts::parse_terminal_choice(argument.substr(kTerminalOption.size()));
+    if (!choice) return std::nullopt;
+    options.terminal = *choice;
+    return ArgumentsOutcome::run;
+  }
   if (argument.starts_with(kSnapshotOption) && argument.size() > kSnapshotOption.size()) {
     options.snapshot_dir = std::string(argument.substr(kSnapshotOption.size()));
+    return ArgumentsOutcome::run;
+  }
+  if (argument.starts_with(kExportOption) && argument.size() > kExportOption.size()) {
+    options.export_target = std::string(argument.substr(kExportOption.size()));
     return ArgumentsOutcome::run;
   }
   return std::nullopt;

@@ -9,6 +9,7 @@
 
 #include "format/settings.hpp"
 #include "hosts/front_ends.hpp"
+#include "hosts/terminal_choice.hpp"
 
 namespace zelv::driver {
 
@@ -18,7 +19,9 @@ struct RunOptions {
   bool wait_key = false;
   std::vector<std::string> paths;  // in the order given; empty ones are kept and skipped later
   hosts::DisplayChoice display = hosts::DisplayChoice::automatic;
+  hosts::TerminalChoice terminal = hosts::TerminalChoice::automatic;
   std::optional<std::string> snapshot_dir;
+  std::optional<std::string> export_target;  // a directory, or "-" for standard output
 };
 
 enum class ArgumentsOutcome { run, usage, long_usage, version, bad_switch };

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "driver/messages.hpp"
+#include "render/picture.hpp"
 #include "render/render.hpp"
 
 namespace zelv::driver {
@@ -27,12 +28,14 @@ std::size_t supplied_from(std::size_t file_bytes, std::size_t offset) {
 }  // namespace
 
 Viewer::Viewer(const RunOptions& options, std::unique_ptr<ImageBuffer> buffer,
-               screen::Display& display, screen::Console& console, hosts::SnapshotWriter* snapshots)
+               screen::Display& display, screen::Console& console, hosts::SnapshotWriter* snapshots,
+               hosts::ExportWriter* exports)
     : options_(options),
       buffer_(std::move(buffer)),
       display_(display),
       console_(console),
-      snapshots_(snapshots) {}
+      snapshots_(snapshots),
+      exports_(exports) {}
 
 void Viewer::print_error_line(std::string_view text) { console_.out_line(console_.own(text)); }
 
@@ -42,6 +45,21 @@ void Viewer::show_all(const std::vector<std::string>& paths) {
   for (const std::string& path : paths) {
     if (!path.empty()) show_path_argument(path);
   }
+}
+
+bool Viewer::one_entry_for_stdout(const std::vector<std::string>& paths) {
+  if (exports_ == nullptr || !exports_->to_stdout()) return true;
+  std::size_t entries = 0;
+  for (const std::string& path : paths) {
+    if (path.empty()) continue;
+    std::vector<std::string> names;
+    const PathSearch search = parse_path_argument(path, names_directory(path));
+    if (list_files(search.search_pattern, names, listings_.path_names) > 0) entries += names.size();
+  }
+  if (entries <= 1) return true;
+  output_failed_ = true;
+  console_.host_error(messages::kTooManyForStdout, std::to_string(entries));
+  return false;
 }
 
 void Viewer::show_path_argument(const std::string& argument) {
@@ -77,7 +95,7 @@ void Viewer::show_entry(const PathSearch& search, const std::string& name) {
   if (load.read_error) {
     console_.host_error(messages::kCannotRead, file_path, files::reason_text(load.read_error));
   }
-  const bool drawn = load.status == LoadStatus::loaded && draw(kind, load.bytes);
+  const bool drawn = load.status == LoadStatus::loaded && draw(kind, load.bytes, name);
   picture_complete(name, drawn);
   wait_step();
 }
@@ -111,6 +129,7 @@ LoadResult Viewer::set_palette_and_load(ScreenKind kind, char kind_character,
 }
 
 void Viewer::set_colours(const palette::RgbTable& colours) {
+  colours_ = colours;
   palette::apply_colours(colours, display_);
   if (!options_.settings.write_rgb_file) return;
   const std::string name = palette::rgb_file_name(base_name_);
@@ -128,11 +147,12 @@ void Viewer::set_colours(const palette::RgbTable& colours) {
   }
 }
 
-bool Viewer::draw(ScreenKind kind, std::size_t file_bytes) {
+bool Viewer::draw(ScreenKind kind, std::size_t file_bytes, const std::string& name) {
   if (!header_ok(*buffer_, file_bytes)) {
     print_error_line(messages::kUnsupported);
     return false;
   }
+  if (kind != ScreenKind::none) export_picture(kind, name);
   display_.set_color(0);
   display_.fill_rect(kFilled, 0, 0, screen::kScreenWidth - 1, screen::kScreenHeight - 1);
   if (render::render_picture(kind, *buffer_, options_.settings, carry_, display_)) return true;
@@ -164,16 +184,68 @@ void Viewer::report_snapshot_failures() {
   }
 }
 
-void Viewer::finish_snapshots() {
-  if (snapshots_ == nullptr) return;
-  snapshots_->finish();
-  report_snapshot_failures();
+void Viewer::export_picture(ScreenKind kind, const std::string& name) {
+  if (exports_ == nullptr) return;
+  const ImageBuffer& buffer = *buffer_;
+  const render::PictureShape shape = render::picture_shape(kind, buffer);
+  auto file = exports_->blank();
+  hosts::PngImage& image = file->image;
+  image.width = shape.width;
+  image.height = shape.height;
+  image.bit_depth = shape.bits_per_pixel == 4 ? 4 : 8;
+  image.type =
+      shape.bits_per_pixel == 24 ? hosts::PngColourType::rgb : hosts::PngColourType::indexed;
+  image.rows.resize(shape.bytes());
+  render::picture_rows(kind, buffer, image.rows);
+  if (has_own_palette(kind)) {
+    // The display level of an MSX level v is 2v + 1.
+    palette::RgbTable levels;
+    for (std::size_t i = 0; i < levels.size(); ++i) levels[i] = colours_[i] >> 1;
+    const auto colours = render::palette_colours(levels);
+    image.palette.assign(colours.begin(), colours.end());
+  } else if (kind == ScreenKind::screen8) {
+    const auto& colours = render::screen8_colours();
+    image.palette.assign(colours.begin(), colours.end());
+  } else {
+    image.palette.clear();
+  }
+  exports_->submit(name, std::move(file));
+  report_export_failures();
+}
+
+void Viewer::report_export_failures() {
+  for (const auto& failure : exports_->take_failures()) {
+    output_failed_ = true;
+    const std::string reason = files::reason_text(failure.error);
+    if (exports_->to_stdout()) {
+      console_.host_error(messages::kCannotWriteStdout, reason);
+    } else {
+      console_.host_error(messages::kCannotWriteOutput, failure.path, reason);
+    }
+  }
+}
+
+void Viewer::finish_output() {
+  if (snapshots_ != nullptr) {
+    snapshots_->finish();
+    report_snapshot_failures();
+  }
+  if (exports_ == nullptr) return;
+  exports_->finish();
+  report_export_failures();
+}
+
+// A pipe waiting for a picture must hear that none came.
+void Viewer::end_of_stdout_export() {
+  if (exports_ == nullptr || !exports_->to_stdout() || exports_->submitted() > 0) return;
+  output_failed_ = true;
+  console_.host_error(messages::kNoPictureForStdout, {});
 }
 
 void Viewer::wait_step() {
   if (!options_.wait_key) return;
-  // Someone looking at the picture may look at its snapshot too.
-  finish_snapshots();
+  // Someone looking at the picture may look at its snapshot and export too.
+  finish_output();
   console_.out_line(messages::kBell);
   console_.flush();
   display_.wait_for_key();

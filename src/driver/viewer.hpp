@@ -8,6 +8,7 @@
 #include "driver/file_list.hpp"
 #include "driver/switches.hpp"
 #include "format/dump.hpp"
+#include "hosts/export.hpp"
 #include "hosts/snapshot.hpp"
 #include "palette/palette.hpp"
 #include "render/reduce.hpp"
@@ -20,13 +21,18 @@ namespace zelv::driver {
 class Viewer {
  public:
   Viewer(const RunOptions& options, std::unique_ptr<ImageBuffer> buffer, screen::Display& display,
-         screen::Console& console, hosts::SnapshotWriter* snapshots);
+         screen::Console& console, hosts::SnapshotWriter* snapshots,
+         hosts::ExportWriter* exports = nullptr);
 
+  // An export to standard output takes one entry over all path arguments; false after saying so.
+  bool one_entry_for_stdout(const std::vector<std::string>& paths);
   // Lists and shows the entries of every path argument, in order.
   void show_all(const std::vector<std::string>& paths);
-  // Waits for the snapshots still being written and reports those that failed.
-  void finish_snapshots();
-  // A snapshot or .rgb file that was asked for could not be written.
+  // Waits for the snapshots and exports still being written and reports those that failed.
+  void finish_output();
+  // With an export to standard output that wrote nothing, says so and fails the run.
+  void end_of_stdout_export();
+  // A snapshot, export or .rgb file that was asked for could not be written.
   bool output_failed() const { return output_failed_; }
 
  private:
@@ -35,10 +41,13 @@ class Viewer {
   LoadResult set_palette_and_load(ScreenKind kind, char kind_character, const std::string& path);
   void set_colours(const palette::RgbTable& colours);
   // true when a renderer drew the picture (whole or cut short).
-  bool draw(ScreenKind kind, std::size_t file_bytes);
+  bool draw(ScreenKind kind, std::size_t file_bytes, const std::string& name);
   void picture_complete(const std::string& name, bool drawn);
   void wait_step();
   void report_snapshot_failures();
+  // The whole picture in its own colours, whatever the screen showed of it.
+  void export_picture(ScreenKind kind, const std::string& name);
+  void report_export_failures();
   void show_usage();
   void print_error_line(std::string_view text);
 
@@ -47,6 +56,8 @@ class Viewer {
   screen::Display& display_;
   screen::Console& console_;
   hosts::SnapshotWriter* snapshots_;
+  hosts::ExportWriter* exports_;
+  palette::RgbTable colours_{};  // those last set, as display levels
   render::CarryState carry_;
   RunListings listings_;
   std::string base_name_;

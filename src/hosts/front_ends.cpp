@@ -9,8 +9,6 @@
 
 namespace zelv::hosts {
 
-using screen::FrontEnd;
-using screen::ScreenModel;
 namespace {
 
 using screen::FrontEnd;
@@ -39,12 +37,17 @@ std::unique_ptr<FrontEnd> make_from_module(const std::string& name, std::string&
   return module ? module->make(error) : nullptr;
 }
 
-// The module's front end when the module loads and finds its host; nullptr otherwise.
-std::unique_ptr<FrontEnd> try_module(const std::string& name) {
-  std::string ignored;
-  const FrontEndModule* module = front_end_module(name, ignored);
-  if (module == nullptr || !module->available()) return nullptr;
-  return module->make(ignored);
+// The module's front end when the module loads and finds its host; nullptr otherwise. A module
+// that is not there is worth a word: the host was, and the install is broken.
+std::unique_ptr<FrontEnd> try_module(const std::string& name, FrontEndChoice& choice) {
+  std::string error;
+  const FrontEndModule* module = front_end_module(name, error);
+  if (module == nullptr) {
+    choice.passed_over.push_back(error);
+    return nullptr;
+  }
+  if (!module->available()) return nullptr;
+  return module->make(error);
 }
 
 }  // namespace
@@ -59,25 +62,29 @@ std::optional<DisplayChoice> parse_display_choice(std::string_view name) {
 
 std::unique_ptr<FrontEnd> make_none_front_end() { return std::make_unique<NoneFrontEnd>(); }
 
-std::unique_ptr<FrontEnd> make_front_end(DisplayChoice choice, std::string& error) {
+FrontEndChoice make_front_end(DisplayChoice choice) {
+  FrontEndChoice made;
   switch (choice) {
     case DisplayChoice::none:
-      return make_none_front_end();
+      made.front_end = make_none_front_end();
+      return made;
     case DisplayChoice::window:
-      return make_from_module("window", error);
+      made.front_end = make_from_module("window", made.error);
+      return made;
     case DisplayChoice::terminal:
-      return make_from_module("terminal", error);
+      made.front_end = make_from_module("terminal", made.error);
+      return made;
     case DisplayChoice::automatic:
       break;
   }
   // A headless run loads neither module: no desktop and no terminal to show anything on.
-  if (desktop_in_environment()) {
-    if (auto front_end = try_module("window")) return front_end;
-  }
-  if (isatty(STDOUT_FILENO) == 1) {
-    if (auto front_end = try_module("terminal")) return front_end;
-  }
-  return make_none_front_end();
+  const bool desktop = desktop_in_environment();
+  const bool terminal = isatty(STDOUT_FILENO) == 1;
+  if (desktop) made.front_end = try_module("window", made);
+  if (!made.front_end && terminal) made.front_end = try_module("terminal", made);
+  if (!made.front_end) made.front_end = make_none_front_end();
+  made.shows_nothing = !desktop && !terminal;
+  return made;
 }
 
 }  // namespace zelv::hosts

@@ -1,9 +1,11 @@
 #include "hosts/module_loader.hpp"
 
 #include <dlfcn.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstring>
+#include <filesystem>
 #include <map>
 
 namespace zelv::hosts {
@@ -29,12 +31,23 @@ const FrontEndModule* checked(const FrontEndModule* module, const std::string& f
   return module;
 }
 
+bool same_directory(const std::string& a, const std::string& b) {
+  struct stat first, second;
+  return stat(a.c_str(), &first) == 0 && stat(b.c_str(), &second) == 0 &&
+         first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+}
+
+// Only a binary still in its build tree takes the modules beside it; an installed one takes
+// them from lib/zelv beside its bin/, so that any prefix or DESTDIR works and a build tree left
+// on the machine is never used by an installed binary.
+std::string module_dir() {
+  const std::string exe_dir = executable_dir();
+  if (same_directory(exe_dir, ZELV_MODULE_DIR)) return exe_dir;
+  return (std::filesystem::path(exe_dir).parent_path() / ZELV_INSTALLED_MODULE_DIR).string();
+}
+
 const FrontEndModule* load_module(const std::string& name, std::string& error) {
-  const std::string file = "/zelv-" + name + ".so";
-  for (const std::string& dir : {executable_dir(), std::string(ZELV_MODULE_DIR)}) {
-    if (const FrontEndModule* module = load_module_file(dir + file, error)) return module;
-  }
-  return nullptr;
+  return load_module_file(module_dir() + "/zelv-" + name + ".so", error);
 }
 
 struct LoadedModule {
@@ -48,7 +61,9 @@ struct LoadedModule {
 const FrontEndModule* load_module_file(const std::string& path, std::string& error) {
   void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (handle == nullptr) {
-    error = dlerror();
+    // A missing library of the module is named without the module itself.
+    const std::string why = dlerror();
+    error = why.starts_with(path) ? why : path + ": " + why;
     return nullptr;
   }
   using Entry = const FrontEndModule* (*)();

@@ -6,9 +6,9 @@
 
 namespace zelv::hosts {
 
-// zelv-NAME.so beside the executable, else where the build put it; loaded once per run and never
-// unloaded. nullptr, with `error` saying why, when it cannot be loaded or was built for another
-// version of the program.
+// zelv-NAME.so from lib/zelv beside the executable's bin/, or beside an executable still in its
+// build tree; loaded once per run and never unloaded. nullptr, with `error` saying why (the file
+// it looked for among it), when it cannot be loaded or was built for another version.
 const FrontEndModule* front_end_module(const std::string& name, std::string& error);
 
 // The module in that file, checked the same way; each call loads it afresh.

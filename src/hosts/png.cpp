@@ -13,7 +13,6 @@ constexpr std::uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '
 constexpr std::uint8_t kFilterNone = 0;
 constexpr std::uint8_t kFilterUp = 2;
 constexpr std::uint8_t kBitDepth = 8;
-constexpr std::uint8_t kColourTypeIndexed = 3;
 
 void put_u32(std::uint8_t* at, std::uint32_t v) {
   at[0] = static_cast<std::uint8_t>(v >> 24);
@@ -32,11 +31,12 @@ PngEncoder::~PngEncoder() { libdeflate_free_compressor(compressor_); }
 
 // Every source line is drawn on two rows: a row equal to the one above goes as "up" (all zeros,
 // which costs deflate almost nothing); any other row unfiltered, as dither does best that way.
-void PngEncoder::filter_rows(std::span<const std::uint8_t> indices, int width, int height) {
-  const auto w = static_cast<std::size_t>(width);
+void PngEncoder::filter_rows(std::span<const std::uint8_t> rows, std::size_t row_bytes,
+                             int height) {
+  const std::size_t w = row_bytes;
   raw_.resize((w + 1) * static_cast<std::size_t>(height));
   std::uint8_t* out = raw_.data();
-  const std::uint8_t* row = indices.data();
+  const std::uint8_t* row = rows.data();
   for (int y = 0; y < height; ++y, row += w, out += w + 1) {
     if (y > 0 && std::memcmp(row, row - w, w) == 0) {
       out[0] = kFilterUp;
@@ -59,20 +59,45 @@ void PngEncoder::put_chunk(const char (&type)[5], std::span<const std::uint8_t> 
           static_cast<std::uint32_t>(libdeflate_crc32(0, chunk + 4, 4 + data.size())));
 }
 
+namespace {
+
+void put_header(std::uint8_t (&header)[13], int width, int height, int bit_depth,
+                PngColourType type) {
+  put_u32(header, static_cast<std::uint32_t>(width));
+  put_u32(header + 4, static_cast<std::uint32_t>(height));
+  header[8] = static_cast<std::uint8_t>(bit_depth);
+  header[9] = static_cast<std::uint8_t>(type);
+}
+
+}  // namespace
+
+std::span<const std::uint8_t> PngEncoder::encode(const PngImage& image) {
+  std::uint8_t header[13] = {};
+  put_header(header, image.width, image.height, image.bit_depth, image.type);
+  const std::span<const PngColour> palette = image.type == PngColourType::indexed
+                                                 ? std::span<const PngColour>(image.palette)
+                                                 : std::span<const PngColour>();
+  return encode(image.rows, image.row_bytes(), image.height, header, palette);
+}
+
 std::span<const std::uint8_t> PngEncoder::encode(std::span<const std::uint8_t> indices, int width,
                                                  int height, std::span<const PngColour> palette) {
-  filter_rows(indices, width, height);
+  std::uint8_t header[13] = {};
+  put_header(header, width, height, kBitDepth, PngColourType::indexed);
+  return encode(indices, static_cast<std::size_t>(width), height, header, palette);
+}
+
+std::span<const std::uint8_t> PngEncoder::encode(std::span<const std::uint8_t> rows,
+                                                 std::size_t row_bytes, int height,
+                                                 const std::uint8_t (&header)[13],
+                                                 std::span<const PngColour> palette) {
+  filter_rows(rows, row_bytes, height);
   // Kept at its largest size: shrinking and growing it again would clear it for every picture.
   const std::size_t bound = libdeflate_zlib_compress_bound(compressor_, raw_.size());
   if (compressed_.size() < bound) compressed_.resize(bound);
   const std::size_t compressed_size = libdeflate_zlib_compress(
       compressor_, raw_.data(), raw_.size(), compressed_.data(), compressed_.size());
 
-  std::uint8_t header[13] = {};
-  put_u32(header, static_cast<std::uint32_t>(width));
-  put_u32(header + 4, static_cast<std::uint32_t>(height));
-  header[8] = kBitDepth;
-  header[9] = kColourTypeIndexed;
   std::uint8_t plte[3 * 256];
   std::size_t plte_size = 0;
   for (const PngColour& c : palette.first(std::min<std::size_t>(palette.size(), 256))) {
@@ -82,7 +107,7 @@ std::span<const std::uint8_t> PngEncoder::encode(std::span<const std::uint8_t> i
 
   out_.assign(std::begin(kSignature), std::end(kSignature));
   put_chunk("IHDR", header);
-  put_chunk("PLTE", std::span<const std::uint8_t>(plte, plte_size));
+  if (plte_size > 0) put_chunk("PLTE", std::span<const std::uint8_t>(plte, plte_size));
   put_chunk("IDAT", std::span<const std::uint8_t>(compressed_.data(), compressed_size));
   put_chunk("IEND", {});
   return out_;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -15,8 +16,26 @@ using PngColour = std::array<std::uint8_t, 3>;
 // Fast enough to keep up with the viewing loop; dithered pictures gain little from more effort.
 inline constexpr int kDefaultPngLevel = 1;
 
-// Encodes 8-bit indexed (colour type 3) PNGs, reusing its buffers and compressor from one
-// picture to the next. Not shared between threads.
+enum class PngColourType : std::uint8_t { rgb = 2, indexed = 3 };
+
+// An image as a PNG holds it: rows of packed pixels, the leftmost in the highest bits.
+struct PngImage {
+  int width = 0;
+  int height = 0;
+  int bit_depth = 8;  // 4 or 8 for indexed; 8 for rgb
+  PngColourType type = PngColourType::indexed;
+  std::vector<std::uint8_t> rows;  // height x row_bytes()
+  std::vector<PngColour> palette;  // indexed only
+
+  std::size_t row_bytes() const {
+    const int channels = type == PngColourType::rgb ? 3 : 1;
+    return (static_cast<std::size_t>(width) * static_cast<std::size_t>(channels * bit_depth) + 7) /
+           8;
+  }
+};
+
+// Encodes PNGs, reusing its buffers and compressor from one picture to the next. Not shared
+// between threads.
 class PngEncoder {
  public:
   explicit PngEncoder(int level = kDefaultPngLevel);
@@ -25,11 +44,16 @@ class PngEncoder {
   PngEncoder& operator=(const PngEncoder&) = delete;
 
   // The file's bytes, valid until the next call.
+  std::span<const std::uint8_t> encode(const PngImage& image);
+  // 8-bit indexed.
   std::span<const std::uint8_t> encode(std::span<const std::uint8_t> indices, int width, int height,
                                        std::span<const PngColour> palette);
 
  private:
-  void filter_rows(std::span<const std::uint8_t> indices, int width, int height);
+  std::span<const std::uint8_t> encode(std::span<const std::uint8_t> rows, std::size_t row_bytes,
+                                       int height, const std::uint8_t (&header)[13],
+                                       std::span<const PngColour> palette);
+  void filter_rows(std::span<const std::uint8_t> rows, std::size_t row_bytes, int height);
   void put_chunk(const char (&type)[5], std::span<const std::uint8_t> data);
 
   libdeflate_compressor* compressor_;

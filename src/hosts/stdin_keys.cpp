@@ -1,5 +1,6 @@
 #include "hosts/stdin_keys.hpp"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
 
@@ -13,17 +14,31 @@ namespace zelv::hosts {
 
 namespace {
 
+bool keys_from_terminal = false;
+
+int terminal_or_standard_input() {
+  if (!keys_from_terminal || isatty(STDIN_FILENO) == 1) return STDIN_FILENO;
+  const int tty = open("/dev/tty", O_RDONLY | O_NOCTTY | O_CLOEXEC);
+  return tty < 0 ? STDIN_FILENO : tty;
+}
+
 // A background job that reads its terminal or sets its modes is stopped (SIGTTIN, SIGTTOU).
 bool in_foreground(int fd) { return tcgetpgrp(fd) == getpgrp(); }
 
 }  // namespace
 
+void take_keys_from_terminal_when_redirected() { keys_from_terminal = true; }
+
+StdinKeys::StdinKeys() : StdinKeys(terminal_or_standard_input()) { owns_fd_ = fd_ != STDIN_FILENO; }
+
 StdinKeys::StdinKeys(int fd) : fd_(fd), terminal_(isatty(fd) == 1) {}
 
 StdinKeys::~StdinKeys() {
-  if (!raw_) return;
-  unregister_terminal_restore(fd_);
-  if (in_foreground(fd_)) tcsetattr(fd_, TCSANOW, &saved_);
+  if (raw_) {
+    unregister_terminal_restore(fd_);
+    if (in_foreground(fd_)) tcsetattr(fd_, TCSANOW, &saved_);
+  }
+  if (owns_fd_) close(fd_);
 }
 
 // The terminal is taken into raw mode at the first key poll made in the foreground, not before:

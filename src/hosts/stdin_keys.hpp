@@ -7,12 +7,19 @@
 
 namespace zelv::hosts {
 
+// From now on, keys for a standard input that is no terminal come from the controlling terminal
+// (/dev/tty) when there is one, as less and more read them: the waits of /k can then be answered
+// under `find ... | xargs zelv /k`. Without a terminal the input stays standard input.
+void take_keys_from_terminal_when_redirected();
+
 // Keys from a file descriptor, one byte each. A terminal is put in non-canonical, no-echo mode
 // from the first key poll made in its foreground until this ends; a background job never
 // touches it. Once the input has ended no key is ever waiting.
 class StdinKeys {
  public:
-  explicit StdinKeys(int fd = 0);
+  // Standard input, or the terminal as set above.
+  StdinKeys();
+  explicit StdinKeys(int fd);
   ~StdinKeys();
   StdinKeys(const StdinKeys&) = delete;
   StdinKeys& operator=(const StdinKeys&) = delete;
@@ -34,6 +41,7 @@ class StdinKeys {
   static constexpr int kTerminalWaitMs = 100;
 
   int fd_;
+  bool owns_fd_ = false;
   bool terminal_;
   std::int64_t last_empty_poll_us_ = -kPipePollIntervalUs;
   bool ended_ = false;

@@ -19,10 +19,14 @@ struct Levels {
 inline constexpr int level_of_3_bits(int v) { return 4 * v + v / 2; }
 inline constexpr int level_of_2_bits(int b) { return 10 * b + b / 3; }
 
+inline constexpr int screen8_red_field(std::uint8_t byte) { return (byte >> 2) & 7; }
+inline constexpr int screen8_green_field(std::uint8_t byte) { return byte >> 5; }
+inline constexpr int screen8_blue_field(std::uint8_t byte) { return byte & 3; }
+
 inline constexpr Levels screen8_levels(std::uint8_t byte) {
-  return {static_cast<std::int16_t>(level_of_3_bits((byte >> 2) & 7)),
-          static_cast<std::int16_t>(level_of_3_bits(byte >> 5)),
-          static_cast<std::int16_t>(level_of_2_bits(byte & 3))};
+  return {static_cast<std::int16_t>(level_of_3_bits(screen8_red_field(byte))),
+          static_cast<std::int16_t>(level_of_3_bits(screen8_green_field(byte))),
+          static_cast<std::int16_t>(level_of_2_bits(screen8_blue_field(byte)))};
 }
 
 inline constexpr std::uint8_t screen8_red(std::uint8_t byte) {
@@ -66,11 +70,16 @@ inline constexpr Levels yjk_levels(int y, int j, int k) {
 
 inline constexpr int signed_6_bits(int v) { return v > 31 ? v - 64 : v; }
 
+inline constexpr int group_k(const std::uint8_t* group) {
+  return signed_6_bits((group[0] & 7) + 8 * (group[1] & 7));
+}
+inline constexpr int group_j(const std::uint8_t* group) {
+  return signed_6_bits((group[2] & 7) + 8 * (group[3] & 7));
+}
+
 // Pixel i of the group.
 inline constexpr Levels screen12_levels(const std::uint8_t* group, int i) {
-  const int k = signed_6_bits((group[0] & 7) + 8 * (group[1] & 7));
-  const int j = signed_6_bits((group[2] & 7) + 8 * (group[3] & 7));
-  return yjk_levels(group[i] >> 3, j, k);
+  return yjk_levels(group[i] >> 3, group_j(group), group_k(group));
 }
 
 // The byte form takes J + 32 and K + 32, from the group read as a little-endian word: a 6-bit

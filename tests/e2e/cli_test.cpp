@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
+#include <libdeflate.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <cctype>
+#include <cstring>
 #include <string>
 
 #include "sample_dumps.hpp"
@@ -18,6 +22,11 @@ using testing::RunSetup;
 
 using testing::kUnsupported;
 using testing::kUsage;
+
+// Auto on pipes, nothing asked to be saved.
+const std::string kNothingShown =
+    "zelv: no desktop or terminal to show the pictures on; --snapshot=DIR or --export=DIR saves "
+    "them\n";
 
 class Cli : public ::testing::Test {
  protected:
@@ -40,12 +49,72 @@ TEST_F(Cli, UsageIsTheNineteenLinesByteForByte) {
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.exit_code, 0);
   }
-  const auto long_help = run_zelv({"--help"}, in_dir());
-  EXPECT_TRUE(long_help.out.starts_with(kUsage));
-  EXPECT_NE(long_help.out.find("--snapshot=DIR"), std::string::npos);
-  EXPECT_EQ(long_help.exit_code, 0);
+}
+
+// What the parser takes, as --help and the manual page spell it.
+// `word` standing alone: after white space, before white space or a comma.
+bool names_word(const std::string& text, const std::string& word) {
+  for (std::size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + 1)) {
+    const std::size_t end = at + word.size();
+    if (at > 0 && std::isspace(static_cast<unsigned char>(text[at - 1])) && end < text.size() &&
+        (std::isspace(static_cast<unsigned char>(text[end])) || text[end] == ',')) {
+      return true;
+    }
+  }
+  return false;
+}
+
+TEST_F(Cli, HelpAndManualPageNameEverySwitchAndOption) {
+  const auto help = run_zelv({"--help", "/z"}, in_dir());
+  EXPECT_EQ(help.exit_code, 0);
+  EXPECT_EQ(help.err, "");
+  EXPECT_TRUE(help.out.starts_with("Usage: zelv ")) << help.out;
+  EXPECT_TRUE(help.out.ends_with("man zelv\n")) << help.out;
+  EXPECT_EQ(help.out.find(kUsage.substr(0, 20)), std::string::npos) << "the Japanese text is /h's";
+  std::size_t longest = 0;
+  for (std::size_t at = 0, end; (end = help.out.find('\n', at)) != std::string::npos;
+       at = end + 1) {
+    longest = std::max(longest, end - at);
+  }
+  EXPECT_LE(longest, 80u);
+
+  const auto page = testing::read_file(std::filesystem::path(ZELV_SOURCE_DIR) / "docs/zelv.1");
+  const std::string manual(page.begin(), page.end());
+  const char* switches[] = {"/d", "/r", "/k", "/x", "/y", "/p", "/m", "/n", "/f", "/h", "/?"};
+  for (const std::string s : switches) {
+    EXPECT_TRUE(names_word(help.out, s)) << s;
+    EXPECT_TRUE(names_word(manual, s)) << s;
+  }
+  const char* options[] = {
+      "--display=", "--terminal=", "--snapshot=", "--export=", "--export=-", "--help", "--version"};
+  for (const std::string o : options) {
+    EXPECT_NE(help.out.find("  " + o), std::string::npos) << o;
+    std::string roff;
+    for (char c : o) roff += c == '-' ? std::string("\\-") : std::string(1, c);
+    EXPECT_NE(manual.find(roff), std::string::npos) << o;
+  }
+  for (const char* mode :
+       {"auto", "window", "terminal", "none", "kitty", "sixel", "iterm", "symbols"}) {
+    EXPECT_NE(help.out.find(mode), std::string::npos) << mode;
+    EXPECT_NE(manual.find(std::string(".B ") + mode + "\n"), std::string::npos) << mode;
+  }
+}
+
+TEST_F(Cli, VersionNamesTheLicenceAndTheLibrariesOfTheBuild) {
   const auto version = run_zelv({"--version"}, in_dir());
-  EXPECT_EQ(version.out, "zelv " ZELV_VERSION "\n");
+  EXPECT_EQ(version.exit_code, 0);
+  EXPECT_TRUE(version.out.starts_with("zelv " ZELV_VERSION "\n")) << version.out;
+  EXPECT_NE(version.out.find("MIT"), std::string::npos) << version.out;
+  EXPECT_NE(version.out.find("libdeflate " LIBDEFLATE_VERSION_STRING), std::string::npos)
+      << version.out;
+  for (const char* library : {"SDL2 ", "chafa "}) {
+    const std::size_t at = version.out.find(library);
+    ASSERT_NE(at, std::string::npos) << library << version.out;
+    const std::string number = version.out.substr(at + std::strlen(library), 3);
+    EXPECT_TRUE(number.size() == 3 && std::isdigit(static_cast<unsigned char>(number[0])) &&
+                number[1] == '.' && std::isdigit(static_cast<unsigned char>(number[2])))
+        << library << version.out;
+  }
 }
 
 TEST_F(Cli, BadSwitchGoesToStandardOutputWithExitCodeOne) {
@@ -69,7 +138,9 @@ TEST_F(Cli, NoMatchIsReportedAndTheRunEndsNormally) {
   std::filesystem::create_directory(dir_ / "ONLY.SC5");
   const auto r = run_zelv({"*.SC5"}, in_dir());
   EXPECT_EQ(r.out, "ZELV Error : 該当するファイルがありません。\n");
-  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.err, kNothingShown);
+  // Pictures that are saved are not lost on a machine without a screen.
+  EXPECT_EQ(run_zelv({"--snapshot=out", "*.SC5"}, in_dir()).err, "");
   EXPECT_EQ(r.exit_code, 0);
   EXPECT_EQ(run_zelv({"missing/"}, in_dir()).out, "ZELV Error : 該当するファイルがありません。\n");
 }

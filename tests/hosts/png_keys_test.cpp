@@ -38,6 +38,43 @@ TEST(PngTest, LibpngReadsBackWhatWasWritten) {
   std::filesystem::remove_all(path.parent_path());
 }
 
+// Packed rows of any width: 4-bit indices (an odd width leaves half a byte over) and RGB, with a
+// repeated row among them, as libpng reads them back.
+TEST(PngTest, FourBitIndicesAndRgbOfAnyWidth) {
+  PngImage four;
+  four.width = 3;
+  four.height = 3;
+  four.bit_depth = 4;
+  four.rows = {0x12, 0x30, 0x12, 0x30, 0xF0, 0x10};
+  four.palette.resize(16);
+  for (int i = 0; i < 16; ++i) four.palette[i] = {static_cast<std::uint8_t>(i), 0, 0};
+  PngImage rgb;
+  rgb.width = 2;
+  rgb.height = 2;
+  rgb.type = PngColourType::rgb;
+  rgb.rows = {1, 2, 3, 4, 5, 6, 1, 2, 3, 4, 5, 6};
+  PngEncoder encoder;
+  const auto dir = testing::fresh_dir("png-packed");
+  for (const PngImage* image : {&four, &rgb}) {
+    const auto bytes = encoder.encode(*image);
+    testing::write_file(dir / "x.png", {bytes.begin(), bytes.end()});
+    png_image read{};
+    read.version = PNG_IMAGE_VERSION;
+    ASSERT_TRUE(png_image_begin_read_from_file(&read, (dir / "x.png").c_str()));
+    EXPECT_EQ(read.width, static_cast<png_uint_32>(image->width));
+    EXPECT_EQ(read.height, static_cast<png_uint_32>(image->height));
+    read.format = PNG_FORMAT_RGB;
+    std::vector<std::uint8_t> pixels(PNG_IMAGE_SIZE(read));
+    ASSERT_TRUE(png_image_finish_read(&read, nullptr, pixels.data(), 0, nullptr));
+    const std::vector<std::uint8_t> expected =
+        image == &four ? std::vector<std::uint8_t>{1, 0, 0, 2, 0,  0, 3, 0, 0, 1, 0, 0, 2, 0,
+                                                   0, 3, 0, 0, 15, 0, 0, 0, 0, 0, 1, 0, 0}
+                       : rgb.rows;
+    EXPECT_EQ(pixels, expected);
+  }
+  std::filesystem::remove_all(dir);
+}
+
 TEST(StdinKeysTest, OneByteAtATimeThenNothingAfterTheEnd) {
   int fds[2];
   ASSERT_EQ(pipe(fds), 0);

@@ -17,6 +17,8 @@
 #include <vector>
 
 #include "hosts/terminal/terminal_picture.hpp"
+#include "hosts/terminal/terminal_query.hpp"
+#include "hosts/terminal_choice.hpp"
 #include "sample_dumps.hpp"
 #include "screen/break_request.hpp"
 #include "support/picture_decoders.hpp"
@@ -81,71 +83,236 @@ struct LayoutCase {
   const char* what;
   TerminalSize size;
   PictureForm form;
+  int text_lines;
   PictureLayout want;
 };
 
-TEST(TerminalLayout, FillsTheWidthAtSixteenToTenWithSquarePixels) {
+TEST(TerminalLayout, BoundedPicturesThatLeaveTheTextAndThePrompt) {
   const LayoutCase cases[] = {
-      // 100 cells of 10x20 (no pixel size known): 1000x625 pixels, 31.25 rows -> 32.
+      // No pixel size known: 8x16 cells; 100 of them are 800x500 pixels, 31.25 rows -> 32.
       {"unknown cell size",
        {100, 40, 0, 0},
        PictureForm::symbols_truecolor,
-       {100, 32, 10, 20, 625}},
+       1,
+       {100, 32, 8, 16, 800, 500, {}}},
       // tmux's 16x32 cells: 1600x1000 pixels in 32 rows of 32.
-      {"tmux cells", {100, 40, 1600, 1280}, PictureForm::symbols_256, {100, 32, 16, 32, 1000}},
-      // 8x16 cells: 320x200 in 13 rows (208 pixels, 8 clear below).
-      {"kitty", {40, 20, 320, 320}, PictureForm::kitty, {40, 13, 8, 16, 200}},
+      {"tmux cells",
+       {100, 40, 1600, 1280},
+       PictureForm::symbols_256,
+       1,
+       {100, 32, 16, 32, 1600, 1000, {}}},
+      {"symbols capped",
+       {1000, 1000, 0, 0},
+       PictureForm::symbols_truecolor,
+       1,
+       {200, 63, 8, 16, 1600, 1000, {}}},
+      // 80x24: the full width needs 25 rows; 70 columns (350 pixels, 22 rows) leave the path
+      // and the prompt.
+      {"height bound", {80, 24, 0, 0}, PictureForm::symbols_16, 1, {70, 22, 8, 16, 560, 350, {}}},
+      {"one cell", {1, 1, 0, 0}, PictureForm::symbols_16, 1, {1, 1, 8, 16, 8, 5, {}}},
+      // 320 pixels across: half the screen, 12.5 rows of 16 -> 13.
+      {"kitty halved",
+       {40, 20, 320, 320},
+       PictureForm::kitty,
+       1,
+       {40, 13, 8, 16, 320, 200, {1, 2}}},
+      {"iterm halved",
+       {40, 20, 320, 320},
+       PictureForm::iterm,
+       1,
+       {40, 13, 8, 16, 320, 200, {1, 2}}},
       // 13 rows of 16 are 208 pixels, cut to 204 for sixel: still holds the 200.
-      {"sixel", {40, 20, 320, 320}, PictureForm::sixel, {40, 13, 8, 16, 200}},
+      {"sixel", {40, 20, 320, 320}, PictureForm::sixel, 1, {40, 13, 8, 16, 320, 200, {1, 2}}},
       // 5 rows of 16 are 80 pixels, cut to 78 for sixel: one row more.
-      {"sixel cut", {16, 24, 128, 384}, PictureForm::sixel, {16, 6, 8, 16, 80}},
-      {"no cut", {16, 24, 128, 384}, PictureForm::kitty, {16, 5, 8, 16, 80}},
-      // 80x24: the full width needs 25 rows; 73 columns (456 pixels, 23 rows) leave the prompt
-      // line.
-      {"height bound", {80, 24, 0, 0}, PictureForm::symbols_16, {73, 23, 10, 20, 456}},
-      {"one cell", {1, 1, 0, 0}, PictureForm::symbols_16, {1, 1, 10, 20, 6}},
+      {"sixel cut", {16, 24, 128, 384}, PictureForm::sixel, 1, {16, 6, 8, 16, 128, 80, {1, 5}}},
+      {"no cut", {16, 24, 128, 384}, PictureForm::kitty, 1, {16, 5, 8, 16, 128, 80, {1, 5}}},
+      // 2000x1200 pixels less three rows: three times is 1200 high, twice fits.
+      {"twice", {200, 60, 2000, 1200}, PictureForm::kitty, 2, {128, 40, 10, 20, 1280, 800, {2, 1}}},
+      {"at most four times",
+       {1000, 1000, 10000, 20000},
+       PictureForm::sixel,
+       1,
+       {256, 81, 10, 20, 2560, 1600, {4, 1}}},
+      {"at most twice unreported",
+       {1000, 1000, 0, 0},
+       PictureForm::kitty,
+       1,
+       {160, 50, 8, 16, 1280, 800, {2, 1}}},
+      // 30 rows of 16: the whole screen's 25 rows fit beside three lines and the prompt, not
+      // beside five.
+      {"three text lines",
+       {80, 30, 640, 480},
+       PictureForm::kitty,
+       3,
+       {80, 25, 8, 16, 640, 400, {}}},
+      {"five text lines",
+       {80, 30, 640, 480},
+       PictureForm::kitty,
+       5,
+       {40, 13, 8, 16, 320, 200, {1, 2}}},
+      {"a pixel", {1, 1, 0, 0}, PictureForm::kitty, 1, {1, 1, 8, 16, 8, 5, {1, 72}}},
+      {"sixel of one cell", {1, 1, 0, 0}, PictureForm::sixel, 1, {1, 1, 8, 16, 8, 5, {1, 72}}},
   };
   for (const auto& c : cases) {
-    const PictureLayout got = picture_layout(c.size, c.form);
+    const PictureLayout got = picture_layout(c.size, c.form, c.text_lines);
     EXPECT_EQ(got, c.want) << c.what << ": got " << got.columns << "x" << got.rows << " cells of "
                            << got.cell_width << "x" << got.cell_height << ", picture "
-                           << got.picture_height;
+                           << got.picture_width << "x" << got.picture_height << " at "
+                           << got.scale.times << "/" << got.scale.divided_by;
   }
 }
 
 // ---------------------------------------------------------------- detection
 
-TEST(TerminalForm, BestFormTheTerminalTypeSupports) {
+TEST(TerminalForm, TheEnvironmentTheChoiceAndTheTerminalsAnswer) {
   // A red screen; each form must really print it (a form the terminal type lacks prints none).
   ScreenModel red;
   red.palette[0] = {15, 0, 0};
-  const std::string kitty = "\x1b_Ga=T", sixel = "\x1bP", direct = "2;255;0;0m", cube = "5;196m",
-                    standard = "101m";
+  const std::string kitty = "\x1b_Ga=T,f=100", iterm = "\x1b]1337;File=inline=1", sixel = "\x1bP",
+                    direct = "2;255;0;0m", cube = "5;196m", standard = "101m", nothing;
+  const TerminalAnswer kitty_and_sixel{true, true, true}, sixel_only{true, false, true},
+      plain{true, false, false};
   struct Case {
     std::vector<std::string> env;
+    TerminalChoice choice;
+    std::optional<TerminalAnswer> answer;  // nullopt: cannot ask
     PictureForm want;
     const std::string& printed;
   } cases[] = {
-      {{"TERM=xterm-kitty"}, PictureForm::kitty, kitty},
-      {{"TERM=foot"}, PictureForm::sixel, sixel},
-      {{"TERM=mlterm"}, PictureForm::sixel, sixel},
-      {{"TERM=xterm-256color"}, PictureForm::symbols_truecolor, direct},
-      {{"TERM=tmux-256color"}, PictureForm::symbols_256, cube},
-      {{"TERM=tmux-256color", "COLORTERM=truecolor"}, PictureForm::symbols_truecolor, direct},
-      {{"TERM=screen"}, PictureForm::symbols_256, cube},
-      {{"TERM=screen-256color", "COLORTERM=truecolor"}, PictureForm::symbols_truecolor, direct},
-      {{"TERM=tmux-256color", "COLORTERM=24bit"}, PictureForm::symbols_truecolor, direct},
-      {{"TERM=linux"}, PictureForm::symbols_16, standard},
+      {{"TERM=xterm-kitty"}, TerminalChoice::automatic, plain, PictureForm::kitty, kitty},
+      {{"TERM=xterm-256color", "KITTY_WINDOW_ID=1"},
+       TerminalChoice::automatic,
+       plain,
+       PictureForm::kitty,
+       kitty},
+      // Inside tmux the outer terminal's variables say nothing.
+      {{"TERM=tmux-256color", "KITTY_WINDOW_ID=1"},
+       TerminalChoice::automatic,
+       plain,
+       PictureForm::symbols_256,
+       cube},
+      {{"TERM=xterm-256color", "TERM_PROGRAM=iTerm.app"},
+       TerminalChoice::automatic,
+       plain,
+       PictureForm::iterm,
+       iterm},
+      {{"TERM=xterm-256color", "TERM_PROGRAM=WezTerm"},
+       TerminalChoice::automatic,
+       plain,
+       PictureForm::iterm,
+       iterm},
+      {{"TERM=xterm-256color", "LC_TERMINAL=iTerm2"},
+       TerminalChoice::automatic,
+       plain,
+       PictureForm::iterm,
+       iterm},
+      {{"TERM=mintty"}, TerminalChoice::automatic, plain, PictureForm::iterm, iterm},
+      // Chafa's guess stands where the terminal cannot be asked or does not answer...
+      {{"TERM=foot"}, TerminalChoice::automatic, std::nullopt, PictureForm::sixel, sixel},
+      {{"TERM=mlterm"}, TerminalChoice::automatic, TerminalAnswer{}, PictureForm::sixel, sixel},
+      // ...and the answer overrules it.
+      {{"TERM=foot"}, TerminalChoice::automatic, plain, PictureForm::symbols_256, cube},
+      {{"TERM=xterm-256color"},
+       TerminalChoice::automatic,
+       kitty_and_sixel,
+       PictureForm::kitty,
+       kitty},
+      {{"TERM=xterm-256color"}, TerminalChoice::automatic, sixel_only, PictureForm::sixel, sixel},
+      {{"TERM=xterm-256color"},
+       TerminalChoice::automatic,
+       plain,
+       PictureForm::symbols_truecolor,
+       direct},
+      {{"TERM=tmux-256color"},
+       TerminalChoice::automatic,
+       std::nullopt,
+       PictureForm::symbols_256,
+       cube},
+      {{"TERM=tmux-256color", "COLORTERM=truecolor"},
+       TerminalChoice::automatic,
+       plain,
+       PictureForm::symbols_truecolor,
+       direct},
+      {{"TERM=screen"}, TerminalChoice::automatic, plain, PictureForm::symbols_256, cube},
+      {{"TERM=screen-256color", "COLORTERM=truecolor"},
+       TerminalChoice::automatic,
+       plain,
+       PictureForm::symbols_truecolor,
+       direct},
+      {{"TERM=tmux-256color", "COLORTERM=24bit"},
+       TerminalChoice::automatic,
+       plain,
+       PictureForm::symbols_truecolor,
+       direct},
+      {{"TERM=linux"},
+       TerminalChoice::automatic,
+       kitty_and_sixel,
+       PictureForm::symbols_16,
+       standard},
+      // Terminals that cannot draw get the text alone.
+      {{"TERM=dumb"}, TerminalChoice::automatic, kitty_and_sixel, PictureForm::none, nothing},
+      {{"LANG=C"}, TerminalChoice::automatic, kitty_and_sixel, PictureForm::none, nothing},
+      {{"TERM=vt100"}, TerminalChoice::automatic, kitty_and_sixel, PictureForm::none, nothing},
+      // What the user chose, whatever the terminal says.
+      {{"TERM=foot"}, TerminalChoice::kitty, plain, PictureForm::kitty, kitty},
+      {{"TERM=xterm-kitty"}, TerminalChoice::sixel, plain, PictureForm::sixel, sixel},
+      {{"TERM=xterm-kitty"}, TerminalChoice::iterm, plain, PictureForm::iterm, iterm},
+      {{"TERM=xterm-kitty"},
+       TerminalChoice::symbols,
+       kitty_and_sixel,
+       PictureForm::symbols_truecolor,
+       direct},
+      {{"TERM=linux"}, TerminalChoice::symbols, plain, PictureForm::symbols_16, standard},
   };
   for (auto& c : cases) {
+    SCOPED_TRACE(c.env.back() + " " + std::to_string(static_cast<int>(c.choice)));
     std::vector<char*> envp;
     for (auto& e : c.env) envp.push_back(e.data());
     envp.push_back(nullptr);
-    const TerminalPicture picture(envp.data());
-    EXPECT_EQ(picture.form(), c.want) << c.env.back();
-    const std::string bytes = picture.render(red, {4, 2, 8, 16, 20});
-    EXPECT_NE(bytes.find(c.printed), std::string::npos) << c.env.back() << ": " << bytes;
+    int asked = 0;
+    TerminalPicture picture(envp.data(), c.choice, [&] {
+      ++asked;
+      return c.answer;
+    });
+    EXPECT_EQ(picture.form(), c.want) << picture_form_name(picture.form());
+    EXPECT_LE(asked, 1);
+    const std::string bytes = picture.render(red, picture_layout({4, 4, 32, 64}, picture.form()));
+    if (c.printed.empty()) {
+      EXPECT_EQ(bytes, "");
+    } else {
+      EXPECT_NE(bytes.find(c.printed), std::string::npos) << bytes;
+    }
   }
+}
+
+TEST(TerminalForm, AnswersAreReadToTheirEnd) {
+  struct Case {
+    const char* bytes;
+    TerminalAnswer want;
+    bool complete;
+  } cases[] = {
+      {"\x1b_Gi=31;OK\x1b\\\x1b[?62;4;22c", {true, true, true}, true},
+      {"\x1b[?62;22;4c", {true, false, true}, true},
+      {"\x1b[?64;1;2;6;9;15;22c", {true, false, false}, true},
+      {"\x1b[?1;2c", {true, false, false}, true},
+      {"\x1b[?14c", {true, false, false}, true},
+      {"\x1b_Gi=31;EINVAL:bad\x1b\\\x1b[?62c", {true, false, false}, true},
+      {"\x1b_Gi=31;OK\x1b\\", {false, true, false}, false},
+      {"\x1b[?62;4", {false, false, false}, false},
+      {"garbage c\x1b[c\x1b[?x4c", {false, false, false}, false},
+      {"", {}, false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(parse_terminal_answer(c.bytes), c.want) << ::testing::PrintToString(c.bytes);
+    EXPECT_EQ(answer_end(c.bytes) != std::string::npos, c.complete) << c.bytes;
+  }
+  // The answer ends at its final c: nothing after it is taken.
+  EXPECT_EQ(answer_end("\x1b[?62;4cxyz"), 8u);
+  EXPECT_EQ(parse_terminal_choice("kitty"), TerminalChoice::kitty);
+  EXPECT_EQ(parse_terminal_choice("auto"), TerminalChoice::automatic);
+  EXPECT_EQ(parse_terminal_choice("symbols"), TerminalChoice::symbols);
+  EXPECT_EQ(parse_terminal_choice("Kitty"), std::nullopt);
+  EXPECT_EQ(parse_terminal_choice(""), std::nullopt);
 }
 
 // ---------------------------------------------------------------- a hand-made screen
@@ -169,17 +336,18 @@ std::string render_for(const char* term, const PictureLayout& layout, const Scre
   return TerminalPicture(envp).render(screen, layout);
 }
 
-TEST(TerminalPicture, KittyAndSixelBytesOfAHandMadeScreen) {
+TEST(TerminalPicture, KittyItermAndSixelBytesOfAHandMadeScreen) {
   const ScreenModel screen = bars_screen();
-  // Chafa 1.12's encoders: a change of library or of the conversion shows here.
+  // Our own encoders: a change of the PNG or the sixels shows here.
   struct Case {
     const char* term;
     PictureLayout layout;
     std::uint64_t checksum;
   } cases[] = {
-      {"xterm-kitty", {16, 5, 8, 16, 80}, 0x9d644d95f7c0cb30},
-      {"foot", {16, 6, 8, 16, 80}, 0xcb144d53e4347b59},
-      {"mlterm", {16, 6, 8, 16, 80}, 0xcb144d53e4347b59},
+      {"xterm-kitty", {16, 5, 8, 16, 128, 80, {1, 5}}, 0x4ebfc2943078f1cb},
+      {"mintty", {16, 5, 8, 16, 128, 80, {1, 5}}, 0x020ed3af3ac27563},
+      {"foot", {16, 6, 8, 16, 128, 80, {1, 5}}, 0x047cb14ba213b38f},
+      {"mlterm", {80, 25, 8, 16, 640, 400, {1, 1}}, 0x90745c8cb67b6632},
   };
   for (const auto& c : cases) {
     const std::string bytes = render_for(c.term, c.layout, screen);
@@ -191,34 +359,67 @@ TEST(TerminalPicture, KittyAndSixelBytesOfAHandMadeScreen) {
   }
 }
 
-TEST(TerminalPicture, KittyImageIsTheScreenAtItsAspectWithClearRowsBelow) {
+TEST(TerminalPicture, KittyImageIsTheScreenInChunksForTheCellsItCovers) {
   const ScreenModel screen = bars_screen();
-  const std::string bytes = render_for("xterm-kitty", {40, 13, 8, 16, 200}, screen);
+  const std::string bytes = render_for("xterm-kitty", {40, 13, 8, 16, 320, 200, {1, 2}}, screen);
   auto kitty = decode_kitty(bytes);
   ASSERT_TRUE(kitty);
-  EXPECT_EQ(kitty->keys["s"], "320");
-  EXPECT_EQ(kitty->keys["v"], "208");
+  EXPECT_EQ(kitty->keys["a"], "T");
+  EXPECT_EQ(kitty->keys["f"], "100");
   EXPECT_EQ(kitty->keys["c"], "40");
   EXPECT_EQ(kitty->keys["r"], "13");
-  // Bar 3 is palette entry 3, levels (3, 12, 5): 8-bit 51, 204, 85; bars are 20 pixels wide.
-  EXPECT_EQ(kitty->image.at(70, 150), (Colour{51, 204, 85}));
+  EXPECT_EQ(kitty->image.width, kScreenWidth);
+  EXPECT_EQ(kitty->image.height, kScreenHeight);
+  // Bar 3 is palette entry 3, levels (3, 12, 5): 8-bit 51, 204, 85; bars are 40 pixels wide.
+  EXPECT_EQ(kitty->image.at(140, 300), (Colour{51, 204, 85}));
   // Bar 15 is (15, 0, 9): 255, 0, 153.
-  EXPECT_EQ(kitty->image.at(310, 20), (Colour{255, 0, 153}));
-  EXPECT_FALSE(kitty->image.at(100, 204));
+  EXPECT_EQ(kitty->image.at(620, 40), (Colour{255, 0, 153}));
+  ASSERT_GE(kitty->chunks.size(), 1u);
+  for (std::size_t i = 0; i < kitty->chunks.size(); ++i) {
+    EXPECT_LE(kitty->chunks[i].first, 4096u) << i;
+    EXPECT_EQ(kitty->chunks[i].second, i + 1 < kitty->chunks.size() ? "1" : "0") << i;
+  }
+  EXPECT_EQ(bytes.substr(kitty->sequence.size()), "\n");
 }
 
 TEST(TerminalPicture, SixelImageHoldsTheWholePictureAfterTheCutToSixPixels) {
   const ScreenModel screen = bars_screen();
-  const std::string bytes = render_for("foot", {40, 13, 8, 16, 200}, screen);
-  auto sixel = decode_sixel(bytes);
-  ASSERT_TRUE(sixel);
-  // 13 rows of 16 pixels, 208, cut to 204: the 200 of the picture and 4 clear.
-  EXPECT_EQ(sixel->image.width, 320);
-  EXPECT_EQ(sixel->image.height, 204);
-  ASSERT_TRUE(sixel->image.at(70, 150));
-  EXPECT_TRUE(near(*sixel->image.at(70, 150), {51, 204, 85}, 4));
-  EXPECT_TRUE(sixel->image.at(100, 199));
-  EXPECT_FALSE(sixel->image.at(100, 201));
+  struct Case {
+    PictureLayout layout;
+    int width, height;  // of the image, clear rows below the picture included
+  } cases[] = {
+      // 13 rows of 16 pixels, 208, cut to 204: the 200 of the picture and 4 clear.
+      {{40, 13, 8, 16, 320, 200, {1, 2}}, 320, 204},
+      // 25 rows are 400 pixels, cut to 396: one row more.
+      {{80, 26, 8, 16, 640, 400, {1, 1}}, 640, 414},
+      {{128, 41, 10, 20, 1280, 800, {2, 1}}, 1280, 816},
+      {{16, 6, 8, 16, 128, 80, {1, 5}}, 128, 96},
+  };
+  for (const auto& c : cases) {
+    const std::string bytes = render_for("foot", c.layout, screen);
+    auto sixel = decode_sixel(bytes);
+    ASSERT_TRUE(sixel);
+    const Image& image = sixel->image;
+    EXPECT_EQ(image.width, c.width);
+    EXPECT_EQ(image.height, c.height);
+    // Every pixel of the picture is the screen's at its place, and nothing is set below it.
+    int wrong = 0;
+    for (int y = 0; y < image.height; ++y) {
+      for (int x = 0; x < image.width; ++x) {
+        const auto& got = image.at(x, y);
+        if (y >= c.layout.picture_height) {
+          wrong += got.has_value();
+          continue;
+        }
+        const int sx = x * c.layout.scale.divided_by / c.layout.scale.times;
+        const int sy = y * c.layout.scale.divided_by / c.layout.scale.times;
+        const Rgb4 want = screen.palette[screen.pixels[std::size_t(sy) * kScreenWidth + sx]];
+        wrong +=
+            !got || !near(*got, {to_8bit(want.red), to_8bit(want.green), to_8bit(want.blue)}, 3);
+      }
+    }
+    EXPECT_EQ(wrong, 0) << c.width << "x" << c.height;
+  }
 }
 
 // ---------------------------------------------------------------- the front end in this process
@@ -260,7 +461,7 @@ TEST(TerminalFrontEnd, ABreakShowsWhatWasDrawnOnceAndThrowsNothing) {
   auto kitty = decode_kitty(written);
   ASSERT_TRUE(kitty);
   EXPECT_EQ(kitty->keys["c"], "40");
-  EXPECT_EQ(kitty->image.at(70, 150), (Colour{51, 204, 85}));
+  EXPECT_EQ(kitty->image.at(140, 300), (Colour{51, 204, 85}));
 }
 
 // ---------------------------------------------------------------- the binary in a pseudo terminal
@@ -306,16 +507,57 @@ void expect_image_matches(const Image& image, int picture_height, const Snapshot
       }
 }
 
-TEST(TerminalPty, KittyAndSixelPicturesMatchTheSnapshot) {
+// The picture a run printed, decoded in the form it was printed in, with what follows it.
+struct Printed {
+  std::optional<Image> image;
+  std::string after;
+  std::string width, height;  // the cells it was given; empty for sixels
+};
+
+Printed decode_printed(const std::string& bytes, PictureForm form) {
+  Printed printed;
+  std::string sequence;
+  if (form == PictureForm::kitty) {
+    if (auto kitty = decode_kitty(bytes)) {
+      printed = {kitty->image, "", kitty->keys["c"], kitty->keys["r"]};
+      sequence = kitty->sequence;
+    }
+  } else if (form == PictureForm::iterm) {
+    if (auto iterm = testing::decode_iterm(bytes)) {
+      printed = {iterm->image, "", iterm->arguments["width"], iterm->arguments["height"]};
+      sequence = iterm->sequence;
+      EXPECT_EQ(iterm->arguments["inline"], "1");
+      EXPECT_EQ(iterm->arguments["preserveAspectRatio"], "1");
+    }
+  } else if (auto sixel = decode_sixel(bytes)) {
+    printed.image = sixel->image;
+    sequence = sixel->sequence;
+  }
+  if (printed.image) printed.after = bytes.substr(bytes.find(sequence) + sequence.size());
+  return printed;
+}
+
+TEST(TerminalPty, KittyItermAndSixelPicturesMatchTheSnapshot) {
   const SampleDir samples("pty");
   const fs::path& dir = samples.path;
   const std::vector<std::string> base_env = {"LANG=C.UTF-8", "LC_ALL=C.UTF-8",
                                              "PATH=/usr/bin:/bin"};
-  for (const char* term : {"xterm-kitty", "foot"}) {
-    SCOPED_TRACE(term);
+  struct Case {
+    std::vector<std::string> env;
+    PictureForm form;
+    int width, height, picture_height;  // decoded
+  } cases[] = {
+      // 40 cells of 8 pixels: half the screen, 320x200, in 13 rows of 16 (12.5 needed). The PNG
+      // is the whole screen, for the terminal to scale.
+      {{"TERM=xterm-kitty"}, PictureForm::kitty, 640, 400, 400},
+      {{"TERM=xterm-256color", "TERM_PROGRAM=iTerm.app"}, PictureForm::iterm, 640, 400, 400},
+      {{"TERM=foot"}, PictureForm::sixel, 320, 204, 200},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.env.back());
     fs::remove_all(dir / "shots");
     auto env = base_env;
-    env.push_back(std::string("TERM=") + term);
+    env.insert(env.end(), c.env.begin(), c.env.end());
     const testing::RunResult run = run_on_terminal(
         dir, {"--display=terminal", "--snapshot=shots", "BARS.SC5", "CARD.SC7"}, env, 40, 20);
     EXPECT_EQ(run.exit_code, 0);
@@ -327,28 +569,137 @@ TEST(TerminalPty, KittyAndSixelPicturesMatchTheSnapshot) {
     const std::string bars_bytes = run.out.substr(bars_path, card_path - bars_path);
     const Snapshot shot = Snapshot::read(dir / "shots" / "0001-BARS.SC5.png");
     ASSERT_EQ(shot.width, kScreenWidth);
-    // 40 cells of 8 pixels: 320x200, in 13 rows of 16 (12.5 needed).
-    if (std::string(term) == "xterm-kitty") {
-      auto kitty = decode_kitty(bars_bytes);
-      ASSERT_TRUE(kitty);
-      EXPECT_EQ(kitty->keys["c"], "40");
-      EXPECT_EQ(kitty->keys["r"], "13");
-      EXPECT_EQ(kitty->image.width, 320);
-      EXPECT_EQ(kitty->image.height, 208);
-      expect_image_matches(kitty->image, 200, shot, 0);
-      EXPECT_EQ(bars_bytes.substr(bars_bytes.find(kitty->sequence) + kitty->sequence.size()),
-                "\r\n");
-    } else {
-      auto sixel = decode_sixel(bars_bytes);
-      ASSERT_TRUE(sixel);
-      EXPECT_EQ(sixel->image.width, 320);
-      EXPECT_EQ(sixel->image.height, 204);
-      // Registers are whole percents.
-      expect_image_matches(sixel->image, 200, shot, 3);
-      EXPECT_EQ(bars_bytes.substr(bars_bytes.find(sixel->sequence) + sixel->sequence.size()),
-                "\r\n");
+    const Printed printed = decode_printed(bars_bytes, c.form);
+    ASSERT_TRUE(printed.image);
+    EXPECT_EQ(printed.image->width, c.width);
+    EXPECT_EQ(printed.image->height, c.height);
+    if (c.form != PictureForm::sixel) {
+      EXPECT_EQ(printed.width, "40");
+      EXPECT_EQ(printed.height, "13");
+    }
+    // Registers are whole percents.
+    expect_image_matches(*printed.image, c.picture_height, shot,
+                         c.form == PictureForm::sixel ? 3 : 0);
+    EXPECT_EQ(printed.after, "\r\n");
+  }
+}
+
+// The dearest sample (a dithered photograph) in every form, on terminals from none at all to
+// huge: one picture each, of bounded size.
+TEST(TerminalPty, EveryFormIsBoundedAtEveryTerminalSize) {
+  const SampleDir samples("bounds");
+  struct Size {
+    unsigned short columns, rows, cell_width, cell_height;
+  };
+  const Size sizes[] = {{200, 60, 10, 20}, {1000, 1000, 0, 0}, {1000, 1000, 10, 20},
+                        {1, 1, 8, 16},     {0, 0, 0, 0},       {100, 30, 0, 0}};
+  struct Form {
+    const char* choice;
+    PictureForm form;
+    std::size_t most;  // bytes of one picture
+  } forms[] = {
+      {"kitty", PictureForm::kitty, 100 * 1024},
+      {"iterm", PictureForm::iterm, 100 * 1024},
+      {"sixel", PictureForm::sixel, 200 * 1024},
+      // At most 200 columns of about 30 bytes a cell.
+      {"symbols", PictureForm::symbols_truecolor, 1500 * 1024},
+  };
+  for (const auto& form : forms) {
+    for (const auto& size : sizes) {
+      SCOPED_TRACE(std::string(form.choice) + " on " + std::to_string(size.columns) + "x" +
+                   std::to_string(size.rows));
+      testing::RunSetup setup;
+      setup.cwd = samples.path;
+      setup.env = {"LANG=C.UTF-8", "LC_ALL=C.UTF-8", "PATH=/usr/bin:/bin", "TERM=xterm-256color"};
+      setup.terminal = testing::PtySize{size.columns, size.rows, size.cell_width, size.cell_height};
+      const testing::RunResult run = testing::run_zelv(
+          {"--display=terminal", std::string("--terminal=") + form.choice, "PHOTO.SC8"}, setup);
+      EXPECT_EQ(run.exit_code, 0);
+      const std::size_t path = run.out.find("PHOTO.SC8\r\n");
+      ASSERT_NE(path, std::string::npos) << run.out.substr(0, 200);
+      const std::string picture = run.out.substr(path + 11);
+      EXPECT_LE(picture.size(), form.most);
+      if (form.form == PictureForm::symbols_truecolor) {
+        EXPECT_NE(picture.find("2;"), std::string::npos);
+        continue;
+      }
+      const Printed printed = decode_printed(picture, form.form);
+      ASSERT_TRUE(printed.image);
+      EXPECT_EQ(printed.after, "\r\n");
     }
   }
+}
+
+// The kitty question and the device attributes are answered by the test, as a terminal would.
+TEST(TerminalPty, TheTerminalsAnswerChoosesAndIsNeverLeftForTheShell) {
+  const SampleDir samples("ask");
+  struct Case {
+    const char* what;
+    std::string answer;  // empty: none
+    const char* term;
+    std::string printed;
+  } cases[] = {
+      {"kitty", "\x1b_Gi=31;OK\x1b\\\x1b[?62;4;22c", "xterm-256color", "\x1b_Ga=T,f=100"},
+      {"sixel", "\x1b[?62;4;22c", "xterm-256color", "\x1bP0;1;0q"},
+      {"neither", "\x1b[?62;22c", "xterm-256color", "8;2;"},
+      {"garbage", "\x1b_G\x1b[?zzc~~", "foot", "\x1bP0;1;0q"},
+      {"no answer", "", "foot", "\x1bP0;1;0q"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    testing::RunSetup setup;
+    setup.cwd = samples.path;
+    setup.env = {"LANG=C.UTF-8", "LC_ALL=C.UTF-8", "PATH=/usr/bin:/bin",
+                 std::string("TERM=") + c.term};
+    setup.terminal = testing::PtySize{80, 40};
+    // What is left in the terminal's input after zelv ends is read by the shell's next command.
+    testing::Child child = testing::spawn_command(
+        {"/bin/bash", "-c",
+         "\"$0\" \"$@\"; stty -icanon min 0 time 0; echo \"LEFT[$(dd bs=1k count=1 2>/dev/null | "
+         "od -An -tx1 | tr -d ' \\n')]\"",
+         ZELV_BINARY, "--display=terminal", "BARS.SC5"},
+        setup);
+    std::string seen;
+    ASSERT_TRUE(testing::read_until(child, std::string(kTerminalQuestion), seen));
+    if (!c.answer.empty()) {
+      ASSERT_EQ(write(child.input(), c.answer.data(), c.answer.size()), ssize_t(c.answer.size()));
+    }
+    ASSERT_TRUE(testing::read_until(child, "]\r\n", seen)) << seen.substr(0, 300);
+    child.wait();
+    EXPECT_NE(seen.find(c.printed), std::string::npos) << seen.substr(0, 300);
+    EXPECT_NE(seen.find("LEFT[]"), std::string::npos) << seen.substr(seen.rfind("LEFT["));
+  }
+}
+
+// No picture, and not one escape sequence, where the terminal cannot draw; the console gets the
+// shapes its font has.
+TEST(TerminalPty, TerminalsThatCannotDrawGetText) {
+  const SampleDir samples("text");
+  for (const char* term : {"TERM=dumb", "TERM=vt100", "TERM="}) {
+    SCOPED_TRACE(term);
+    const testing::RunResult run =
+        run_on_terminal(samples.path, {"--display=terminal", "BARS.SC5", "CARD.SC7"},
+                        {"LANG=C.UTF-8", "LC_ALL=C.UTF-8", "PATH=/usr/bin:/bin", term}, 80, 24);
+    EXPECT_EQ(run.exit_code, 0);
+    EXPECT_NE(run.out.find("CARD.SC7"), std::string::npos);
+    EXPECT_EQ(run.out.find('\x1b'), std::string::npos) << run.out.substr(0, 200);
+  }
+  const testing::RunResult run = run_on_terminal(
+      samples.path, {"--display=terminal", "PHOTO.SC8"},
+      {"LANG=C.UTF-8", "LC_ALL=C.UTF-8", "PATH=/usr/bin:/bin", "TERM=linux"}, 80, 24);
+  std::size_t symbols = 0;
+  for (std::size_t i = 0; i < run.out.size(); ++i) {
+    const auto lead = static_cast<unsigned char>(run.out[i]);
+    if (lead < 0x80) continue;
+    const std::string symbol = run.out.substr(i, lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2);
+    i += symbol.size() - 1;
+    ++symbols;
+    EXPECT_TRUE(symbol == "\u2588" || symbol == "\u2580" || symbol == "\u2584" ||
+                symbol == "\u258c" || symbol == "\u2590")
+        << "no glyph on the console: " << ::testing::PrintToString(symbol);
+  }
+  EXPECT_GT(symbols, 0u);
+  EXPECT_EQ(run.out.find("\x1b[38;5;"), std::string::npos);
 }
 
 TEST(TerminalPty, EntriesWithNothingDrawnPrintOnlyTheirLines) {
@@ -493,6 +844,90 @@ TEST(TerminalTmux, PicturesBelowThePathsInTheColoursOfTheSnapshots) {
 
 bool contains(const std::string& text, const std::string& part) {
   return text.find(part) != std::string::npos;
+}
+
+// tmux shows no kitty or iTerm2 pictures, and sixels only when built for them; what zelv
+// wrote to the pane is taken as it came, by tmux's pipe-pane.
+TEST(TerminalTmux, PixelFormsWrittenToThePaneMatchTheSnapshot) {
+  struct Case {
+    const char* choice;
+    PictureForm form;
+    int width, height, picture_height;
+  } cases[] = {
+      // 100x40 cells of no known size: 8x16 assumed; the whole screen in 80x25 cells.
+      {"kitty", PictureForm::kitty, 640, 400, 400},
+      {"iterm", PictureForm::iterm, 640, 400, 400},
+      // tmux reports its cells' pixels: the sixels' scale follows them.
+      {"sixel", PictureForm::sixel, 0, 0, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.choice);
+    const SampleDir samples("pane");
+    const fs::path& dir = samples.path;
+    Tmux tmux(
+        dir,
+        std::string(
+            "export TERM=tmux-256color\ntmux pipe-pane -o \"cat > '$PWD/pane.bin'\"\n\"" ZELV_BINARY
+            "\" --display=terminal --snapshot=shots --terminal=") +
+            c.choice + " BARS.SC5\necho \"rc=$?\"");
+    ASSERT_TRUE(tmux.wait_for("END"));
+    const auto plain = split_lines(tmux.capture());
+    EXPECT_LT(line_of(plain, "BARS.SC5"), line_of(plain, "rc=0")) << tmux.capture();
+    // tmux hands the pane's output to the pipe as it goes: wait for the end to arrive there.
+    std::string bytes;
+    for (int tries = 0; tries < 400 && bytes.find("rc=") == std::string::npos; ++tries) {
+      std::this_thread::sleep_for(50ms);
+      std::ifstream in(dir / "pane.bin", std::ios::binary);
+      bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    const std::size_t path = bytes.find("BARS.SC5\r\n");
+    ASSERT_NE(path, std::string::npos);
+    const Printed printed = decode_printed(bytes.substr(path), c.form);
+    ASSERT_TRUE(printed.image);
+    const int picture_height =
+        c.picture_height ? c.picture_height : printed.image->width * kScreenHeight / kScreenWidth;
+    EXPECT_EQ(printed.image->width, c.width ? c.width : printed.image->width);
+    EXPECT_EQ(printed.image->height, c.height ? c.height : printed.image->height);
+    EXPECT_GE(printed.image->height, picture_height);
+    if (c.form != PictureForm::sixel) {
+      EXPECT_EQ(printed.width, "80");
+      EXPECT_EQ(printed.height, "25");
+    }
+    expect_image_matches(*printed.image, picture_height,
+                         Snapshot::read(dir / "shots" / "0001-BARS.SC5.png"),
+                         c.form == PictureForm::sixel ? 3 : 0);
+    EXPECT_TRUE(printed.after.starts_with("\r\n"));
+  }
+}
+
+// While /k waits, the path and the message lines are on screen above the picture, and a line
+// is left below it.
+TEST(TerminalTmux, TheNameStaysOnScreenWhileTheKeyIsAwaited) {
+  for (const char* form : {"symbols", "auto"}) {
+    SCOPED_TRACE(form);
+    const SampleDir samples("name");
+    constexpr int kRows = 20;
+    Tmux tmux(samples.path,
+              std::string("export TERM=tmux-256color COLORTERM=truecolor\nclear\n\"" ZELV_BINARY
+                          "\" --display=terminal /k --terminal=") +
+                  form + " CARD.SC7\necho \"rc=$?\"",
+              100, kRows);
+    ASSERT_TRUE(tmux.wait_for("CARD.SC7"));
+    std::this_thread::sleep_for(700ms);
+    const auto lines = split_lines(tmux.capture());
+    ASSERT_GE(lines.size(), std::size_t{kRows});
+    const std::size_t top = lines.size() - kRows;
+    const std::size_t name = line_of(lines, "CARD.SC7");
+    EXPECT_GE(name, top) << tmux.capture();
+    // CARD.PL7 is missing: the message about it is the entry's second line.
+    EXPECT_LT(name + 1, lines.size());
+    const auto cells = parse_capture(tmux.capture(true));
+    ASSERT_EQ(cells.size(), lines.size());
+    // The picture is narrower than the pane, bound by its height.
+    EXPECT_GT(cells[name + 2].size(), std::size_t{20}) << tmux.capture();
+    tmux.keys("x");
+    ASSERT_TRUE(tmux.wait_for("rc=0"));
+  }
 }
 
 TEST(TerminalTmux, SpaceCutsAPictureShortAndWhatWasDrawnIsShown) {

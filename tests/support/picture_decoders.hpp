@@ -7,12 +7,14 @@
 #include <cctype>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <optional>
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "support/png_read.hpp"
@@ -99,11 +101,61 @@ inline std::string base64_decode(std::string_view text) {
   return out;
 }
 
-// The kitty graphics commands in `bytes`: the first one's keys and the whole RGBA payload.
+// A PNG in memory as colours.
+inline std::optional<Image> decode_png_bytes(const std::string& bytes) {
+  struct Reader {
+    const std::string* bytes;
+    std::size_t at = 0;
+  } reader{&bytes};
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  DecodedPng out;
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_read_struct(&png, &info, nullptr);
+    return std::nullopt;
+  }
+  png_set_read_fn(png, &reader, [](png_structp p, png_bytep data, png_size_t length) {
+    auto* r = static_cast<Reader*>(png_get_io_ptr(p));
+    if (r->at + length > r->bytes->size()) png_error(p, "short");
+    std::memcpy(data, r->bytes->data() + r->at, length);
+    r->at += length;
+  });
+  png_read_info(png, info);
+  out.width = png_get_image_width(png, info);
+  out.height = png_get_image_height(png, info);
+  png_colorp colours = nullptr;
+  int count = 0;
+  if (png_get_color_type(png, info) != PNG_COLOR_TYPE_PALETTE ||
+      !png_get_PLTE(png, info, &colours, &count)) {
+    png_destroy_read_struct(&png, &info, nullptr);
+    return std::nullopt;
+  }
+  for (int i = 0; i < count; ++i)
+    out.palette.push_back({colours[i].red, colours[i].green, colours[i].blue});
+  if (png_get_bit_depth(png, info) < 8) png_set_packing(png);
+  out.indices.resize(static_cast<std::size_t>(out.width) * out.height);
+  std::vector<png_bytep> rows(out.height);
+  for (std::uint32_t y = 0; y < out.height; ++y) rows[y] = &out.indices[y * out.width];
+  png_read_image(png, rows.data());
+  png_destroy_read_struct(&png, &info, nullptr);
+  Image image;
+  image.width = static_cast<int>(out.width);
+  image.height = static_cast<int>(out.height);
+  for (std::uint8_t index : out.indices) {
+    if (index >= out.palette.size()) return std::nullopt;
+    const auto& c = out.palette[index];
+    image.pixels.push_back(Colour{c[0], c[1], c[2]});
+  }
+  return image;
+}
+
+// The kitty graphics commands in `bytes`: the first one's keys and the whole PNG payload
+// (f=100) or RGBA payload (s x v pixels). `chunks` lists each command's payload size and m key.
 struct KittyImage {
   std::map<std::string, std::string> keys;
   Image image;
   std::string sequence;  // from the first command's start to the last one's end
+  std::vector<std::pair<std::size_t, std::string>> chunks;
 };
 
 inline std::optional<KittyImage> decode_kitty(const std::string& bytes) {
@@ -119,19 +171,27 @@ inline std::optional<KittyImage> decode_kitty(const std::string& bytes) {
     if (stop == std::string::npos) return std::nullopt;
     const std::string command = bytes.substr(pos + 3, stop - pos - 3);
     const std::size_t semicolon = command.find(';');
-    if (first) {
-      std::stringstream keys(command.substr(0, semicolon));
-      for (std::string kv; std::getline(keys, kv, ',');) {
-        const auto eq = kv.find('=');
-        out.keys[kv.substr(0, eq)] = kv.substr(eq + 1);
-      }
-      first = false;
+    std::map<std::string, std::string> keys;
+    std::stringstream in(command.substr(0, semicolon));
+    for (std::string kv; std::getline(in, kv, ',');) {
+      const auto eq = kv.find('=');
+      keys[kv.substr(0, eq)] = eq == std::string::npos ? "" : kv.substr(eq + 1);
     }
-    if (semicolon != std::string::npos) payload += base64_decode(command.substr(semicolon + 1));
+    if (first) out.keys = keys;
+    first = false;
+    const std::string data = semicolon == std::string::npos ? "" : command.substr(semicolon + 1);
+    out.chunks.emplace_back(data.size(), keys["m"]);
+    payload += base64_decode(data);
     end = stop + 2;
     pos = bytes.find("\x1b_G", end);
   }
   out.sequence = bytes.substr(start, end - start);
+  if (out.keys["f"] == "100") {
+    auto image = decode_png_bytes(payload);
+    if (!image) return std::nullopt;
+    out.image = std::move(*image);
+    return out;
+  }
   out.image.width = std::stoi(out.keys["s"]);
   out.image.height = std::stoi(out.keys["v"]);
   if (payload.size() != std::size_t(out.image.width) * out.image.height * 4) return std::nullopt;
@@ -142,6 +202,35 @@ inline std::optional<KittyImage> decode_kitty(const std::string& bytes) {
     else
       out.image.pixels.push_back(Colour{byte(0), byte(1), byte(2)});
   }
+  return out;
+}
+
+// An iTerm2 inline file: its arguments and the PNG it carries.
+struct ItermImage {
+  std::map<std::string, std::string> arguments;
+  Image image;
+  std::string sequence;
+};
+
+inline std::optional<ItermImage> decode_iterm(const std::string& bytes) {
+  const std::string intro = "\x1b]1337;File=";
+  const std::size_t start = bytes.find(intro);
+  if (start == std::string::npos) return std::nullopt;
+  const std::size_t colon = bytes.find(':', start);
+  const std::size_t bell = bytes.find('\a', start);
+  if (colon == std::string::npos || bell == std::string::npos || bell < colon) return std::nullopt;
+  ItermImage out;
+  out.sequence = bytes.substr(start, bell + 1 - start);
+  std::stringstream in(bytes.substr(start + intro.size(), colon - start - intro.size()));
+  for (std::string kv; std::getline(in, kv, ';');) {
+    const auto eq = kv.find('=');
+    out.arguments[kv.substr(0, eq)] = eq == std::string::npos ? "" : kv.substr(eq + 1);
+  }
+  const std::string png = base64_decode(bytes.substr(colon + 1, bell - colon - 1));
+  if (std::to_string(png.size()) != out.arguments["size"]) return std::nullopt;
+  auto image = decode_png_bytes(png);
+  if (!image) return std::nullopt;
+  out.image = std::move(*image);
   return out;
 }
 

@@ -199,6 +199,9 @@ inline Child spawn_command(std::vector<std::string> argv_storage, const RunSetup
     posix_spawn_file_actions_adddup2(&actions, out_pipe[1], 1);
     posix_spawn_file_actions_adddup2(&actions, err_pipe[1], 2);
     child_ends = {in_pipe[0], out_pipe[1], err_pipe[1]};
+    // A session of its own here too: with no controlling terminal, a run started from a
+    // developer's terminal cannot read its keys from there (/dev/tty).
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
     child.input_ = in_pipe[1];
     child.output_ = out_pipe[0];
     child.error_ = err_pipe[0];

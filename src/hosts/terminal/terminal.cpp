@@ -3,13 +3,17 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <span>
+#include <string>
 
 #include "files/file_io.hpp"
 #include "hosts/stdin_keys.hpp"
 #include "hosts/terminal/terminal_picture.hpp"
+#include "hosts/terminal/terminal_query.hpp"
+#include "hosts/terminal_choice.hpp"
 
 extern char** environ;
 
@@ -31,16 +35,40 @@ TerminalSize terminal_size(int fd) {
   return size;
 }
 
+// The terminal lines the entry's text takes (its path and messages), long ones folded.
+int text_lines(const screen::TextScreen& text, int columns) {
+  int lines = 0, blank_rows = 0;
+  for (int row = 0; row < screen::kTextRows; ++row) {
+    if (text.row_blank(row)) {
+      ++blank_rows;
+      continue;
+    }
+    int width = screen::kTextColumns;
+    while (width > 0 && text.cell(width - 1, row).part == screen::TextScreen::CellPart::blank)
+      --width;
+    lines += blank_rows + std::max((width + columns - 1) / std::max(columns, 1), 1);
+    blank_rows = 0;
+  }
+  return std::max(lines, 1);
+}
+
 // The terminal is the text screen: the program's lines scroll by as usual, and each picture
 // is printed inline below them.
 class TerminalFrontEnd final : public FrontEnd {
  public:
-  TerminalFrontEnd() : picture_(environ) {}
+  TerminalFrontEnd()
+      : picture_(environ, terminal_choice(), [this] { return ask_terminal(typed_); }) {}
 
   void entry_started(std::string_view) override { unshown_ = true; }
 
-  bool key_waiting(const ScreenModel&) override { return keys_.key_waiting(); }
-  std::optional<std::uint8_t> read_key(const ScreenModel&) override { return keys_.read_key(); }
+  // Keys typed before the terminal answered come first.
+  bool key_waiting(const ScreenModel&) override { return !typed_.empty() || keys_.key_waiting(); }
+  std::optional<std::uint8_t> read_key(const ScreenModel&) override {
+    if (typed_.empty()) return keys_.read_key();
+    const auto key = static_cast<std::uint8_t>(typed_.front());
+    typed_.erase(0, 1);
+    return key;
+  }
 
   void picture_complete(const ScreenModel& screen) override { show(screen); }
   // The lines are already in the terminal; a black picture would say nothing more.
@@ -50,20 +78,25 @@ class TerminalFrontEnd final : public FrontEnd {
 
  private:
   void show(const ScreenModel& screen) {
+    unshown_ = false;
+    if (picture_.form() == PictureForm::none) return;
     std::fflush(stdout);
     std::fflush(stderr);
-    const std::string bytes =
-        picture_.render(screen, picture_layout(terminal_size(STDOUT_FILENO), picture_.form()));
+    const TerminalSize size = terminal_size(STDOUT_FILENO);
+    const std::string bytes = picture_.render(
+        screen,
+        // The line a wait's bell ends is below the picture too.
+        picture_layout(size, picture_.form(), text_lines(screen.text, size.columns) + 1));
     // A picture cut short leaves the terminal inside an escape sequence, so a signal must not
     // stop the write; a terminal that refuses it has nothing left to show anyway.
     files::write_all(STDOUT_FILENO,
                      std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
-    unshown_ = false;
   }
   void show_unshown(const ScreenModel& screen) {
     if (unshown_) show(screen);
   }
   StdinKeys keys_;
+  std::string typed_;
   TerminalPicture picture_;
   bool unshown_ = false;
 };

@@ -3,7 +3,12 @@
 #include <chafa.h>
 
 #include <algorithm>
+#include <array>
 #include <vector>
+
+#include "hosts/png.hpp"
+#include "hosts/terminal/terminal_detect.hpp"
+#include "screen/composite.hpp"
 
 namespace zelv::hosts {
 
@@ -15,33 +20,63 @@ using screen::ScreenModel;
 using screen::to_8bit;
 namespace {
 
-// A cell of twice its width in height, when the terminal does not say.
-constexpr int kDefaultCellWidth = 10;
-constexpr int kDefaultCellHeight = 20;
+constexpr int kSixelBand = 6;
+constexpr std::size_t kSixelBudget = 200 * 1024;
+// Beyond this the picture shrinks no more: it is a pixel.
+constexpr int kMostDivisor = kScreenHeight;
+// Past 4 a dithered screen shrinks by a few bytes for twice the time.
+constexpr int kPngLevel = 4;
 
 int rounded_div(long numerator, long denominator) {
   return static_cast<int>((2 * numerator + denominator) / (2 * denominator));
 }
 
-std::string_view env_value(char** envp, std::string_view name) {
-  for (char** entry = envp; entry && *entry; ++entry) {
-    const std::string_view text(*entry);
-    if (text.size() > name.size() && text.starts_with(name) && text[name.size()] == '=')
-      return text.substr(name.size() + 1);
-  }
-  return {};
+int ceil_div(long numerator, long denominator) {
+  return static_cast<int>((numerator + denominator - 1) / denominator);
 }
 
-PictureForm best_form(const ChafaTermInfo* info) {
-  // Asking for kitty or sixel where the detected terminal lacks them prints nothing at all.
-  if (chafa_term_info_have_seq(info, CHAFA_TERM_SEQ_BEGIN_KITTY_IMMEDIATE_IMAGE_V1))
-    return PictureForm::kitty;
-  if (chafa_term_info_have_seq(info, CHAFA_TERM_SEQ_BEGIN_SIXELS)) return PictureForm::sixel;
+PictureForm symbol_form(const ChafaTermInfo* info) {
   if (chafa_term_info_have_seq(info, CHAFA_TERM_SEQ_SET_COLOR_FGBG_DIRECT))
     return PictureForm::symbols_truecolor;
   if (chafa_term_info_have_seq(info, CHAFA_TERM_SEQ_SET_COLOR_FGBG_256))
     return PictureForm::symbols_256;
   return PictureForm::symbols_16;
+}
+
+PictureForm best_form(const ChafaTermInfo* info) {
+  if (chafa_term_info_have_seq(info, CHAFA_TERM_SEQ_BEGIN_KITTY_IMMEDIATE_IMAGE_V1))
+    return PictureForm::kitty;
+  if (chafa_term_info_have_seq(info, CHAFA_TERM_SEQ_BEGIN_SIXELS)) return PictureForm::sixel;
+  return symbol_form(info);
+}
+
+PictureForm choose_form(char** envp, TerminalChoice choice, const ChafaTermInfo* info,
+                        const AskTerminal& ask) {
+  const EnvironmentSays says = environment_says(envp);
+  const PictureForm symbols = says.form == PictureForm::symbols_16 || !says.colour
+                                  ? PictureForm::symbols_16
+                                  : symbol_form(info);
+  switch (choice) {
+    case TerminalChoice::kitty:
+      return PictureForm::kitty;
+    case TerminalChoice::sixel:
+      return PictureForm::sixel;
+    case TerminalChoice::iterm:
+      return PictureForm::iterm;
+    case TerminalChoice::symbols:
+      return symbols;
+    case TerminalChoice::automatic:
+      break;
+  }
+  if (says.form) return *says.form;
+  if (ask) {
+    const std::optional<TerminalAnswer> answer = ask();
+    if (answer && answer->kitty) return PictureForm::kitty;
+    if (answer && answer->sixel) return PictureForm::sixel;
+    if (answer && answer->answered) return symbols;
+  }
+  // Nothing came back: the terminal database's word for the terminal type.
+  return best_form(info);
 }
 
 ChafaCanvasMode canvas_mode(PictureForm form) {
@@ -56,14 +91,15 @@ ChafaCanvasMode canvas_mode(PictureForm form) {
   }
 }
 
-ChafaPixelMode pixel_mode(PictureForm form) {
-  switch (form) {
-    case PictureForm::kitty:
-      return CHAFA_PIXEL_MODE_KITTY;
-    case PictureForm::sixel:
-      return CHAFA_PIXEL_MODE_SIXELS;
-    default:
-      return CHAFA_PIXEL_MODE_SYMBOLS;
+PictureLayout symbol_layout(PictureLayout layout, int columns, int free_rows) {
+  const int ch = layout.cell_height;
+  for (int c = std::min(columns, kMostSymbolColumns);; --c) {
+    layout.columns = c;
+    layout.picture_width = c * layout.cell_width;
+    layout.picture_height =
+        std::max(rounded_div(long{layout.picture_width} * kScreenHeight, kScreenWidth), 1);
+    layout.rows = ceil_div(layout.picture_height, ch);
+    if (layout.rows <= free_rows || c == 1) return layout;
   }
 }
 
@@ -73,6 +109,8 @@ std::string_view picture_form_name(PictureForm form) {
   switch (form) {
     case PictureForm::kitty:
       return "kitty";
+    case PictureForm::iterm:
+      return "iterm";
     case PictureForm::sixel:
       return "sixel";
     case PictureForm::symbols_truecolor:
@@ -81,30 +119,51 @@ std::string_view picture_form_name(PictureForm form) {
       return "symbols, 256 colours";
     case PictureForm::symbols_16:
       return "symbols, 16 colours";
+    case PictureForm::none:
+      return "none";
   }
   return "?";
 }
 
-PictureLayout picture_layout(const TerminalSize& size, PictureForm form) {
+bool shows_pixels(PictureForm form) {
+  return form == PictureForm::kitty || form == PictureForm::iterm || form == PictureForm::sixel;
+}
+
+PictureLayout picture_layout(const TerminalSize& size, PictureForm form, int text_lines) {
   PictureLayout layout;
-  layout.cell_width = kDefaultCellWidth;
-  layout.cell_height = kDefaultCellHeight;
-  if (size.columns > 0 && size.rows > 0 && size.width_pixels >= size.columns &&
-      size.height_pixels >= size.rows) {
-    layout.cell_width = size.width_pixels / size.columns;
-    layout.cell_height = size.height_pixels / size.rows;
+  const int columns = std::max(size.columns, 1);
+  const int rows = std::max(size.rows, 1);
+  const bool reported = size.width_pixels >= columns && size.height_pixels >= rows;
+  layout.cell_width = reported ? size.width_pixels / columns : kAssumedCellWidth;
+  layout.cell_height = reported ? size.height_pixels / rows : kAssumedCellHeight;
+  const int free_rows = std::max(rows - std::max(text_lines, 0) - 1, 1);
+  if (!shows_pixels(form)) return symbol_layout(layout, columns, free_rows);
+
+  const int cw = layout.cell_width, ch = layout.cell_height;
+  const auto rows_for = [&](int height) {
+    int needed = ceil_div(height, ch);
+    while (form == PictureForm::sixel && needed * ch / kSixelBand * kSixelBand < height) ++needed;
+    return needed;
+  };
+  const auto fits = [&](PixelScale scale) {
+    return scale.of(kScreenWidth) <= long{columns} * cw &&
+           rows_for(scale.of(kScreenHeight)) <= free_rows;
+  };
+  PixelScale scale{reported ? kMostScale : kMostScaleAssumed, 1};
+  while (scale.times > 1 && !fits(scale)) --scale.times;
+  while (scale.divided_by < kMostDivisor && !fits(scale)) ++scale.divided_by;
+  layout.scale = scale;
+  layout.picture_width = scale.of(kScreenWidth);
+  layout.picture_height = scale.of(kScreenHeight);
+  if (form == PictureForm::sixel) {
+    layout.columns = std::min(ceil_div(layout.picture_width, cw), columns);
+    layout.rows = rows_for(layout.picture_height);
+  } else {
+    // The terminal scales the picture to the cells it is given.
+    layout.columns = std::clamp(rounded_div(layout.picture_width, cw), 1, columns);
+    layout.rows = std::clamp(rounded_div(layout.picture_height, ch), 1, free_rows);
   }
-  const int ch = layout.cell_height;
-  const int max_rows = std::max(size.rows - 1, 1);
-  for (int columns = std::max(size.columns, 1);; --columns) {
-    layout.columns = columns;
-    layout.picture_height =
-        std::max(rounded_div(long{columns} * layout.cell_width * kScreenHeight, kScreenWidth), 1);
-    layout.rows = (layout.picture_height + ch - 1) / ch;
-    while (form == PictureForm::sixel && layout.rows * ch / 6 * 6 < layout.picture_height)
-      ++layout.rows;
-    if (layout.rows <= max_rows || columns == 1) return layout;
-  }
+  return layout;
 }
 
 struct TerminalPicture::Chafa {
@@ -116,7 +175,13 @@ struct TerminalPicture::Chafa {
   }
 };
 
-TerminalPicture::TerminalPicture(char** envp) : chafa_(std::make_unique<Chafa>()) {
+struct TerminalPicture::Encoders {
+  PngEncoder png{kPngLevel};
+  std::vector<std::uint8_t> composed = std::vector<std::uint8_t>(kPixelCount);
+};
+
+TerminalPicture::TerminalPicture(char** envp, TerminalChoice choice, const AskTerminal& ask)
+    : chafa_(std::make_unique<Chafa>()), encoders_(std::make_unique<Encoders>()) {
   ChafaTermDb* db = chafa_term_db_get_default();
   chafa_->info = chafa_term_db_detect(db, envp);
   // The terminal's own word for true colour; chafa heeds it for some terminal types only
@@ -130,14 +195,18 @@ TerminalPicture::TerminalPicture(char** envp) : chafa_(std::make_unique<Chafa>()
     chafa_term_info_supplement(chafa_->info, direct);
     chafa_term_info_unref(direct);
   }
-  form_ = best_form(chafa_->info);
+  form_ = choose_form(envp, choice, chafa_->info, ask);
   chafa_->symbols = chafa_symbol_map_new();
-  // Wide symbols take two columns and inverted ones swap the colours of a cell: both leave
-  // the rows misaligned in some terminals.
+  // The console's font has the blocks and halves, none of the finer shapes. Elsewhere wide
+  // symbols take two columns and inverted ones swap the colours of a cell: both leave the rows
+  // misaligned in some terminals.
+  const bool console = form_ == PictureForm::symbols_16;
   chafa_symbol_map_add_by_tags(
       chafa_->symbols,
-      static_cast<ChafaSymbolTags>(CHAFA_SYMBOL_TAG_BLOCK | CHAFA_SYMBOL_TAG_BORDER |
-                                   CHAFA_SYMBOL_TAG_SPACE | CHAFA_SYMBOL_TAG_SEXTANT));
+      console ? static_cast<ChafaSymbolTags>(CHAFA_SYMBOL_TAG_SPACE | CHAFA_SYMBOL_TAG_SOLID |
+                                             CHAFA_SYMBOL_TAG_HALF)
+              : static_cast<ChafaSymbolTags>(CHAFA_SYMBOL_TAG_BLOCK | CHAFA_SYMBOL_TAG_BORDER |
+                                             CHAFA_SYMBOL_TAG_SPACE | CHAFA_SYMBOL_TAG_SEXTANT));
   chafa_symbol_map_remove_by_tags(
       chafa_->symbols,
       static_cast<ChafaSymbolTags>(CHAFA_SYMBOL_TAG_WIDE | CHAFA_SYMBOL_TAG_INVERTED));
@@ -145,7 +214,40 @@ TerminalPicture::TerminalPicture(char** envp) : chafa_(std::make_unique<Chafa>()
 
 TerminalPicture::~TerminalPicture() = default;
 
-std::string TerminalPicture::render(const ScreenModel& screen, const PictureLayout& layout) const {
+std::string TerminalPicture::render(const ScreenModel& screen, const PictureLayout& layout) {
+  if (form_ == PictureForm::none) return {};
+  if (!shows_pixels(form_)) return render_symbols(screen, layout);
+  const auto composed =
+      std::span<std::uint8_t, kPixelCount>(encoders_->composed.data(), kPixelCount);
+  screen::compose_screen(screen, nullptr, composed);
+  const auto all = screen::composed_palette(screen.palette);
+  std::array<PngColour, 16> palette;
+  std::copy_n(all.begin(), palette.size(), palette.begin());
+  std::string bytes;
+  if (form_ == PictureForm::sixel) {
+    // A dithered screen at twice its size is several times the bytes of a flat one: over a slow
+    // link the smaller scale is the better picture.
+    PixelScale scale = layout.scale;
+    for (;;) {
+      const int height = scale.of(kScreenHeight);
+      int rows = ceil_div(height, layout.cell_height);
+      while (rows * layout.cell_height / kSixelBand * kSixelBand < height) ++rows;
+      bytes = sixel_image(composed, palette, scale,
+                          rows * layout.cell_height / kSixelBand * kSixelBand);
+      if (bytes.size() <= kSixelBudget || scale.times == 1) break;
+      --scale.times;
+    }
+  } else {
+    const auto png = encoders_->png.encode(composed, kScreenWidth, kScreenHeight, palette);
+    bytes = form_ == PictureForm::kitty ? kitty_image(png, layout.columns, layout.rows)
+                                        : iterm_image(png, layout.columns, layout.rows);
+  }
+  bytes += '\n';
+  return bytes;
+}
+
+std::string TerminalPicture::render_symbols(const ScreenModel& screen,
+                                            const PictureLayout& layout) {
   std::array<std::array<std::uint8_t, 3>, 16> colours;
   for (std::size_t i = 0; i < colours.size(); ++i) {
     const Rgb4& entry = screen.palette[i];
@@ -153,8 +255,7 @@ std::string TerminalPicture::render(const ScreenModel& screen, const PictureLayo
   }
   // The canvas is whole cells high; the screen fills its top at its own aspect and the rows
   // below it are clear, so chafa's scaling to the canvas keeps the pixels square.
-  int canvas_height = layout.rows * layout.cell_height;
-  if (form_ == PictureForm::sixel) canvas_height = canvas_height / 6 * 6;
+  const int canvas_height = layout.rows * layout.cell_height;
   const int source_height = std::max(
       rounded_div(long{kScreenHeight} * canvas_height, layout.picture_height), kScreenHeight);
   std::vector<std::uint8_t> rgba(std::size_t{kScreenWidth} * source_height * 4, 0);
@@ -169,7 +270,7 @@ std::string TerminalPicture::render(const ScreenModel& screen, const PictureLayo
   ChafaCanvasConfig* config = chafa_canvas_config_new();
   chafa_canvas_config_set_geometry(config, layout.columns, layout.rows);
   chafa_canvas_config_set_cell_geometry(config, layout.cell_width, layout.cell_height);
-  chafa_canvas_config_set_pixel_mode(config, pixel_mode(form_));
+  chafa_canvas_config_set_pixel_mode(config, CHAFA_PIXEL_MODE_SYMBOLS);
   chafa_canvas_config_set_canvas_mode(config, canvas_mode(form_));
   chafa_canvas_config_set_symbol_map(config, chafa_->symbols);
   // The screen's own colours as they are: no contrast boost, no dither over flat areas.
@@ -185,12 +286,10 @@ std::string TerminalPicture::render(const ScreenModel& screen, const PictureLayo
   g_string_free(printed, TRUE);
   chafa_canvas_unref(canvas);
 
-  if (form_ != PictureForm::kitty && form_ != PictureForm::sixel) {
-    // The next line the program prints must not take the last cell's colours.
-    gchar reset[CHAFA_TERM_SEQ_LENGTH_MAX];
-    const gchar* end = chafa_term_info_emit_reset_attributes(chafa_->info, reset);
-    bytes.append(reset, static_cast<std::size_t>(end - reset));
-  }
+  // The next line the program prints must not take the last cell's colours.
+  gchar reset[CHAFA_TERM_SEQ_LENGTH_MAX];
+  const gchar* end = chafa_term_info_emit_reset_attributes(chafa_->info, reset);
+  bytes.append(reset, static_cast<std::size_t>(end - reset));
   bytes += '\n';
   return bytes;
 }

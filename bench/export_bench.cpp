@@ -1,0 +1,57 @@
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string>
+
+#include "bench_support.hpp"
+#include "hosts/png.hpp"
+#include "render/picture.hpp"
+#include "sample_dumps.hpp"
+
+namespace {
+
+using zelv::ScreenKind;
+
+// One export of a picture as a worker makes it: the picture from the loaded dump, then the PNG
+// by the encoder kept from the last one. The palette kinds take the SCREEN 8 photograph's bytes,
+// as noisy as 16 colours get, the hard case for deflate.
+void BM_Export(benchmark::State& state, ScreenKind kind, const std::string& name) {
+  const auto bytes = kind == ScreenKind::screen12 ? zelv::samples::screen12_photo(2)
+                                                  : zelv::samples::screen8_photo(1);
+  const auto buffer = zelv::bench::loaded(name, bytes);
+  zelv::hosts::PngEncoder encoder;
+  zelv::hosts::PngImage image;
+  std::size_t written = 0;
+  for (auto _ : state) {
+    const zelv::render::PictureShape shape = zelv::render::picture_shape(kind, *buffer);
+    image.width = shape.width;
+    image.height = shape.height;
+    image.bit_depth = shape.bits_per_pixel == 4 ? 4 : 8;
+    image.type = shape.bits_per_pixel == 24 ? zelv::hosts::PngColourType::rgb
+                                            : zelv::hosts::PngColourType::indexed;
+    image.rows.resize(shape.bytes());
+    zelv::render::picture_rows(kind, *buffer, image.rows);
+    if (kind == ScreenKind::screen8) {
+      const auto& colours = zelv::render::screen8_colours();
+      image.palette.assign(colours.begin(), colours.end());
+    } else if (kind != ScreenKind::screen12) {
+      const std::uint8_t levels[48] = {};
+      const auto colours = zelv::render::palette_colours(levels);
+      image.palette.assign(colours.begin(), colours.end());
+    }
+    written = encoder.encode(image).size();
+    benchmark::DoNotOptimize(written);
+  }
+  state.counters["png_bytes"] = static_cast<double>(written);
+}
+
+BENCHMARK_CAPTURE(BM_Export, screen5, ScreenKind::screen5, "NOISE.SC5")
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_Export, screen7, ScreenKind::screen7, "NOISE.SC7")
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_Export, screen8, ScreenKind::screen8, "PHOTO.SC8")
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_Export, screen12, ScreenKind::screen12, "PHOTO.SCC")
+    ->Unit(benchmark::kMicrosecond);
+
+}  // namespace

@@ -1,0 +1,104 @@
+#include "hosts/export.hpp"
+
+#include <pthread.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <ctime>
+#include <new>
+#include <utility>
+
+#include "files/file_io.hpp"
+
+namespace zelv::hosts {
+namespace {
+
+constexpr std::string_view kSuffix = ".png";
+
+// A reader that went away must fail this write with EPIPE, not end the run by its signal; a
+// signal raised by the write is taken back before it is unblocked.
+files::IoError write_to_stdout(std::span<const std::uint8_t> bytes) {
+  sigset_t pipe_signal, before;
+  sigemptyset(&pipe_signal);
+  sigaddset(&pipe_signal, SIGPIPE);
+  pthread_sigmask(SIG_BLOCK, &pipe_signal, &before);
+  sigset_t pending;
+  sigpending(&pending);
+  const bool was_pending = sigismember(&pending, SIGPIPE) == 1;
+  const files::IoError error = files::write_all(STDOUT_FILENO, bytes);
+  if (error.errno_value == EPIPE && !was_pending) {
+    const timespec no_wait{0, 0};
+    while (sigtimedwait(&pipe_signal, nullptr, &no_wait) < 0 && errno == EINTR) {
+    }
+  }
+  pthread_sigmask(SIG_SETMASK, &before, nullptr);
+  return error;
+}
+
+}  // namespace
+
+ExportWriter::ExportWriter(std::string target, PngFileWriter* shared)
+    : target_(std::move(target)), files_(shared) {
+  // One picture to standard output is written in the loop's own thread, in order.
+  if (files_ == nullptr) {
+    own_files_ =
+        std::make_unique<PngFileWriter>(to_stdout() ? 0 : PngFileWriter::default_workers());
+    files_ = own_files_.get();
+  }
+}
+
+bool ExportWriter::prepare(std::string& error) const {
+  if (!to_stdout()) return prepare_directory(target_, error);
+  if (isatty(STDOUT_FILENO) != 1) return true;
+  error = "standard output is a terminal";
+  return false;
+}
+
+std::string ExportWriter::path_for(std::string_view name) {
+  std::string path = target_;
+  if (!path.empty() && path.back() != '/') path += '/';
+  const std::size_t directory_bytes = path.size();
+  path.append(fitted_name(name, kSuffix.size())).append(kSuffix);
+  for (int n = 2; !taken_.insert(path).second; ++n) {
+    std::string tail(1, '~');
+    tail.append(std::to_string(n)).append(kSuffix);
+    path.resize(directory_bytes);
+    path.append(fitted_name(name, tail.size())).append(tail);
+  }
+  return path;
+}
+
+std::unique_ptr<PngFile> ExportWriter::blank() { return files_->blank(); }
+
+void ExportWriter::submit(std::string_view name, std::unique_ptr<PngFile> file) {
+  ++submitted_;
+  if (!to_stdout()) {
+    file->path = path_for(name);
+    return files_->submit(std::move(file));
+  }
+  write_stdout(file->image);
+}
+
+void ExportWriter::write_stdout(const PngImage& image) {
+  files::IoError error{files::IoStatus::write_failed, EBADF};
+  if (!stdout_closed_) {
+    try {
+      PngEncoder encoder;
+      error = write_to_stdout(encoder.encode(image));
+    } catch (const std::bad_alloc&) {
+      error = {files::IoStatus::write_failed, ENOMEM};
+    }
+  }
+  if (error) stdout_failures_.push_back({std::string(kStandardOutput), error});
+}
+
+std::vector<WriteFailure> ExportWriter::take_failures() {
+  std::vector<WriteFailure> failures = files_->take_failures();
+  for (auto& failure : std::exchange(stdout_failures_, {})) failures.push_back(std::move(failure));
+  return failures;
+}
+
+void ExportWriter::finish() { files_->finish(); }
+
+}  // namespace zelv::hosts

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_set>
+#include <vector>
+
+#include "hosts/png.hpp"
+#include "hosts/snapshot.hpp"
+
+namespace zelv::hosts {
+
+// Writes the pictures themselves, as DIR/NAME.png, or the one picture to standard output ("-").
+class ExportWriter {
+ public:
+  static constexpr std::string_view kStandardOutput = "-";
+
+  // `shared`: the snapshots' file writer, whose threads the exports use too; else its own.
+  ExportWriter(std::string target, PngFileWriter* shared);
+
+  bool to_stdout() const { return target_ == kStandardOutput; }
+  // The directory, created if missing; standard output, which must not be a terminal. False
+  // with a reason when it cannot be used.
+  bool prepare(std::string& error) const;
+  // Standard output was closed when the program started: the picture for it fails.
+  void set_stdout_closed(bool closed) { stdout_closed_ = closed; }
+
+  // A file to fill for the picture of the listed name, then to submit.
+  std::unique_ptr<PngFile> blank();
+  void submit(std::string_view name, std::unique_ptr<PngFile> file);
+  // Failures found since the last call; standard output's path is kStandardOutput.
+  std::vector<WriteFailure> take_failures();
+  void finish();
+  int submitted() const { return submitted_; }
+
+  // DIR/NAME.png, or NAME~2.png and on when an earlier picture of the run took that name.
+  std::string path_for(std::string_view name);
+
+ private:
+  void write_stdout(const PngImage& image);
+
+  std::string target_;
+  std::unique_ptr<PngFileWriter> own_files_;
+  PngFileWriter* files_ = nullptr;
+  std::unordered_set<std::string> taken_;
+  std::vector<WriteFailure> stdout_failures_;
+  bool stdout_closed_ = false;
+  int submitted_ = 0;
+};
+
+}  // namespace zelv::hosts

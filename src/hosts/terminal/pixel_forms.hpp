@@ -1,0 +1,33 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string>
+
+namespace zelv::hosts {
+
+using SixelColour = std::array<std::uint8_t, 3>;
+
+// Scales of the 640x400 screen: `times` > 1 enlarges, `divided_by` > 1 shrinks, pixel for pixel.
+struct PixelScale {
+  int times = 1;
+  int divided_by = 1;
+  int of(int length) const { return length * times / divided_by; }
+  friend bool operator==(const PixelScale&, const PixelScale&) = default;
+};
+
+std::string base64(std::span<const std::uint8_t> bytes);
+
+// A PNG the terminal scales to `columns` x `rows` cells: the kitty graphics protocol, in
+// chunks of 4096 base64 bytes, or one iTerm2 inline file.
+std::string kitty_image(std::span<const std::uint8_t> png, int columns, int rows);
+std::string iterm_image(std::span<const std::uint8_t> png, int columns, int rows);
+
+// The 640x400 indices at `scale` as sixels with the palette's colours as registers, in an image
+// `canvas_height` pixels high (the rows below the picture stay clear).
+std::string sixel_image(std::span<const std::uint8_t> indices,
+                        std::span<const SixelColour, 16> palette, PixelScale scale,
+                        int canvas_height);
+
+}  // namespace zelv::hosts

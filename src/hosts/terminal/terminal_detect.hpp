@@ -1,0 +1,20 @@
+#pragma once
+
+#include <optional>
+#include <string_view>
+
+#include "hosts/terminal/terminal_picture.hpp"
+
+namespace zelv::hosts {
+
+std::string_view env_value(char** envp, std::string_view name);
+
+// What the environment alone tells of the terminal.
+struct EnvironmentSays {
+  std::optional<PictureForm> form;  // set when nothing need be asked
+  bool colour = true;               // a terminal known to show colours
+};
+
+EnvironmentSays environment_says(char** envp);
+
+}  // namespace zelv::hosts

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <optional>
+#include <string_view>
+
+namespace zelv::hosts {
+
+// How the terminal front end prints pictures: `automatic` lets the environment and the terminal
+// itself decide.
+enum class TerminalChoice { automatic, kitty, sixel, iterm, symbols };
+
+std::optional<TerminalChoice> parse_terminal_choice(std::string_view name);
+
+// Set by the driver before the front end is made; the terminal module reads it from the
+// executable.
+void set_terminal_choice(TerminalChoice choice);
+TerminalChoice terminal_choice();
+
+}  // namespace zelv::hosts

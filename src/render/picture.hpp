@@ -1,0 +1,58 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+#include "format/dump.hpp"
+
+// The MSX picture itself, as the video chip puts it out: every line the dump holds, in the
+// colours of the chip's own levels. Nothing of the PC-98 screen (no correction, no reduction).
+namespace zelv::render {
+
+using Rgb8 = std::array<std::uint8_t, 3>;
+
+inline constexpr int kPictureMaxLines = 212;
+
+// 8-bit levels of the chip's 3- and 5-bit ones, the bits repeated so that the top is 255.
+inline constexpr std::uint8_t eight_bits_of_3(int v) {
+  return static_cast<std::uint8_t>((v << 5) | (v << 2) | (v >> 1));
+}
+inline constexpr std::uint8_t eight_bits_of_5(int v) {
+  return static_cast<std::uint8_t>((v << 3) | (v >> 2));
+}
+
+// SCREEN 8's 2-bit blue stands for the 3-bit levels 0, 2, 4 and 7.
+inline constexpr int screen8_blue_3_bits(int b) { return b == 3 ? 7 : 2 * b; }
+
+// The video chip's own conversion: blue rounded, where the PC-98 reduction truncates.
+inline constexpr Rgb8 yjk_colour(int y, int j, int k) {
+  const auto level = [](int v) { return eight_bits_of_5(v > 31 ? 31 : v < 0 ? 0 : v); };
+  return {level(y + j), level(y + k), level((5 * y - 2 * j - k + 2) >> 2)};
+}
+
+struct PictureShape {
+  int width = 0;
+  int height = 0;          // SCREEN 7: each line twice
+  int bits_per_pixel = 0;  // 4: 16 colours, 8: 256 colours, 24: red, green, blue
+  std::size_t row_bytes() const {
+    return static_cast<std::size_t>(width) * static_cast<std::size_t>(bits_per_pixel) / 8;
+  }
+  std::size_t bytes() const { return row_bytes() * static_cast<std::size_t>(height); }
+};
+
+// The lines the dump holds by its header's end address: at least 1, at most 212.
+int picture_lines(ScreenKind kind, const ImageBuffer& buffer);
+// Zero width for a kind that has no picture.
+PictureShape picture_shape(ScreenKind kind, const ImageBuffer& buffer);
+
+// The picture's rows, packed as the shape says, into `rows` (shape.bytes() long).
+void picture_rows(ScreenKind kind, const ImageBuffer& buffer, std::span<std::uint8_t> rows);
+
+// SCREEN 5 and 7: the 16 colours of their 3-bit red, green and blue levels.
+std::array<Rgb8, 16> palette_colours(std::span<const std::uint8_t, 48> msx_levels);
+// SCREEN 8: the colour of each byte.
+const std::array<Rgb8, 256>& screen8_colours();
+
+}  // namespace zelv::render

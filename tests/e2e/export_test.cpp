@@ -1,0 +1,270 @@
+// --export: the MSX picture itself, in the chip's own colours, to a directory or to a pipe.
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <array>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "support/run_binary.hpp"
+
+namespace zelv::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<std::uint8_t>;
+using Rgb = std::array<std::uint8_t, 3>;
+
+// A BSAVE dump from address 0 whose header claims `end`, holding `vram` (shorter or longer).
+Bytes dump(int end, const Bytes& vram) {
+  Bytes bytes(7 + vram.size());
+  bytes[0] = 0xFE;
+  bytes[3] = static_cast<std::uint8_t>(end & 0xFF);
+  bytes[4] = static_cast<std::uint8_t>(end >> 8);
+  std::copy(vram.begin(), vram.end(), bytes.begin() + 7);
+  return bytes;
+}
+
+// A PNG as libpng gives it back in RGB, and what its header says it is.
+struct Picture {
+  bool ok = false;
+  std::uint32_t width = 0, height = 0;
+  int colour_type = -1, bit_depth = 0;
+  std::vector<std::uint8_t> rgb;
+  Rgb at(std::uint32_t x, std::uint32_t y) const {
+    const std::size_t i = 3 * (static_cast<std::size_t>(y) * width + x);
+    return {rgb[i], rgb[i + 1], rgb[i + 2]};
+  }
+};
+
+Picture decoded(const Bytes& png) {
+  Picture out;
+  if (png.size() < 33) return out;
+  out.bit_depth = png[24];
+  out.colour_type = png[25];
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_memory(&image, png.data(), png.size())) return out;
+  image.format = PNG_FORMAT_RGB;
+  out.rgb.resize(PNG_IMAGE_SIZE(image));
+  out.ok = png_image_finish_read(&image, nullptr, out.rgb.data(), 0, nullptr) != 0;
+  out.width = image.width;
+  out.height = image.height;
+  return out;
+}
+
+class ExportTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fresh_dir(::testing::UnitTest::GetInstance()->current_test_info()->name());
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+  RunResult run(std::vector<std::string> args) {
+    args.insert(args.begin(), "--display=none");
+    RunSetup setup;
+    setup.cwd = dir_;
+    return run_zelv(args, setup);
+  }
+  Picture exported(const std::string& name) { return decoded(read_file(dir_ / "out" / name)); }
+  fs::path dir_;
+};
+
+// One picture of each kind with its exact colours: the 16 of its palette at the chip's 3-bit
+// levels, SCREEN 8's fixed 256, SCREEN 12 converted as the chip converts it.
+TEST_F(ExportTest, EachKindInItsOwnColoursAndShape) {
+  // SCREEN 5: the dump's own table, entry 1 red 7 green 3 blue 1, entry 2 red 0 green 6 blue 4.
+  Bytes five(0x7687 + 32 - 7);
+  five[0] = 0x12;
+  five[0x7682] = 0x71;
+  five[0x7683] = 0x03;
+  five[0x7684] = 0x04;
+  five[0x7685] = 0x06;
+  write_file(dir_ / "A.SC5", dump(0x769F, five));
+  // SCREEN 8, 192 lines: the last pixel of the last line, and bytes past them that are no picture.
+  Bytes eight(256 * 200);
+  eight[0] = 0xAA;
+  eight[1] = 0x01;
+  eight[2] = 0x1C;
+  eight[256 * 191 + 255] = 0xFF;
+  eight[256 * 192] = 0xFF;
+  write_file(dir_ / "B.SC8", dump(0xBFFF, eight));
+  // SCREEN 12 claiming 256 lines: one group of Y 0..3 with J 1, K 0; one of Y 31, J 31, K -32;
+  // one of Y 0, J -1, K 0.
+  Bytes twelve(256 * 212);
+  const std::uint8_t groups[] = {0x00, 0x08, 0x11, 0x18, 0xF8, 0xFC, 0xFF, 0xFB, 0, 0, 7, 7};
+  std::copy(std::begin(groups), std::end(groups), twelve.begin());
+  write_file(dir_ / "C.SCC", dump(0xFFFF, twelve));
+
+  const RunResult r = run({"--export=out", "A.SC5", "B.SC8", "C.SCC"});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+
+  const Picture a = exported("A.SC5.png");
+  ASSERT_TRUE(a.ok);
+  EXPECT_EQ(a.colour_type, 3);
+  EXPECT_EQ(a.bit_depth, 4);
+  EXPECT_EQ(a.width, 256u);
+  EXPECT_EQ(a.height, 212u);
+  EXPECT_EQ(a.at(0, 0), (Rgb{255, 109, 36}));
+  EXPECT_EQ(a.at(1, 0), (Rgb{0, 219, 146}));
+  EXPECT_EQ(a.at(2, 0), (Rgb{0, 0, 0}));
+
+  const Picture b = exported("B.SC8.png");
+  ASSERT_TRUE(b.ok);
+  EXPECT_EQ(b.colour_type, 3);
+  EXPECT_EQ(b.bit_depth, 8);
+  EXPECT_EQ(b.width, 256u);
+  EXPECT_EQ(b.height, 192u);
+  EXPECT_EQ(b.at(0, 0), (Rgb{73, 182, 146}));
+  EXPECT_EQ(b.at(1, 0), (Rgb{0, 0, 73}));
+  EXPECT_EQ(b.at(2, 0), (Rgb{255, 0, 0}));
+  EXPECT_EQ(b.at(255, 191), (Rgb{255, 255, 255}));
+
+  const Picture c = exported("C.SCC.png");
+  ASSERT_TRUE(c.ok);
+  EXPECT_EQ(c.colour_type, 2);
+  EXPECT_EQ(c.width, 256u);
+  EXPECT_EQ(c.height, 212u);
+  const Rgb expected[] = {{8, 0, 0},     {16, 8, 8},    {24, 16, 16},  {33, 24, 24}, {255, 0, 255},
+                          {255, 0, 255}, {255, 0, 255}, {255, 0, 255}, {0, 0, 8},    {0, 0, 8},
+                          {0, 0, 8},     {0, 0, 8},     {0, 0, 0}};
+  for (std::uint32_t x = 0; x < std::size(expected); ++x) EXPECT_EQ(c.at(x, 0), expected[x]) << x;
+  EXPECT_EQ(c.at(255, 211), (Rgb{0, 0, 0}));
+}
+
+// SCREEN 7 keeps its shape with every line twice; a file shorter than its header is zeros below,
+// and a palette table it does not reach leaves the power-on colours.
+TEST_F(ExportTest, ScreenSevenLinesTwiceAndAShortFileZerosBelow) {
+  Bytes seven(3 * 256);
+  seven[0] = 0x12;
+  seven[256] = 0x34;
+  seven[2 * 256 + 255] = 0x02;
+  write_file(dir_ / "D.SC7", dump(0xFA9F, seven));
+  const RunResult r = run({"--export=out", "D.SC7"});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  const Picture d = exported("D.SC7.png");
+  ASSERT_TRUE(d.ok);
+  EXPECT_EQ(d.bit_depth, 4);
+  EXPECT_EQ(d.width, 512u);
+  EXPECT_EQ(d.height, 424u);
+  const Rgb black{0, 0, 0}, green{36, 219, 36}, light{109, 255, 109}, blue{36, 36, 255};
+  for (std::uint32_t y : {0u, 1u}) {
+    EXPECT_EQ(d.at(0, y), black) << y;  // power-on entry 1
+    EXPECT_EQ(d.at(1, y), green) << y;
+  }
+  for (std::uint32_t y : {2u, 3u}) {
+    EXPECT_EQ(d.at(0, y), light) << y;
+    EXPECT_EQ(d.at(1, y), blue) << y;
+  }
+  EXPECT_EQ(d.at(511, 5), green);
+  EXPECT_EQ(d.at(511, 6), black);
+  EXPECT_EQ(d.at(511, 423), black);
+}
+
+// The screen's switches change the screen, never the export; a palette file sets its colours.
+TEST_F(ExportTest, ColourAndRatioSwitchesLeaveTheExportAsItIs) {
+  Bytes eight(256 * 212);
+  for (std::size_t i = 0; i < eight.size(); ++i) eight[i] = static_cast<std::uint8_t>(i * 7);
+  write_file(dir_ / "E.SC8", dump(0xD3FF, eight));
+  write_file(dir_ / "F.SC5", dump(0x69FF, Bytes(128, 0x11)));
+  write_file(dir_ / "F.PL5", {0, 0, 0x70, 0x07});
+  ASSERT_EQ(run({"--export=plain", "E.SC8"}).exit_code, 0);
+  const RunResult r = run({"/m", "/d", "/p", "/f", "--export=out", "E.SC8", "F.SC5"});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(read_file(dir_ / "out" / "E.SC8.png"), read_file(dir_ / "plain" / "E.SC8.png"));
+  EXPECT_EQ(exported("F.SC5.png").at(0, 0), (Rgb{255, 255, 0}));
+}
+
+// Two path arguments with a file of the same name: the later one is NAME~2.png. A refused
+// header writes nothing.
+TEST_F(ExportTest, SameNamesTakeANumberAndARefusedHeaderWritesNothing) {
+  fs::create_directories(dir_ / "one");
+  fs::create_directories(dir_ / "two");
+  write_file(dir_ / "one" / "P.SC8", dump(0xD3FF, Bytes(10, 0xFF)));
+  write_file(dir_ / "two" / "P.SC8", dump(0xD3FF, Bytes(10, 0x1C)));
+  write_file(dir_ / "two" / "Q.SC8", {0xFD, 0, 0, 0xFF, 0xD3, 0, 0, 0xFF});
+  const RunResult r = run({"--export=out", "one/", "two/", "one/P.SC8"});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(exported("P.SC8.png").at(0, 0), (Rgb{255, 255, 255}));
+  EXPECT_EQ(exported("P.SC8~2.png").at(0, 0), (Rgb{255, 0, 0}));
+  EXPECT_EQ(exported("P.SC8~3.png").at(0, 0), (Rgb{255, 255, 255}));
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(dir_ / "out")) {
+    names.push_back(entry.path().filename());
+  }
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"P.SC8.png", "P.SC8~2.png", "P.SC8~3.png"}));
+}
+
+// A directory that cannot be had stops the run before anything is shown; a file that cannot be
+// made is reported, the run goes on and ends with 1.
+TEST_F(ExportTest, UnwritableDirectoryAndNameFailAsSnapshotsDo) {
+  write_file(dir_ / "G.SC8", dump(0xD3FF, Bytes(10, 0xFF)));
+  write_file(dir_ / "H.SC8", dump(0xD3FF, Bytes(10, 0x03)));
+  write_file(dir_ / "file", {1});
+  const RunResult refused = run({"--export=file/sub", "G.SC8"});
+  EXPECT_EQ(refused.exit_code, 1);
+  EXPECT_EQ(refused.out, "");
+  EXPECT_NE(refused.err.find("zelv: cannot use export directory file/sub: "), std::string::npos)
+      << refused.err;
+
+  fs::create_directories(dir_ / "out" / "G.SC8.png" / "taken");
+  const RunResult r = run({"--export=out", "G.SC8", "H.SC8"});
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_NE(r.err.find("zelv: cannot write out/G.SC8.png: "), std::string::npos) << r.err;
+  EXPECT_EQ(exported("H.SC8.png").at(0, 0), (Rgb{0, 0, 255}));
+  EXPECT_TRUE(fs::is_directory(dir_ / "out" / "G.SC8.png" / "taken"));
+}
+
+// To standard output: the PNG and nothing else there, the program's lines on standard error;
+// exactly one entry over all path arguments.
+TEST_F(ExportTest, StandardOutputTakesTheOnePictureAlone) {
+  write_file(dir_ / "J.SC8", dump(0xD3FF, Bytes(10, 0xE0)));
+  write_file(dir_ / "K.SC8", dump(0xD3FF, Bytes(10, 0xE0)));
+  write_file(dir_ / "L.SC8", {0xFD, 0, 0, 0xFF, 0xD3, 0, 0});
+
+  const RunResult one = run({"--export=-", "J.SC8"});
+  EXPECT_EQ(one.exit_code, 0) << one.err;
+  const Picture j = decoded(Bytes(one.out.begin(), one.out.end()));
+  ASSERT_TRUE(j.ok);
+  EXPECT_EQ(j.at(0, 0), (Rgb{0, 255, 0}));
+  EXPECT_NE(one.err.find("J.SC8\n"), std::string::npos) << one.err;
+
+  const RunResult two = run({"--export=-", "J.SC8", "K.SC8"});
+  EXPECT_EQ(two.exit_code, 1);
+  EXPECT_EQ(two.out, "");
+  EXPECT_NE(two.err.find("zelv: --export=- writes one picture, but 2 files match"),
+            std::string::npos)
+      << two.err;
+  EXPECT_EQ(two.err.find("J.SC8"), std::string::npos);
+
+  for (const char* none : {"L.SC8", "M*.SC8"}) {
+    const RunResult r = run({"--export=-", none});
+    EXPECT_EQ(r.exit_code, 1) << none;
+    EXPECT_EQ(r.out, "") << none;
+    EXPECT_NE(r.err.find("zelv: no picture was written to standard output"), std::string::npos)
+        << r.err;
+  }
+}
+
+TEST_F(ExportTest, StandardOutputFullOrClosedFails) {
+  write_file(dir_ / "J.SC8", dump(0xD3FF, Bytes(10, 0xE0)));
+  struct Case {
+    std::string redirection, reason;
+  };
+  for (const Case& c :
+       {Case{">/dev/full", "No space left on device"}, Case{">&-", "Bad file descriptor"}}) {
+    RunSetup setup;
+    setup.cwd = dir_;
+    const RunResult r = run_command(
+        {"/bin/sh", "-c",
+         std::string("\"") + ZELV_BINARY + "\" --display=none --export=- J.SC8 " + c.redirection},
+        setup);
+    EXPECT_EQ(r.exit_code, 1) << c.redirection;
+    EXPECT_NE(r.err.find("zelv: cannot write standard output: " + c.reason), std::string::npos)
+        << r.err;
+  }
+}
+
+}  // namespace
+}  // namespace zelv::testing

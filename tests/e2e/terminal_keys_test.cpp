@@ -1,0 +1,66 @@
+// Where the keys of /k come from when standard input was given to something else.
+#include <gtest/gtest.h>
+#include <termios.h>
+
+#include <filesystem>
+#include <string>
+
+#include "sample_dumps.hpp"
+#include "support/run_binary.hpp"
+
+namespace zelv {
+namespace {
+
+class TerminalKeys : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = testing::fresh_dir(::testing::UnitTest::GetInstance()->current_test_info()->name());
+    testing::write_file(dir_ / "A.SC8", samples::screen8_gradient());
+    testing::write_file(dir_ / "B.SC8", samples::screen8_gradient());
+  }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
+  std::filesystem::path dir_;
+};
+
+bool echoes(int terminal) {
+  struct termios modes {};
+  EXPECT_EQ(tcgetattr(terminal, &modes), 0);
+  return (modes.c_lflag & ECHO) != 0;
+}
+
+// As under `find ... | xargs zelv /k`: standard input is /dev/null, the terminal is still the
+// controlling one, and each wait takes its key from there.
+TEST_F(TerminalKeys, WaitsTakeTheirKeysFromTheControllingTerminal) {
+  testing::RunSetup setup;
+  setup.cwd = dir_;
+  setup.terminal = testing::PtySize{};
+  testing::Child run = testing::spawn_command(
+      {"/bin/sh", "-c", "exec \"$0\" --display=none /k A.SC8 B.SC8 </dev/null", ZELV_BINARY},
+      setup);
+  std::string seen;
+  ASSERT_TRUE(testing::read_until(run, "A.SC8\r\n\a\r\n", seen)) << seen;
+  // Waiting on the terminal, in its own mode: a run that read the ended input would go on.
+  EXPECT_FALSE(echoes(run.input()));
+  EXPECT_EQ(seen.find("B.SC8"), std::string::npos) << seen;
+  ASSERT_EQ(write(run.input(), "k", 1), 1);
+  ASSERT_TRUE(testing::read_until(run, "B.SC8\r\n\a\r\n", seen)) << seen;
+  ASSERT_EQ(write(run.input(), "k", 1), 1);
+  const int status = run.wait();
+  EXPECT_EQ(testing::exit_code_of(status), 0);
+  EXPECT_TRUE(echoes(run.input())) << "the terminal is given back as it was";
+}
+
+// No terminal at all: the ended input lets every wait go on at once, as before.
+TEST_F(TerminalKeys, WithoutATerminalTheEndedInputLetsTheWaitsGoOn) {
+  testing::RunSetup setup;
+  setup.cwd = dir_;
+  setup.no_input = true;
+  const auto r = testing::run_command(
+      {"/usr/bin/setsid", "-w", ZELV_BINARY, "--display=none", "/k", "A.SC8", "B.SC8"}, setup);
+  EXPECT_EQ(r.out, "A.SC8\n\a\nB.SC8\n\a\n");
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.exit_code, 0);
+}
+
+}  // namespace
+}  // namespace zelv

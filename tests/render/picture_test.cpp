@@ -1,0 +1,96 @@
+#include "render/picture.hpp"
+
+#include <gtest/gtest.h>
+
+namespace zelv::render {
+namespace {
+
+ImageBuffer with_end_address(int end) {
+  ImageBuffer buffer{};
+  buffer[0] = 0xFE;
+  buffer[3] = static_cast<std::uint8_t>(end & 0xFF);
+  buffer[4] = static_cast<std::uint8_t>(end >> 8);
+  return buffer;
+}
+
+// Lines come from the end address alone: a short header gives fewer, a long one no more than 212,
+// and none at all still one.
+TEST(PictureTest, ShapeFollowsTheEndAddress) {
+  struct Case {
+    ScreenKind kind;
+    int end;
+    PictureShape shape;
+  };
+  const Case cases[] = {
+      {ScreenKind::screen8, 0xBFFF, {256, 192, 8}},    // 192 x 256 bytes
+      {ScreenKind::screen8, 0xFFFF, {256, 212, 8}},    // 256 lines claimed
+      {ScreenKind::screen12, 0xD3FF, {256, 212, 24}},  // exactly 212
+      {ScreenKind::screen12, 0x00FE, {256, 1, 24}},    // not one whole line
+      {ScreenKind::screen5, 0x769F, {256, 212, 4}},    // with the palette table
+      {ScreenKind::screen5, 0x5FFF, {256, 192, 4}},    // 192 x 128 bytes
+      {ScreenKind::screen7, 0x00FF, {512, 2, 4}},      // one line, written twice
+      {ScreenKind::screen7, 0xFA9F, {512, 424, 4}},
+  };
+  for (const Case& c : cases) {
+    const PictureShape shape = picture_shape(c.kind, with_end_address(c.end));
+    EXPECT_EQ(shape.width, c.shape.width) << c.end;
+    EXPECT_EQ(shape.height, c.shape.height) << c.end;
+    EXPECT_EQ(shape.bits_per_pixel, c.shape.bits_per_pixel) << c.end;
+  }
+  EXPECT_EQ(picture_shape(ScreenKind::none, with_end_address(0xFFFF)).width, 0);
+}
+
+// The chip's rule: red Y + J, green Y + K, blue (5Y - 2J - K + 2) / 4 floored, each clamped.
+TEST(PictureTest, YjkAtTheClampEdgesAndBlueRoundedOnBothSidesOfZero) {
+  struct Case {
+    int y, j, k;
+    Rgb8 rgb;
+  };
+  const Case cases[] = {
+      {31, 31, -32, {255, 0, 255}},  // red 62 and blue 31 clamped high, green -1 low
+      {31, -32, -32, {0, 0, 255}},   // blue 253 / 4
+      {0, -1, 0, {0, 0, 8}},         // blue 2 / 4 rounds up to 1
+      {1, 1, 0, {16, 8, 8}},         // blue 3 / 4 rounds up to 1
+      {0, 1, 0, {8, 0, 0}},          // blue -2 / 4 rounds up to 0
+      {0, 0, 1, {0, 8, 0}},          // blue -1 / 4 rounds up to 0
+      {0, 2, 3, {16, 24, 0}},        // blue (-7 + 2) / 4 floors to -2, clamped
+      {4, 0, 0, {33, 33, 41}},       // blue (20 + 2) / 4 = 5
+      {16, 15, 15, {255, 255, 74}},  // blue (80 - 30 - 15 + 2) / 4 = 9
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(yjk_colour(c.y, c.j, c.k), c.rgb) << c.y << " " << c.j << " " << c.k;
+  }
+}
+
+TEST(PictureTest, ScreenEightLevelsAndPaletteLevelsByBitRepetition) {
+  const auto& eight = screen8_colours();
+  EXPECT_EQ(eight[0x00], (Rgb8{0, 0, 0}));
+  EXPECT_EQ(eight[0xFF], (Rgb8{255, 255, 255}));
+  EXPECT_EQ(eight[0xAA], (Rgb8{73, 182, 146}));  // green 5, red 2, blue 2 -> level 4
+  EXPECT_EQ(eight[0x01], (Rgb8{0, 0, 73}));      // blue 1 -> level 2
+  EXPECT_EQ(eight[0x1C], (Rgb8{255, 0, 0}));
+  std::uint8_t levels[48] = {};
+  const std::uint8_t first[] = {7, 3, 1, 0, 6, 4};
+  std::copy(std::begin(first), std::end(first), levels);
+  const auto colours = palette_colours(levels);
+  EXPECT_EQ(colours[0], (Rgb8{255, 109, 36}));
+  EXPECT_EQ(colours[1], (Rgb8{0, 219, 146}));
+}
+
+// SCREEN 12 rows from one group of each kind of edge, the rest of the line zeros.
+TEST(PictureTest, ScreenTwelveRowsFromItsGroups) {
+  ImageBuffer buffer = with_end_address(0x00FF);
+  const std::uint8_t group[] = {0x00, 0x08, 0x11, 0x18,   // Y 0..3, J 1, K 0
+                                0xF8, 0xFC, 0xFF, 0xFB};  // Y 31, J 31, K -32
+  std::copy(std::begin(group), std::end(group), buffer.begin() + kBsaveHeaderSize);
+  std::vector<std::uint8_t> rows(256 * 3);
+  picture_rows(ScreenKind::screen12, buffer, rows);
+  const std::uint8_t expected[] = {8,   0, 0,   16,  8, 8,   24,  16, 16,  33,  24, 24,
+                                   255, 0, 255, 255, 0, 255, 255, 0,  255, 255, 0,  255};
+  EXPECT_TRUE(std::equal(std::begin(expected), std::end(expected), rows.begin()));
+  EXPECT_EQ(rows[24], 0);  // Y, J and K 0: blue 2 / 4 floors to 0
+  EXPECT_EQ(rows.back(), 0);
+}
+
+}  // namespace
+}  // namespace zelv::render
