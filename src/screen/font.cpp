@@ -3,7 +3,9 @@
 #include <sys/mman.h>
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstring>
+#include <new>
 
 #include "files/file_io.hpp"
 
@@ -50,6 +52,8 @@ std::unique_ptr<Font> Font::open(const std::string& path) {
   if (fstat(file.fd(), &info) == 0 && info.st_size > 0) {
     map =
         mmap(nullptr, static_cast<std::size_t>(info.st_size), PROT_READ, MAP_PRIVATE, file.fd(), 0);
+    // Out of memory is not "no font": the caller must not report the font as missing.
+    if (map == MAP_FAILED && errno == ENOMEM) throw std::bad_alloc();
   }
   if (map == MAP_FAILED) return nullptr;
   return std::unique_ptr<Font>(
