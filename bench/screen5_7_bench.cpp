@@ -39,4 +39,17 @@ void BM_RenderScreen7(benchmark::State& state) {
 }
 BENCHMARK(BM_RenderScreen7)->Unit(benchmark::kMicrosecond);
 
+// Drawn as SCREEN 5 and 7 lines after each line is decoded: within their figures.
+void BM_RenderScreen2(benchmark::State& state) {
+  render_into_screen_model<zelv::render::render_screen2>(state, "TILES.SC2",
+                                                         zelv::samples::screen2_tiles());
+}
+BENCHMARK(BM_RenderScreen2)->Unit(benchmark::kMicrosecond);
+
+void BM_RenderScreen6(benchmark::State& state) {
+  render_into_screen_model<zelv::render::render_screen6>(state, "BANDS.SC6",
+                                                         zelv::samples::screen6_bands());
+}
+BENCHMARK(BM_RenderScreen6)->Unit(benchmark::kMicrosecond);
+
 }  // namespace

@@ -28,15 +28,19 @@ zelv::ViewSettings settings_for(Method method) {
 
 // One photograph per iteration into the screen model; the accumulators run on as in a real run.
 void render_photo(benchmark::State& state, zelv::ScreenKind kind, Method method) {
+  // SCREEN 10 takes the SCREEN 12 photograph as it stands: about half its bytes have bit 3 set
+  // and so become palette pixels, the mix that costs most.
   const auto buffer = kind == zelv::ScreenKind::screen8
                           ? zelv::bench::loaded("PHOTO.SC8", zelv::samples::screen8_photo(1))
                           : zelv::bench::loaded("PHOTO.SCC", zelv::samples::screen12_photo(2));
+  zelv::PaletteLevels palette{};
+  for (std::size_t i = 0; i < palette.size(); ++i) palette[i] = static_cast<std::uint8_t>(i % 8);
   const zelv::ViewSettings settings = settings_for(method);
   zelv::render::CarryState carry;
   zelv::bench::NoKeys keys;
   auto display = std::make_unique<zelv::screen::Display>(keys);
   for (auto _ : state) {
-    zelv::render::render_picture(kind, *buffer, settings, carry, *display);
+    zelv::render::render_picture(kind, *buffer, settings, carry, *display, palette);
     benchmark::DoNotOptimize(display->screen().pixels.data());
     benchmark::ClobberMemory();
   }
@@ -49,6 +53,10 @@ void BM_Screen12(benchmark::State& state, Method method) {
   render_photo(state, zelv::ScreenKind::screen12, method);
 }
 
+void BM_Screen10(benchmark::State& state, Method method) {
+  render_photo(state, zelv::ScreenKind::screen10, method);
+}
+
 BENCHMARK_CAPTURE(BM_Screen8, ordered_dither, ordered_dither)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_Screen8, carried_error, carried_error)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_Screen8, plain_grey, plain_grey)->Unit(benchmark::kMicrosecond);
@@ -57,5 +65,9 @@ BENCHMARK_CAPTURE(BM_Screen12, ordered_dither, ordered_dither)->Unit(benchmark::
 BENCHMARK_CAPTURE(BM_Screen12, carried_error, carried_error)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_Screen12, plain_grey, plain_grey)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_Screen12, dithered_grey, dithered_grey)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_Screen10, ordered_dither, ordered_dither)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_Screen10, carried_error, carried_error)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_Screen10, plain_grey, plain_grey)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_Screen10, dithered_grey, dithered_grey)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

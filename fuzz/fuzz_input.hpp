@@ -9,8 +9,9 @@
 #include <vector>
 
 // One fuzz input: five control bytes, the name's stem, the palette file, then the dump.
-//   byte 0: bits 0-2 the extension, bit 3 Shift-JIS console, bit 4 snapshots, bit 5 an existing
-//           100-byte .rgb file, bit 6 a directory where the .rgb file would go
+//   byte 0: bits 0-2 and 7 the extension (bit 7 its high bit), bit 3 Shift-JIS console, bit 4
+//           snapshots, bit 5 an existing 100-byte .rgb file, bit 6 a directory where the .rgb
+//           file would go
 //   byte 1: one switch per bit, in the order of kSwitchLetters
 //   byte 2: bits 0-6 the key poll that reads a space (0: no key), bit 7 the wait switch
 //   byte 3: 0 no palette file, else a palette file of byte 3 - 1 bytes
@@ -18,8 +19,9 @@
 namespace zelv::fuzz {
 
 inline constexpr std::size_t kControlBytes = 5;
-inline constexpr std::array<std::string_view, 8> kExtensions = {"SC5", "SC7", "SC8", "SCC",
-                                                                "sc5", "ss",  "PL7", ""};
+inline constexpr std::array<std::string_view, 16> kExtensions = {
+    "SC5", "SC7", "SC8", "SCC", "sc5", "ss",  "PL7", "",
+    "SC2", "SC4", "SC6", "SCA", "scb", "SR8", "PL2", "SC9"};
 inline constexpr std::string_view kSwitchLetters = "xypdmnfr";
 inline constexpr std::size_t kMaxStem = 31;
 
@@ -43,7 +45,7 @@ inline FuzzCase decode(std::span<const std::uint8_t> in) {
   std::array<std::uint8_t, kControlBytes> control{};
   for (std::size_t i = 0; i < kControlBytes && i < in.size(); ++i) control[i] = in[i];
   in = in.subspan(std::min(in.size(), kControlBytes));
-  c.extension = control[0] & 7;
+  c.extension = static_cast<std::uint8_t>((control[0] & 7) | (control[0] >> 4 & 8));
   c.shift_jis = control[0] & 0x08;
   c.snapshots = control[0] & 0x10;
   c.existing_rgb = control[0] & 0x20;
@@ -71,8 +73,9 @@ inline FuzzCase decode(std::span<const std::uint8_t> in) {
 
 inline std::vector<std::uint8_t> encode(const FuzzCase& c) {
   std::vector<std::uint8_t> out;
-  out.push_back(static_cast<std::uint8_t>(c.extension | c.shift_jis << 3 | c.snapshots << 4 |
-                                          c.existing_rgb << 5 | c.rgb_directory << 6));
+  out.push_back(static_cast<std::uint8_t>((c.extension & 7) | c.shift_jis << 3 | c.snapshots << 4 |
+                                          c.existing_rgb << 5 | c.rgb_directory << 6 |
+                                          (c.extension & 8) << 4));
   out.push_back(c.switches);
   out.push_back(static_cast<std::uint8_t>(c.space_at_poll | c.wait_key << 7));
   out.push_back(c.palette_file ? static_cast<std::uint8_t>(c.palette.size() + 1) : 0);

@@ -72,6 +72,32 @@ int main(int argc, char** argv) {
     put(c);
   }
 
+  // Packed files that break the rules in each way: a stream ending inside a run, a count of 0
+  // last, more than the picture, an end address one off.
+  const auto packed = [](std::vector<std::uint8_t> stream, int end_delta) {
+    std::vector<std::uint8_t> bytes{0xFD, 0, 0, 0, 0, 0, 0};
+    const int end = static_cast<int>(stream.size()) + end_delta;
+    bytes[3] = static_cast<std::uint8_t>(end & 0xFF);
+    bytes[4] = static_cast<std::uint8_t>(end >> 8);
+    bytes.insert(bytes.end(), stream.begin(), stream.end());
+    return bytes;
+  };
+  std::vector<std::uint8_t> too_long;
+  for (int i = 0; i < 220; ++i)
+    too_long.insert(too_long.end(), {0, 0, static_cast<std::uint8_t>(i)});
+  const std::vector<std::uint8_t> broken[] = {packed({0x20, 0x1C, 0, 9}, 0), packed({0x20, 0}, 0),
+                                              packed(too_long, 0), packed({7, 0x30, 0x40}, 1),
+                                              packed(too_long, -1)};
+  for (std::uint8_t extension : {std::uint8_t{2}, std::uint8_t{5}}) {
+    for (const auto& bytes : broken) {
+      zelv::fuzz::FuzzCase c;
+      c.extension = extension;
+      c.stem = "RUNS";
+      c.dump = bytes;
+      put(c);
+    }
+  }
+
   // SCREEN 5 and 7 with palette files, whole and cut short, and names that are not ASCII.
   const auto bars = zelv::samples::screen5_colour_bars();
   for (std::size_t length : {32u, 48u, 17u}) {

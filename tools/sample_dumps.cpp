@@ -173,6 +173,103 @@ Bytes screen12_photo(std::uint32_t seed) {
       [&rng](int x, int y, int& r, int& g, int& b) { photo_levels(x, y, rng, r, g, b); });
 }
 
+Bytes screen2_tiles() {
+  static constexpr std::uint8_t kLevels[16][3] = {
+      {0, 0, 0}, {0, 0, 0}, {1, 6, 1}, {3, 7, 3}, {1, 1, 7}, {2, 3, 7}, {5, 1, 1}, {2, 6, 7},
+      {7, 1, 1}, {7, 3, 3}, {6, 6, 1}, {6, 6, 4}, {1, 4, 1}, {6, 2, 5}, {5, 5, 5}, {7, 5, 0}};
+  Bytes vram(0x3800, 0);
+  for (int bank = 0; bank < 3; ++bank) {
+    for (int name = 0; name < 256; ++name) {
+      for (int row = 0; row < 8; ++row) {
+        const int at = bank * 0x800 + name * 8 + row;
+        // Stripes, checks and diagonals by name; colours change by bank and row.
+        const int shape = name % 4;
+        vram[at] = static_cast<std::uint8_t>(shape == 0   ? 0xFF >> row
+                                             : shape == 1 ? (row % 2 ? 0xAA : 0x55)
+                                             : shape == 2 ? 0x80 >> row | 0x01 << row
+                                                          : name);
+        const int fg = 2 + (name / 4 + bank * 5) % 14, bg = 1 + (row + bank) % 15;
+        vram[0x2000 + at] = static_cast<std::uint8_t>(fg << 4 | bg);
+      }
+    }
+  }
+  for (int i = 0; i < 768; ++i) vram[0x1800 + i] = static_cast<std::uint8_t>(i * 7 + i / 32);
+  const Bytes table = palette_table(kLevels);
+  std::copy(table.begin(), table.end(), vram.begin() + 0x1B80);
+  return bsave(vram);
+}
+
+Bytes screen6_bands() {
+  static constexpr std::uint8_t kLevels[16][3] = {
+      {0, 0, 1}, {7, 2, 0}, {1, 5, 7}, {7, 7, 6}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0},
+      {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}};
+  Bytes vram(0x76A0, 0);
+  for (int y = 0; y < kLines; ++y) {
+    for (int x = 0; x < 512; ++x) {
+      int index = (x / 64 + y / 53) % 3;
+      if ((x / 2 + y) % 37 == 0 || (x / 2 - y + 512) % 41 == 0) index = 3;
+      auto& byte = vram[y * 128 + x / 4];
+      byte = static_cast<std::uint8_t>(byte | index << (6 - 2 * (x % 4)));
+    }
+  }
+  const Bytes table = palette_table(kLevels);
+  std::copy(table.begin(), table.end(), vram.begin() + 0x7680);
+  return bsave(vram);
+}
+
+Bytes screen10_framed_wheel() {
+  static constexpr std::uint8_t kLevels[16][3] = {
+      {0, 0, 0}, {7, 7, 7}, {7, 0, 0}, {0, 7, 0}, {0, 0, 7}, {7, 7, 0}, {0, 7, 7}, {7, 0, 7},
+      {3, 3, 3}, {5, 5, 5}, {4, 0, 0}, {0, 4, 0}, {0, 0, 4}, {4, 4, 0}, {0, 4, 4}, {4, 0, 4}};
+  Bytes vram(0xFAA0, 0);
+  const Bytes wheel = screen12_colour_wheel();
+  std::copy(wheel.begin() + kHeaderSize, wheel.end(), vram.begin());
+  for (int y = 0; y < kLines; ++y) {
+    for (int x = 0; x < 256; ++x) {
+      auto& byte = vram[y * 256 + x];
+      // YJK pixels keep Y's top 4 bits with bit 3 clear; the frame and the bars are palette
+      // pixels, their low 3 bits still the group's J and K.
+      byte &= 0xF7;
+      const bool frame = x < 8 || x >= 248 || y < 8 || y >= 204;
+      const bool bar = y >= 180 && y < 196 && x % 32 < 12;
+      if (frame || bar) {
+        const int entry = frame ? 1 + (x / 16 + y / 16) % 15 : x / 32 * 2;
+        byte = static_cast<std::uint8_t>(entry << 4 | 8 | (byte & 7));
+      }
+    }
+  }
+  const Bytes table = palette_table(kLevels);
+  std::copy(table.begin(), table.end(), vram.begin() + 0xFA80);
+  return bsave(vram);
+}
+
+Bytes run_length_packed(const Bytes& dump) {
+  Bytes out(kHeaderSize, 0);
+  out[0] = 0xFD;
+  for (std::size_t i = kHeaderSize; i < dump.size();) {
+    std::size_t run = 1;
+    while (i + run < dump.size() && run < 256 && dump[i + run] == dump[i]) ++run;
+    const std::uint8_t v = dump[i];
+    if (run < 3 && v >= 16) {
+      out.push_back(v);
+      ++i;
+      continue;
+    }
+    if (run <= 15) {
+      out.push_back(static_cast<std::uint8_t>(run));
+    } else {
+      out.push_back(0);
+      out.push_back(static_cast<std::uint8_t>(run & 0xFF));
+    }
+    out.push_back(v);
+    i += run;
+  }
+  const std::size_t end = out.size() - kHeaderSize;
+  out[3] = static_cast<std::uint8_t>(end & 0xFF);
+  out[4] = static_cast<std::uint8_t>(end >> 8);
+  return out;
+}
+
 Bytes bad_header() {
   Bytes out = screen8_gradient();
   out[0] = 0xFD;
@@ -182,12 +279,27 @@ Bytes bad_header() {
 std::vector<SampleFile> all_samples() {
   Bytes bars_without_table = screen5_colour_bars();
   bars_without_table.resize(7 + 128 * kLines);
+  // Its table all zero: no valid table, so the power-on colours.
+  Bytes plain_tiles = screen2_tiles();
+  std::fill_n(plain_tiles.begin() + kHeaderSize + 0x1B80, 32, 0);
   return {
-      {"BARS.SC5", screen5_colour_bars()},  {"BARS.PL5", screen5_bars_palette_file()},
-      {"PLAIN.SC5", screen5_colour_bars()}, {"SHORT.SC5", bars_without_table},
-      {"CARD.SC7", screen7_test_card()},    {"GRADIENT.SC8", screen8_gradient()},
-      {"PHOTO.SC8", screen8_photo(1)},      {"WHEEL.SCC", screen12_colour_wheel()},
-      {"PHOTO.SRS", screen12_photo(2)},     {"BROKEN.SC8", bad_header()},
+      {"BARS.SC5", screen5_colour_bars()},
+      {"BARS.PL5", screen5_bars_palette_file()},
+      {"PLAIN.SC5", screen5_colour_bars()},
+      {"SHORT.SC5", bars_without_table},
+      {"CARD.SC7", screen7_test_card()},
+      {"GRADIENT.SC8", screen8_gradient()},
+      {"PHOTO.SC8", screen8_photo(1)},
+      {"WHEEL.SCC", screen12_colour_wheel()},
+      {"PHOTO.SRS", screen12_photo(2)},
+      {"BROKEN.SC8", bad_header()},
+      {"TILES.SC2", screen2_tiles()},
+      {"PLAIN.SC4", plain_tiles},
+      {"BANDS.SC6", screen6_bands()},
+      {"FRAMED.SCA", screen10_framed_wheel()},
+      {"FRAMED.scb", screen10_framed_wheel()},
+      {"PACKED.SC8", run_length_packed(screen8_gradient())},
+      {"PACKED.SRS", run_length_packed(screen12_colour_wheel())},
   };
 }
 

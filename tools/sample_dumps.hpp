@@ -30,6 +30,14 @@ Bytes screen12_colour_wheel();
 // A smooth, noisy "photograph" in SCREEN 8 or 12, the hard case for dither and compression.
 Bytes screen8_photo(std::uint32_t seed);
 Bytes screen12_photo(std::uint32_t seed);
+// SCREEN 2: tiles of every third, their names crossing each bank, a valid palette table.
+Bytes screen2_tiles();
+// SCREEN 6: four-colour bands and diagonals, the palette table inside the dump.
+Bytes screen6_bands();
+// SCREEN 10: the colour wheel with a frame and bars of palette pixels over it.
+Bytes screen10_framed_wheel();
+// A dump packed by the run-length rule of 0xFD files.
+Bytes run_length_packed(const Bytes& dump);
 // Header byte 0 is not 0xFE.
 Bytes bad_header();
 

@@ -1,20 +1,37 @@
 #include "driver/dump_file.hpp"
 
 #include <algorithm>
+#include <vector>
 
 #include "files/file_io.hpp"
+#include "format/run_length.hpp"
 
 namespace zelv::driver {
 
-LoadResult load_dump(const std::string& path, ImageBuffer& buffer) {
+LoadResult load_dump(const std::string& path, ImageBuffer& buffer, ScreenKind kind) {
   files::IoError error;
   files::File file = files::File::open_regular(path, error);
   if (error.status == files::IoStatus::open_failed) return {LoadStatus::open_failed, 0, {}};
   if (error) return {LoadStatus::read_failed, 0, {}};
   std::size_t filled = 0;
-  const files::IoError read_error = file.read_up_to(buffer, filled);
+  files::IoError read_error = file.read_up_to(buffer, filled);
   std::fill(buffer.begin() + static_cast<std::ptrdiff_t>(filled), buffer.end(), 0);
-  return {LoadStatus::loaded, filled, read_error};
+  if (!takes_run_length(kind) || !run_length_mark(std::span(buffer.data(), filled))) {
+    return {LoadStatus::loaded, filled, read_error};
+  }
+  // A packed file may be longer than the buffer: its end address is tested against the whole of
+  // it, one byte past the longest it may be telling a file too long.
+  std::vector<std::uint8_t> packed(buffer.begin(),
+                                   buffer.begin() + static_cast<std::ptrdiff_t>(filled));
+  if (filled == buffer.size() && !read_error) {
+    packed.resize(kRunLengthFileLimit + 1);
+    std::size_t more = 0;
+    read_error = file.read_up_to(std::span(packed).subspan(filled), more);
+    packed.resize(filled + more);
+  }
+  if (read_error || !run_length_file(packed)) return {LoadStatus::loaded, filled, read_error};
+  unpack_run_length_file(packed, buffer);
+  return {LoadStatus::loaded, kBsaveHeaderSize + kPackedPictureBytes, {}};
 }
 
 }  // namespace zelv::driver

@@ -32,10 +32,10 @@ inline constexpr std::array<std::string_view, 19> kUsage = {
 // --help: the tool's own account of itself, in English; /h keeps the program's text above.
 inline constexpr auto kHelp = std::to_array<std::string_view>({
     "Usage: zelv [SWITCH]... [OPTION]... PATH...",
-    "Show MSX2 SCREEN 5/7/8/12 pictures as the PC-98 viewer ZELV.EXE showed them.",
-    "PATH is a file, a wildcard pattern or a directory; the kind is the third letter",
-    "of the extension (5, 7, 8, C or S). Switches begin with / or -, in either case;",
-    "only their second letter counts.",
+    "Show MSX SCREEN 2/4/5/6/7/8/10/11/12 pictures as the PC-98 viewer ZELV.EXE",
+    "showed SCREEN 5/7/8/12. PATH is a file, a wildcard pattern or a directory; the",
+    "kind is the third letter of the extension (2, 4, 5, 6, 7, 8, A, B, C or S).",
+    "Switches begin with / or -, in either case; only their second letter counts.",
     "",
     "  /d              SCREEN 8/12 by carried error instead of ordered dither",
     "  /m              SCREEN 8/12 in plain grey",

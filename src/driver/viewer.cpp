@@ -103,9 +103,26 @@ void Viewer::show_entry(const PathSearch& search, const std::string& name) {
 LoadResult Viewer::set_palette_and_load(ScreenKind kind, char kind_character,
                                         const std::string& path) {
   ImageBuffer& buffer = *buffer_;
+  const std::size_t offset = layout_of(kind).palette_table_offset;
+  const auto table = std::span<const std::uint8_t, 32>(buffer.data() + offset, 32);
+  if (kind == ScreenKind::screen2) {
+    const LoadResult load = load_dump(path, buffer, kind);
+    const bool whole = load.status == LoadStatus::loaded &&
+                       supplied_from(load.bytes, offset) == palette::kPaletteTableSize;
+    const bool valid = whole && screen2_table_valid(table.data());
+    set_colours(palette::table_colours(table, valid ? table.size() : 0));
+    return load;
+  }
   if (!has_own_palette(kind)) {
-    const LoadResult load = load_dump(path, buffer);
+    const LoadResult load = load_dump(path, buffer, kind);
     set_colours(palette::fixed_colours(options_.settings.mono_mode));
+    if (kind == ScreenKind::screen10) {
+      const std::size_t supplied =
+          load.status == LoadStatus::loaded ? supplied_from(load.bytes, offset) : 0;
+      // Display levels are 2v + 1 of the MSX level v.
+      const palette::RgbTable levels = palette::table_colours(table, supplied);
+      for (std::size_t i = 0; i < levels.size(); ++i) dump_palette_[i] = levels[i] >> 1;
+    }
     return load;
   }
   const std::string palette_name = palette::palette_file_name(base_name_, kind_character);
@@ -120,11 +137,9 @@ LoadResult Viewer::set_palette_and_load(ScreenKind kind, char kind_character,
   }
   console_.err_with_name(console_.own(messages::kCannotOpen), palette_name);
   const LoadResult load = load_dump(path, buffer);
-  const std::size_t offset = layout_of(kind).palette_table_offset;
   const std::size_t supplied =
       load.status == LoadStatus::loaded ? supplied_from(load.bytes, offset) : 0;
-  set_colours(palette::table_colours(std::span<const std::uint8_t, 32>(buffer.data() + offset, 32),
-                                     supplied));
+  set_colours(palette::table_colours(table, supplied));
   return load;
 }
 
@@ -155,7 +170,9 @@ bool Viewer::draw(ScreenKind kind, std::size_t file_bytes, const std::string& na
   if (kind != ScreenKind::none) export_picture(kind, name);
   display_.set_color(0);
   display_.fill_rect(kFilled, 0, 0, screen::kScreenWidth - 1, screen::kScreenHeight - 1);
-  if (render::render_picture(kind, *buffer_, options_.settings, carry_, display_)) return true;
+  if (render::render_picture(kind, *buffer_, options_.settings, carry_, display_, dump_palette_)) {
+    return true;
+  }
   print_error_line(messages::kUnsupported);
   return false;
 }
@@ -192,17 +209,19 @@ void Viewer::export_picture(ScreenKind kind, const std::string& name) {
   hosts::PngImage& image = file->image;
   image.width = shape.width;
   image.height = shape.height;
-  image.bit_depth = shape.bits_per_pixel == 4 ? 4 : 8;
+  image.bit_depth = shape.bits_per_pixel < 8 ? shape.bits_per_pixel : 8;
   image.type =
       shape.bits_per_pixel == 24 ? hosts::PngColourType::rgb : hosts::PngColourType::indexed;
   image.rows.resize(shape.bytes());
-  render::picture_rows(kind, buffer, image.rows);
-  if (has_own_palette(kind)) {
+  render::picture_rows(kind, buffer, image.rows, dump_palette_);
+  if (shows_msx_palette(kind)) {
     // The display level of an MSX level v is 2v + 1.
     palette::RgbTable levels;
     for (std::size_t i = 0; i < levels.size(); ++i) levels[i] = colours_[i] >> 1;
     const auto colours = render::palette_colours(levels);
-    image.palette.assign(colours.begin(), colours.end());
+    // SCREEN 6 names only the first four.
+    image.palette.assign(colours.begin(),
+                         colours.begin() + (std::ptrdiff_t{1} << shape.bits_per_pixel));
   } else if (kind == ScreenKind::screen8) {
     const auto& colours = render::screen8_colours();
     image.palette.assign(colours.begin(), colours.end());

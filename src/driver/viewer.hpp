@@ -57,7 +57,8 @@ class Viewer {
   screen::Console& console_;
   hosts::SnapshotWriter* snapshots_;
   hosts::ExportWriter* exports_;
-  palette::RgbTable colours_{};  // those last set, as display levels
+  palette::RgbTable colours_{};   // those last set, as display levels
+  PaletteLevels dump_palette_{};  // SCREEN 10's palette pixels, in the last such dump's colours
   render::CarryState carry_;
   RunListings listings_;
   std::string base_name_;

@@ -12,7 +12,19 @@ inline constexpr std::size_t kImageBufferSize = 64168;
 inline constexpr std::size_t kBsaveHeaderSize = 7;
 using ImageBuffer = std::array<std::uint8_t, kImageBufferSize>;
 
-enum class ScreenKind : std::uint8_t { none, screen5, screen7, screen8, screen12 };
+// The 3-bit (red, green, blue) levels of the 16 entries of an MSX palette.
+using PaletteLevels = std::array<std::uint8_t, 48>;
+
+enum class ScreenKind : std::uint8_t {
+  none,
+  screen5,
+  screen7,
+  screen8,
+  screen12,
+  screen2,  // and SCREEN 4, which lays out its picture alike
+  screen6,
+  screen10,  // and SCREEN 11
+};
 
 // How one kind lies in video memory: the one table of line sizes.
 struct ScreenLayout {
@@ -31,6 +43,12 @@ inline constexpr ScreenLayout layout_of(ScreenKind kind) {
       return {256, 212, 0};
     case ScreenKind::screen12:  // 256x212, YJK in groups of four bytes
       return {256, 212, 0};
+    case ScreenKind::screen2:  // 256x192 of 8x8 patterns; a line is no run of bytes
+      return {0, 192, 0x1B87};
+    case ScreenKind::screen6:  // 512x212, 2 bits a pixel
+      return {128, 212, 0x7687};
+    case ScreenKind::screen10:  // SCREEN 12's layout, bit 3 choosing YJK or a palette entry
+      return {256, 212, 0xFA87};
     case ScreenKind::none:
       break;
   }
@@ -38,7 +56,23 @@ inline constexpr ScreenLayout layout_of(ScreenKind kind) {
 }
 
 inline constexpr bool has_own_palette(ScreenKind kind) {
-  return kind == ScreenKind::screen5 || kind == ScreenKind::screen7;
+  return kind == ScreenKind::screen5 || kind == ScreenKind::screen7 || kind == ScreenKind::screen6;
+}
+
+// The kinds whose display colours are the dump's own, in one form or another.
+inline constexpr bool shows_msx_palette(ScreenKind kind) {
+  return has_own_palette(kind) || kind == ScreenKind::screen2;
+}
+
+// SCREEN 2's table comes without palette file: it counts only when whole and plausible.
+inline constexpr std::size_t kScreen2TableSize = 32;
+inline constexpr bool screen2_table_valid(const std::uint8_t* table) {
+  bool any = false;
+  for (std::size_t i = 0; i < kScreen2TableSize; i += 2) {
+    if ((table[i] & 0x88) != 0 || (table[i + 1] & 0xF8) != 0) return false;
+    any = any || table[i] != 0 || table[i + 1] != 0;
+  }
+  return any;
 }
 
 // The kind is chosen by the third character of the extension alone.
@@ -56,6 +90,16 @@ inline constexpr ScreenKind kind_from_extension(std::string_view extension) {
     case 'S':
     case 's':
       return ScreenKind::screen12;
+    case '2':
+    case '4':
+      return ScreenKind::screen2;
+    case '6':
+      return ScreenKind::screen6;
+    case 'A':
+    case 'a':
+    case 'B':
+    case 'b':
+      return ScreenKind::screen10;
     default:
       return ScreenKind::none;
   }

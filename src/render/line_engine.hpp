@@ -20,18 +20,19 @@
 
 namespace zelv::render::lines {
 
-// What a kind provides for one source line of kBytesPerLine bytes. Planes are in columns, each
-// kRowStorage bytes long, of which kColumns<FixX> count; levels are per source pixel:
+// What a kind provides for one source line of kBytesPerLine bytes, called on the kind's object so
+// that a kind may carry what it needs for a picture (static members serve as well). Planes are in
+// columns, each kRowStorage bytes long, of which kColumns<FixX> count; levels are per source pixel:
 //   colour_planes<FixX, Curve>(source, red, green, blue)  the three 6-bit levels
 //   grey_plane<FixX>(source, index)                       the plain grey index
 //   grey_dither_planes<FixX>(source, quotient, remainder) L / 40 and L % 40 of the grey sum L
 //   colour_levels<Curve>(source, red, green, blue)        the three 6-bit levels
 template <class Kind, bool FixX, bool Curve>
-concept LineKindWith = requires(const std::uint8_t* source, std::uint8_t* out) {
-  { Kind::template colour_planes<FixX, Curve>(source, out, out, out) } -> std::same_as<void>;
-  { Kind::template grey_plane<FixX>(source, out) } -> std::same_as<void>;
-  { Kind::template grey_dither_planes<FixX>(source, out, out) } -> std::same_as<void>;
-  { Kind::template colour_levels<Curve>(source, out, out, out) } -> std::same_as<void>;
+concept LineKindWith = requires(const Kind& kind, const std::uint8_t* source, std::uint8_t* out) {
+  { kind.template colour_planes<FixX, Curve>(source, out, out, out) } -> std::same_as<void>;
+  { kind.template grey_plane<FixX>(source, out) } -> std::same_as<void>;
+  { kind.template grey_dither_planes<FixX>(source, out, out) } -> std::same_as<void>;
+  { kind.template colour_levels<Curve>(source, out, out, out) } -> std::same_as<void>;
 };
 
 template <class Kind>
@@ -48,10 +49,10 @@ struct Planes<Method::ordered_dither, Kind, FixX, Curve> {
   alignas(16) std::int8_t red[kRowStorage];
   alignas(16) std::int8_t green[kRowStorage];
   alignas(16) std::int8_t blue[kRowStorage];
-  void line(const std::uint8_t* source) {
-    Kind::template colour_planes<FixX, Curve>(source, reinterpret_cast<std::uint8_t*>(red),
-                                              reinterpret_cast<std::uint8_t*>(green),
-                                              reinterpret_cast<std::uint8_t*>(blue));
+  void line(const Kind& kind, const std::uint8_t* source) {
+    kind.template colour_planes<FixX, Curve>(source, reinterpret_cast<std::uint8_t*>(red),
+                                             reinterpret_cast<std::uint8_t*>(green),
+                                             reinterpret_cast<std::uint8_t*>(blue));
   }
   void row(int y, std::uint8_t* out) const { dither_row<FixX>(red, green, blue, y, out); }
 };
@@ -59,7 +60,9 @@ struct Planes<Method::ordered_dither, Kind, FixX, Curve> {
 template <class Kind, bool FixX, bool Curve>
 struct Planes<Method::plain_grey, Kind, FixX, Curve> {
   alignas(16) std::uint8_t index[kRowStorage];
-  void line(const std::uint8_t* source) { Kind::template grey_plane<FixX>(source, index); }
+  void line(const Kind& kind, const std::uint8_t* source) {
+    kind.template grey_plane<FixX>(source, index);
+  }
   void row(int, std::uint8_t* out) const { std::memcpy(out, index, kColumns<FixX>); }
 };
 
@@ -67,9 +70,9 @@ template <class Kind, bool FixX, bool Curve>
 struct Planes<Method::dithered_grey, Kind, FixX, Curve> {
   alignas(16) std::uint8_t quotient[kRowStorage];
   alignas(16) std::int8_t remainder[kRowStorage];
-  void line(const std::uint8_t* source) {
-    Kind::template grey_dither_planes<FixX>(source, quotient,
-                                            reinterpret_cast<std::uint8_t*>(remainder));
+  void line(const Kind& kind, const std::uint8_t* source) {
+    kind.template grey_dither_planes<FixX>(source, quotient,
+                                           reinterpret_cast<std::uint8_t*>(remainder));
   }
   void row(int y, std::uint8_t* out) const { grey_dither_row<FixX>(quotient, remainder, y, out); }
 };
@@ -81,7 +84,7 @@ inline constexpr bool takes_curve(Method method) {
 
 // Line by line; only rows on the screen are drawn, and lines wholly below it are not reduced.
 template <Method M, LineKind Kind, bool FixX, bool Curve>
-void draw_planes(const ImageBuffer& buffer, const ViewSettings& settings,
+void draw_planes(const Kind& kind, const ImageBuffer& buffer, const ViewSettings& settings,
                  screen::Display& display) {
   constexpr int first_column = start_column(ScreenKind::screen8, FixX);
   Planes<M, Kind, FixX, Curve> planes;
@@ -89,7 +92,7 @@ void draw_planes(const ImageBuffer& buffer, const ViewSettings& settings,
   const std::uint8_t* source = buffer.data() + kBsaveHeaderSize;
   int y = 0;
   for (int n = 0; n < kSourceLines; ++n, source += kBytesPerLine) {
-    if (y < screen::kScreenHeight) planes.line(source);
+    if (y < screen::kScreenHeight) planes.line(kind, source);
     for (int row = y; row < y + 2 && row < screen::kScreenHeight; ++row) {
       planes.row(row, display.row(row) + first_column);
     }
@@ -101,8 +104,8 @@ void draw_planes(const ImageBuffer& buffer, const ViewSettings& settings,
 // Carried error, straight into the screen rows; rows below the screen go to scratch rows, since
 // they still move the accumulators.
 template <LineKind Kind, bool FixX, bool Curve>
-void draw_carried(const ImageBuffer& buffer, const ViewSettings& settings, CarryState& carry,
-                  screen::Display& display) {
+void draw_carried(const Kind& kind, const ImageBuffer& buffer, const ViewSettings& settings,
+                  CarryState& carry, screen::Display& display) {
   constexpr int first_column = start_column(ScreenKind::screen8, FixX);
   Accumulators acc{carry.carry_red, carry.carry_green, carry.carry_blue};
   alignas(16) std::uint8_t below[2][kRowStorage];
@@ -111,7 +114,7 @@ void draw_carried(const ImageBuffer& buffer, const ViewSettings& settings, Carry
   int y = 0;
   for (int n = 0; n < kSourceLines; ++n, source += kBytesPerLine) {
     LineLevels levels;
-    Kind::template colour_levels<Curve>(source, levels.red, levels.green, levels.blue);
+    kind.template colour_levels<Curve>(source, levels.red, levels.green, levels.blue);
     std::uint8_t* upper = y < screen::kScreenHeight ? display.row(y) + first_column : below[0];
     std::uint8_t* lower =
         y + 1 < screen::kScreenHeight ? display.row(y + 1) + first_column : below[1];
@@ -134,41 +137,41 @@ void with_flag(bool flag, F&& f) {
 }
 
 template <Method M, LineKind Kind, bool FixX, bool Curve>
-void draw(const ImageBuffer& buffer, const ViewSettings& settings, CarryState& carry,
-          screen::Display& display) {
+void draw(const Kind& kind, const ImageBuffer& buffer, const ViewSettings& settings,
+          CarryState& carry, screen::Display& display) {
   if constexpr (M == Method::carried_error) {
-    draw_carried<Kind, FixX, Curve>(buffer, settings, carry, display);
+    draw_carried<Kind, FixX, Curve>(kind, buffer, settings, carry, display);
   } else {
-    draw_planes<M, Kind, FixX, Curve>(buffer, settings, display);
+    draw_planes<M, Kind, FixX, Curve>(kind, buffer, settings, display);
   }
 }
 
 template <Method M, LineKind Kind>
-void draw_method(const ImageBuffer& buffer, const ViewSettings& settings, CarryState& carry,
-                 screen::Display& display) {
+void draw_method(const Kind& kind, const ImageBuffer& buffer, const ViewSettings& settings,
+                 CarryState& carry, screen::Display& display) {
   with_flag(settings.fix_x_ratio, [&]<bool FixX>() {
     if constexpr (takes_curve(M)) {
       with_flag(curve_applies(settings), [&]<bool Curve>() {
-        draw<M, Kind, FixX, Curve>(buffer, settings, carry, display);
+        draw<M, Kind, FixX, Curve>(kind, buffer, settings, carry, display);
       });
     } else {
-      draw<M, Kind, FixX, false>(buffer, settings, carry, display);
+      draw<M, Kind, FixX, false>(kind, buffer, settings, carry, display);
     }
   });
 }
 
 template <LineKind Kind>
-void draw_picture(const ImageBuffer& buffer, const ViewSettings& settings, CarryState& carry,
-                  screen::Display& display) {
+void draw_picture(const Kind& kind, const ImageBuffer& buffer, const ViewSettings& settings,
+                  CarryState& carry, screen::Display& display) {
   switch (method_of(settings)) {
     case Method::ordered_dither:
-      return draw_method<Method::ordered_dither, Kind>(buffer, settings, carry, display);
+      return draw_method<Method::ordered_dither, Kind>(kind, buffer, settings, carry, display);
     case Method::carried_error:
-      return draw_method<Method::carried_error, Kind>(buffer, settings, carry, display);
+      return draw_method<Method::carried_error, Kind>(kind, buffer, settings, carry, display);
     case Method::plain_grey:
-      return draw_method<Method::plain_grey, Kind>(buffer, settings, carry, display);
+      return draw_method<Method::plain_grey, Kind>(kind, buffer, settings, carry, display);
     case Method::dithered_grey:
-      return draw_method<Method::dithered_grey, Kind>(buffer, settings, carry, display);
+      return draw_method<Method::dithered_grey, Kind>(kind, buffer, settings, carry, display);
   }
 }
 

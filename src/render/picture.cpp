@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "render/decode.hpp"
+#include "render/pattern_mode.hpp"
 
 namespace zelv::render {
 namespace {
@@ -51,6 +52,19 @@ void yjk_rows(const std::uint8_t* src, std::size_t groups, std::uint8_t* out) {
   }
 }
 
+// SCREEN 10 and 11: as SCREEN 12, but a byte with bit 3 set is palette entry byte >> 4.
+void yjk_or_palette_rows(const std::uint8_t* src, std::size_t groups, const PaletteLevels& palette,
+                         std::uint8_t* out) {
+  std::array<Rgb8, 16> colours;
+  for (std::size_t e = 0; e < colours.size(); ++e) {
+    for (std::size_t c = 0; c < 3; ++c) colours[e][c] = eight_bits_of_3(palette[3 * e + c] & 7);
+  }
+  yjk_rows(src, groups, out);
+  for (std::size_t i = 0; i < 4 * groups; ++i, out += 3) {
+    if ((src[i] & 8) != 0) std::memcpy(out, colours[src[i] >> 4].data(), 3);
+  }
+}
+
 namespace detail {
 constexpr bool clamped_levels_hold() {
   for (int y = 0; y < 32; ++y) {
@@ -90,16 +104,22 @@ PictureShape picture_shape(ScreenKind kind, const ImageBuffer& buffer) {
     case ScreenKind::screen8:
       return {256, lines, 8};
     case ScreenKind::screen12:
+    case ScreenKind::screen10:
       return {256, lines, 24};
+    case ScreenKind::screen2:
+      return {256, kPatternLines, 4};
+    case ScreenKind::screen6:
+      return {512, 2 * lines, 2};
     case ScreenKind::none:
       break;
   }
   return {};
 }
 
-// The palette kinds' bytes are already PNG's 4-bit rows, the left pixel in the high nibble, and
-// SCREEN 8's bytes its own indices: only SCREEN 12 is converted.
-void picture_rows(ScreenKind kind, const ImageBuffer& buffer, std::span<std::uint8_t> rows) {
+// The palette kinds' bytes are already PNG's 2- and 4-bit rows, the left pixel in the high bits,
+// and SCREEN 8's bytes its own indices: only SCREEN 2 and the YJK kinds are converted.
+void picture_rows(ScreenKind kind, const ImageBuffer& buffer, std::span<std::uint8_t> rows,
+                  const PaletteLevels& palette) {
   const PictureShape shape = picture_shape(kind, buffer);
   const std::uint8_t* src = buffer.data() + kBsaveHeaderSize;
   const auto line_bytes = static_cast<std::size_t>(layout_of(kind).bytes_per_line);
@@ -111,6 +131,7 @@ void picture_rows(ScreenKind kind, const ImageBuffer& buffer, std::span<std::uin
       std::memcpy(out, src, shape.bytes());
       break;
     case ScreenKind::screen7:
+    case ScreenKind::screen6:
       for (std::size_t line = 0; line < lines; ++line, src += line_bytes) {
         std::memcpy(out, src, line_bytes);
         std::memcpy(out + line_bytes, src, line_bytes);
@@ -119,6 +140,14 @@ void picture_rows(ScreenKind kind, const ImageBuffer& buffer, std::span<std::uin
       break;
     case ScreenKind::screen12:
       yjk_rows(src, lines * line_bytes / 4, out);
+      break;
+    case ScreenKind::screen10:
+      yjk_or_palette_rows(src, lines * line_bytes / 4, palette, out);
+      break;
+    case ScreenKind::screen2:
+      for (int line = 0; line < kPatternLines; ++line, out += shape.row_bytes()) {
+        pattern_line(src, line, out);
+      }
       break;
     case ScreenKind::none:
       break;

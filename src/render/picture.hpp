@@ -34,8 +34,8 @@ inline constexpr Rgb8 yjk_colour(int y, int j, int k) {
 
 struct PictureShape {
   int width = 0;
-  int height = 0;          // SCREEN 7: each line twice
-  int bits_per_pixel = 0;  // 4: 16 colours, 8: 256 colours, 24: red, green, blue
+  int height = 0;          // SCREEN 6 and 7: each line twice
+  int bits_per_pixel = 0;  // 2: 4 colours, 4: 16 colours, 8: 256 colours, 24: red, green, blue
   std::size_t row_bytes() const {
     return static_cast<std::size_t>(width) * static_cast<std::size_t>(bits_per_pixel) / 8;
   }
@@ -47,8 +47,10 @@ int picture_lines(ScreenKind kind, const ImageBuffer& buffer);
 // Zero width for a kind that has no picture.
 PictureShape picture_shape(ScreenKind kind, const ImageBuffer& buffer);
 
-// The picture's rows, packed as the shape says, into `rows` (shape.bytes() long).
-void picture_rows(ScreenKind kind, const ImageBuffer& buffer, std::span<std::uint8_t> rows);
+// The picture's rows, packed as the shape says, into `rows` (shape.bytes() long). `palette`: the
+// colours SCREEN 10's palette pixels take.
+void picture_rows(ScreenKind kind, const ImageBuffer& buffer, std::span<std::uint8_t> rows,
+                  const PaletteLevels& palette = {});
 
 // SCREEN 5 and 7: the 16 colours of their 3-bit red, green and blue levels.
 std::array<Rgb8, 16> palette_colours(std::span<const std::uint8_t, 48> msx_levels);

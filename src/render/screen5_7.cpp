@@ -1,7 +1,9 @@
 #include <algorithm>
+#include <array>
 #include <cstdint>
 
 #include "render/geometry.hpp"
+#include "render/pattern_mode.hpp"
 #include "render/render.hpp"
 
 // The palette kinds draw every byte as two overlapping rectangles, each drawn over the last. The
@@ -79,22 +81,123 @@ Span draw_line7(const std::uint8_t* src, std::uint8_t* out) {
   }
 }
 
+// SCREEN 6, straight from its bytes: what SCREEN 7 draws of the two bytes holding the same four
+// pixels. Corrected, the four take 1, 2, 1 and 1 columns; uncorrected, one each from column 64,
+// the last 3 wide.
+template <bool FixX>
+Span draw_line6(const std::uint8_t* src, std::uint8_t* out) {
+  constexpr int kBytes = 128;
+  const auto pixel = [](unsigned b, int i) {
+    return static_cast<std::uint8_t>(b >> (6 - 2 * i) & 3);
+  };
+  if constexpr (FixX) {
+    for (int k = 0; k < kBytes; ++k, out += 5) {
+      const unsigned b = src[k];
+      out[0] = pixel(b, 0);
+      out[1] = out[2] = pixel(b, 1);
+      out[3] = pixel(b, 2);
+      out[4] = pixel(b, 3);
+    }
+    return {0, kScreenWidth};
+  } else {
+    constexpr int kStart = start_column(ScreenKind::screen7, false);
+    out += kStart;
+    for (int k = 0; k < kBytes; ++k, out += 4) {
+      const unsigned b = src[k];
+      for (int i = 0; i < 4; ++i) out[i] = pixel(b, i);
+    }
+    out[0] = out[1] = static_cast<std::uint8_t>(src[kBytes - 1] & 3);
+    return {kStart, kStart + 4 * kBytes + 2};
+  }
+}
+
+// SCREEN 2, straight from the tables: what SCREEN 5 draws of the line of the same indices. Each
+// 8-pixel cell covers 20 columns corrected (pairs of 2 + 3), 16 uncorrected; a mask of its
+// columns per pattern byte picks the foreground or the background colour for each.
+template <bool FixX>
+constexpr int kCellColumns = FixX ? 20 : 16;
+
+template <bool FixX>
+constexpr std::array<std::array<std::uint8_t, kCellColumns<FixX>>, 256> kCellMasks = [] {
+  std::array<std::array<std::uint8_t, kCellColumns<FixX>>, 256> masks{};
+  for (unsigned p = 0; p < 256; ++p) {
+    for (int c = 0; c < kCellColumns<FixX>; ++c) {
+      const int pixel = FixX ? c / 5 * 2 + (c % 5 >= 2 ? 1 : 0) : c / 2;
+      masks[p][static_cast<std::size_t>(c)] = (p >> (7 - pixel) & 1) ? 0xFF : 0x00;
+    }
+  }
+  return masks;
+}();
+
+// The cell of line y at column c: the buffer offsets of its pattern row and colour row.
+constexpr int cell_row(const std::uint8_t* vram, int y, int c) {
+  return y / 64 * kPatternBank + vram[kNameTable + y / 8 * 32 + c] * 8 + y % 8;
+}
+
+// The index of the line's last pixel: the colour its rectangles leave selected.
+std::uint8_t last_pixel2(const std::uint8_t* vram, int y) {
+  const int at = cell_row(vram, y, 31);
+  const unsigned colour = vram[kColourTable + at];
+  return static_cast<std::uint8_t>((vram[at] & 1) ? colour >> 4 : colour & 0x0F);
+}
+
+template <bool FixX>
+Span draw_line2(const std::uint8_t* vram, int y, std::uint8_t* out) {
+  constexpr int kColumns = kCellColumns<FixX>;
+  const int first = start_column(ScreenKind::screen5, FixX);
+  out += first;
+  for (int c = 0; c < 32; ++c, out += kColumns) {
+    const int at = cell_row(vram, y, c);
+    const unsigned pattern = vram[at], colour = vram[kColourTable + at];
+    const auto fg = static_cast<std::uint8_t>(colour >> 4);
+    const auto bg = static_cast<std::uint8_t>(colour & 0x0F);
+    const auto& mask = kCellMasks<FixX>[pattern];
+    for (int i = 0; i < kColumns; ++i) {
+      out[i] = static_cast<std::uint8_t>((fg & mask[static_cast<std::size_t>(i)]) |
+                                         (bg & ~mask[static_cast<std::size_t>(i)]));
+    }
+  }
+  if constexpr (FixX) {
+    return {0, kScreenWidth};
+  } else {
+    out[0] = out[1] = last_pixel2(vram, y);
+    return {first, first + 32 * kColumns + 2};
+  }
+}
+
+// SCREEN 2 and 6 are drawn as the SCREEN 5 and 7 lines holding the same indices.
 template <ScreenKind Kind, bool FixX>
 void render_palette_kind(const ImageBuffer& buffer, bool fix_y_ratio, screen::Display& display) {
   constexpr ScreenLayout layout = layout_of(Kind);
-  const std::uint8_t* src = buffer.data() + kBsaveHeaderSize;
+  const std::uint8_t* vram = buffer.data() + kBsaveHeaderSize;
+  const std::uint8_t* src = vram;
   int y = 0;
   for (int line = 0; line < layout.lines_drawn; ++line, src += layout.bytes_per_line) {
+    const std::uint8_t* drawn = src;
     if (y < kScreenHeight) {
       std::uint8_t* upper = display.row(y);
-      const Span span =
-          Kind == ScreenKind::screen5 ? draw_line5<FixX>(src, upper) : draw_line7<FixX>(src, upper);
+      Span span;
+      if constexpr (Kind == ScreenKind::screen5) {
+        span = draw_line5<FixX>(drawn, upper);
+      } else if constexpr (Kind == ScreenKind::screen2) {
+        span = draw_line2<FixX>(vram, line, upper);
+      } else if constexpr (Kind == ScreenKind::screen7) {
+        span = draw_line7<FixX>(drawn, upper);
+      } else {
+        span = draw_line6<FixX>(drawn, upper);
+      }
       if (y + 1 < kScreenHeight) {
         std::copy(upper + span.first, upper + span.end, display.row(y + 1) + span.first);
       }
     }
     // The rectangles leave the line's last colour selected.
-    display.set_color(low_nibble(src[layout.bytes_per_line - 1]));
+    if constexpr (Kind == ScreenKind::screen2) {
+      display.set_color(last_pixel2(vram, line));
+    } else if constexpr (Kind == ScreenKind::screen6) {
+      display.set_color(drawn[layout.bytes_per_line - 1] & 3);
+    } else {
+      display.set_color(low_nibble(drawn[layout.bytes_per_line - 1]));
+    }
     y = next_row(y, line, fix_y_ratio);
     if (space_pressed(display)) return;
   }
@@ -121,6 +224,16 @@ void render_screen5(const ImageBuffer& buffer, const ViewSettings& settings,
 void render_screen7(const ImageBuffer& buffer, const ViewSettings& settings,
                     screen::Display& display) {
   render_palette_kind<ScreenKind::screen7>(buffer, settings, display);
+}
+
+void render_screen2(const ImageBuffer& buffer, const ViewSettings& settings,
+                    screen::Display& display) {
+  render_palette_kind<ScreenKind::screen2>(buffer, settings, display);
+}
+
+void render_screen6(const ImageBuffer& buffer, const ViewSettings& settings,
+                    screen::Display& display) {
+  render_palette_kind<ScreenKind::screen6>(buffer, settings, display);
 }
 
 }  // namespace zelv::render

@@ -84,7 +84,7 @@ struct Screen8Line {
 
 void render_screen8(const ImageBuffer& buffer, const ViewSettings& settings, CarryState& carry,
                     screen::Display& display) {
-  lines::draw_picture<Screen8Line>(buffer, settings, carry, display);
+  lines::draw_picture(Screen8Line{}, buffer, settings, carry, display);
 }
 
 }  // namespace zelv::render

@@ -122,7 +122,9 @@ TEST(ScreenKindTable, OnlyTheThirdCharacterCounts) {
       {"sr8", ScreenKind::screen8},  {"SCC", ScreenKind::screen12}, {"scc", ScreenKind::screen12},
       {"SRS", ScreenKind::screen12}, {"pis", ScreenKind::screen12}, {"PIC", ScreenKind::screen12},
       {"TXT", ScreenKind::none},     {"S5", ScreenKind::none},      {"", ScreenKind::none},
-      {"SC55", ScreenKind::screen5}, {"SC6", ScreenKind::none},
+      {"SC55", ScreenKind::screen5}, {"SC6", ScreenKind::screen6},  {"SC2", ScreenKind::screen2},
+      {"SC4", ScreenKind::screen2},  {"SCA", ScreenKind::screen10}, {"scb", ScreenKind::screen10},
+      {"SC9", ScreenKind::none},     {"SC3", ScreenKind::none},     {"SCD", ScreenKind::none},
   };
   for (const Case& c : cases) EXPECT_EQ(kind_from_extension(c.extension), c.kind) << c.extension;
 }

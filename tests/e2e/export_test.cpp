@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <algorithm>
 #include <array>
 #include <filesystem>
 #include <string>
@@ -245,6 +246,136 @@ TEST_F(ExportTest, StandardOutputTakesTheOnePictureAlone) {
     EXPECT_NE(r.err.find("zelv: no picture was written to standard output"), std::string::npos)
         << r.err;
   }
+}
+
+// SCREEN 2 at 256x192 in its table's colours, or the power-on ones when the table is not valid;
+// SCREEN 6 with 4 colours and every line twice; SCREEN 10 with its palette pixels in the table's
+// colours beside YJK pixels converted as the chip does.
+TEST_F(ExportTest, NewKindsInTheirOwnColoursAndShape) {
+  Bytes two(0x3800);
+  two[0x0000] = 0x80, two[0x2000] = 0x21;  // bank 0, name 0, row 0: fg 2 at x 0, bg 1 after
+  two[0x0800] = 0x01, two[0x2800] = 0x3F;  // bank 1: fg 3 at x 7, bg 15 before
+  const std::uint8_t table[] = {0x00, 0x00, 0x70, 0x00, 0x03, 0x07, 0x13, 0x02};
+  std::copy(std::begin(table), std::end(table), two.begin() + 0x1B80);
+  two[0x1B80 + 30] = 0x77, two[0x1B80 + 31] = 0x07;
+  write_file(dir_ / "T.SC2", dump(0x37FF, two));
+  two[0x1B80 + 6] = 0x1B;  // bit 3 of entry 3's first byte: no valid table
+  write_file(dir_ / "U.SC4", dump(0x37FF, two));
+
+  Bytes six(0x7680 + 32);
+  six[0] = 0x1B;  // 0 1 2 3
+  const std::uint8_t six_table[] = {0x00, 0x00, 0x70, 0x00, 0x00, 0x07, 0x07, 0x00};
+  std::copy(std::begin(six_table), std::end(six_table), six.begin() + 0x7680);
+  write_file(dir_ / "W.SC6", dump(0x769F, six));
+
+  Bytes ten(0xFA80 + 32);
+  const std::uint8_t group[] = {0x80, 0xF8, 0x08, 0x20};  // Y 16, entry 15, entry 0, Y 4; J = K = 0
+  std::copy(std::begin(group), std::end(group), ten.begin());
+  ten[0xFA80] = 0x13, ten[0xFA81] = 0x02;  // entry 0: 1, 2, 3
+  ten[0xFA9E] = 0x77, ten[0xFA9F] = 0x00;  // entry 15: 7, 0, 7
+  write_file(dir_ / "X.SCA", dump(0xFA9F, ten));
+  ten.resize(256 * 212);  // ends before its table: the power-on colours
+  write_file(dir_ / "Y.scb", dump(0xD3FF, ten));
+
+  const RunResult r = run({"--export=out", "T.SC2", "U.SC4", "W.SC6", "X.SCA", "Y.scb"});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+
+  const Picture t = exported("T.SC2.png");
+  ASSERT_TRUE(t.ok);
+  EXPECT_EQ(t.colour_type, 3);
+  EXPECT_EQ(t.bit_depth, 4);
+  EXPECT_EQ(t.width, 256u);
+  EXPECT_EQ(t.height, 192u);
+  EXPECT_EQ(t.at(0, 0), (Rgb{0, 255, 109}));
+  EXPECT_EQ(t.at(1, 0), (Rgb{255, 0, 0}));
+  EXPECT_EQ(t.at(8, 0), (Rgb{0, 255, 109}));
+  EXPECT_EQ(t.at(0, 64), (Rgb{255, 255, 255}));
+  EXPECT_EQ(t.at(7, 64), (Rgb{36, 73, 109}));
+  const Picture u = exported("U.SC4.png");
+  ASSERT_TRUE(u.ok);
+  EXPECT_EQ(u.at(0, 0), (Rgb{36, 219, 36}));
+  EXPECT_EQ(u.at(1, 0), (Rgb{0, 0, 0}));
+
+  const Picture w = exported("W.SC6.png");
+  ASSERT_TRUE(w.ok);
+  EXPECT_EQ(w.colour_type, 3);
+  EXPECT_EQ(w.bit_depth, 2);
+  EXPECT_EQ(w.width, 512u);
+  EXPECT_EQ(w.height, 424u);
+  const Rgb six_expected[] = {{0, 0, 0}, {255, 0, 0}, {0, 255, 0}, {0, 0, 255}};
+  for (std::uint32_t x = 0; x < 4; ++x) {
+    EXPECT_EQ(w.at(x, 0), six_expected[x]) << x;
+    EXPECT_EQ(w.at(x, 1), six_expected[x]) << x;
+  }
+  EXPECT_EQ(w.at(1, 2), (Rgb{0, 0, 0}));
+
+  const Picture x = exported("X.SCA.png");
+  ASSERT_TRUE(x.ok);
+  EXPECT_EQ(x.colour_type, 2);
+  EXPECT_EQ(x.width, 256u);
+  EXPECT_EQ(x.height, 212u);
+  const Rgb ten_expected[] = {{132, 132, 165}, {255, 0, 255}, {36, 73, 109}, {33, 33, 41}};
+  for (std::uint32_t i = 0; i < 4; ++i) EXPECT_EQ(x.at(i, 0), ten_expected[i]) << i;
+  const Picture y = exported("Y.scb.png");
+  ASSERT_TRUE(y.ok);
+  EXPECT_EQ(y.at(1, 0), (Rgb{255, 255, 255}));
+  EXPECT_EQ(y.at(2, 0), (Rgb{0, 0, 0}));
+}
+
+// A packed SCREEN 8 file: each rule of the runs, a file longer than the buffer whose picture ends
+// before it does, streams that end inside a run; a wrong end address keeps the file refused.
+TEST_F(ExportTest, RunLengthFilesAsTheirUnpackedPicture) {
+  const auto packed = [](const Bytes& stream, int end_delta = 0) {
+    Bytes bytes(7 + stream.size(), 0);
+    const int end = static_cast<int>(stream.size()) + end_delta;
+    bytes[0] = 0xFD;
+    bytes[3] = static_cast<std::uint8_t>(end & 0xFF);
+    bytes[4] = static_cast<std::uint8_t>(end >> 8);
+    std::copy(stream.begin(), stream.end(), bytes.begin() + 7);
+    return bytes;
+  };
+  // 256 and 44 of 0x1C, a literal 0xE3, 5 of 0x03, the literal 0x10.
+  const Bytes runs = {0, 0, 0x1C, 0, 44, 0x1C, 0xE3, 5, 0x03, 0x10};
+  write_file(dir_ / "R.SC8", packed(runs));
+  write_file(dir_ / "S.SC8", packed(runs, 1));
+  Bytes literal(65000 - 7, 0x20);
+  literal[256 * 212 - 1] = 0xFF;
+  write_file(dir_ / "L.SC8", packed(literal));
+  write_file(dir_ / "E.SC8", packed({0x1C, 0x1C, 0, 7}));
+  write_file(dir_ / "Z.SC8", packed({0xE3, 0}));
+
+  const RunResult r = run({"--export=out", "R.SC8", "S.SC8", "L.SC8", "E.SC8", "Z.SC8"});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_NE(r.out.find("S.SC8\nZELV Error"), std::string::npos) << r.out;
+  EXPECT_FALSE(fs::exists(dir_ / "out" / "S.SC8.png"));
+
+  const Picture p = exported("R.SC8.png");
+  ASSERT_TRUE(p.ok);
+  EXPECT_EQ(p.width, 256u);
+  EXPECT_EQ(p.height, 212u);
+  EXPECT_EQ(p.at(0, 0), (Rgb{255, 0, 0}));
+  EXPECT_EQ(p.at(43, 1), (Rgb{255, 0, 0}));
+  EXPECT_EQ(p.at(44, 1), (Rgb{0, 255, 255}));
+  EXPECT_EQ(p.at(45, 1), (Rgb{0, 0, 255}));
+  EXPECT_EQ(p.at(49, 1), (Rgb{0, 0, 255}));
+  EXPECT_EQ(p.at(50, 1), (Rgb{146, 0, 0}));
+  EXPECT_EQ(p.at(51, 1), (Rgb{0, 0, 0}));
+  EXPECT_EQ(p.at(255, 211), (Rgb{0, 0, 0}));
+
+  const Picture l = exported("L.SC8.png");
+  ASSERT_TRUE(l.ok);
+  EXPECT_EQ(l.height, 212u);
+  EXPECT_EQ(l.at(0, 0), (Rgb{0, 36, 0}));
+  EXPECT_EQ(l.at(255, 211), (Rgb{255, 255, 255}));
+
+  const Picture e = exported("E.SC8.png");
+  ASSERT_TRUE(e.ok);
+  EXPECT_EQ(e.at(1, 0), (Rgb{255, 0, 0}));
+  EXPECT_EQ(e.at(2, 0), (Rgb{0, 0, 0}));
+  const Picture z = exported("Z.SC8.png");
+  ASSERT_TRUE(z.ok);
+  EXPECT_EQ(z.at(0, 0), (Rgb{0, 255, 255}));
+  EXPECT_EQ(z.at(1, 0), (Rgb{0, 0, 0}));
 }
 
 TEST_F(ExportTest, StandardOutputFullOrClosedFails) {

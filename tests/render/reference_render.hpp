@@ -1,6 +1,6 @@
 #pragma once
 
-// The SCREEN 8 and SCREEN 12 renderers written out straight, one reduce_and_plot per output
+// The SCREEN 8, 10 and 12 renderers written out straight, one reduce_and_plot per output
 // pixel in call order, with the plainly stated decoding: what the line-at-a-time renderers must
 // match.
 
@@ -14,22 +14,31 @@
 
 namespace zelv::testing {
 
+// SCREEN 10: a byte with bit 3 set is entry byte >> 4 of `palette`, 3-bit levels made 5-bit.
 inline render::Levels reference_levels(ScreenKind kind, const ImageBuffer& buffer, int line,
-                                       int column) {
+                                       int column, const PaletteLevels& palette = {}) {
   const std::uint8_t* bytes = buffer.data() + 7 + 256 * line;
   if (kind == ScreenKind::screen8) return render::screen8_levels(bytes[column]);
+  if (kind == ScreenKind::screen10 && (bytes[column] & 8) != 0) {
+    const int e = bytes[column] >> 4;
+    const auto five = [&](int c) {
+      const int v = palette[static_cast<std::size_t>(3 * e + c)];
+      return static_cast<std::int16_t>(v * 4 + v / 2);
+    };
+    return {five(0), five(1), five(2)};
+  }
   return render::screen12_levels(bytes + column / 4 * 4, column % 4);
 }
 
 // plot(levels, x, y) for every output pixel, in order; the key poll after every line.
 template <class Plot>
 void reference_walk(ScreenKind kind, const ImageBuffer& buffer, const ViewSettings& settings,
-                    screen::Display& display, Plot plot) {
+                    screen::Display& display, Plot plot, const PaletteLevels& palette = {}) {
   int y = 0;
   for (int n = 0; n < 212; ++n) {
     int x = settings.fix_x_ratio ? 0 : 64;
     for (int k = 0; k < 256; ++k) {
-      const render::Levels levels = reference_levels(kind, buffer, n, k);
+      const render::Levels levels = reference_levels(kind, buffer, n, k, palette);
       const int w = (settings.fix_x_ratio && k % 2 == 0) ? 3 : 2;
       for (int c = x; c < x + w; ++c) {
         plot(levels, c, y);
@@ -45,11 +54,14 @@ void reference_walk(ScreenKind kind, const ImageBuffer& buffer, const ViewSettin
 
 inline void reference_render(ScreenKind kind, const ImageBuffer& buffer,
                              const ViewSettings& settings, render::CarryState& carry,
-                             screen::Display& display) {
-  reference_walk(kind, buffer, settings, display, [&](const render::Levels& v, int x, int y) {
-    render::reduce_and_plot(v.red, v.green, v.blue, static_cast<std::int16_t>(x),
-                            static_cast<std::int16_t>(y), settings, carry, display);
-  });
+                             screen::Display& display, const PaletteLevels& palette = {}) {
+  reference_walk(
+      kind, buffer, settings, display,
+      [&](const render::Levels& v, int x, int y) {
+        render::reduce_and_plot(v.red, v.green, v.blue, static_cast<std::int16_t>(x),
+                                static_cast<std::int16_t>(y), settings, carry, display);
+      },
+      palette);
 }
 
 }  // namespace zelv::testing

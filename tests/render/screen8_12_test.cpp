@@ -106,7 +106,26 @@ struct Fixture {
   std::string name;
   ScreenKind kind;
   std::unique_ptr<ImageBuffer> buffer;
+  PaletteLevels palette{};  // SCREEN 10's palette pixels
 };
+
+// SCREEN 10: pseudo-random bytes, about half of them palette pixels, over a palette that uses
+// every 3-bit level in every channel.
+std::vector<std::uint8_t> mixed_screen10() {
+  std::vector<std::uint8_t> vram(256 * 212);
+  std::uint32_t state = 12345;
+  for (auto& b : vram) {
+    state = state * 1103515245u + 12345u;
+    b = static_cast<std::uint8_t>(state >> 16);
+  }
+  return vram;
+}
+PaletteLevels every_level_palette() {
+  PaletteLevels levels{};
+  for (std::size_t i = 0; i < levels.size(); ++i)
+    levels[i] = static_cast<std::uint8_t>((i * 5 + i / 3) % 8);
+  return levels;
+}
 
 std::vector<Fixture> fixtures() {
   std::vector<Fixture> all;
@@ -114,6 +133,13 @@ std::vector<Fixture> fixtures() {
   all.push_back({"SCREEN 8 photo", ScreenKind::screen8, buffer_of(samples::screen8_photo(7))});
   all.push_back({"SCREEN 12 groups", ScreenKind::screen12, buffer_of_lines(spread_screen12())});
   all.push_back({"SCREEN 12 photo", ScreenKind::screen12, buffer_of(samples::screen12_photo(9))});
+  // With bit 3 clear everywhere SCREEN 10 is SCREEN 12; the groups then meet the palette.
+  std::vector<std::uint8_t> groups = spread_screen12();
+  for (std::size_t i = 0; i < groups.size(); ++i) groups[i] &= 0xF7;
+  all.push_back(
+      {"SCREEN 10 as 12", ScreenKind::screen10, buffer_of_lines(groups), every_level_palette()});
+  all.push_back({"SCREEN 10 mixed", ScreenKind::screen10, buffer_of_lines(mixed_screen10()),
+                 every_level_palette()});
   return all;
 }
 
@@ -147,8 +173,8 @@ std::string describe(const ViewSettings& s) {
 }
 
 void render(ScreenKind kind, const ImageBuffer& buffer, const ViewSettings& settings,
-            CarryState& carry, screen::Display& display) {
-  ASSERT_TRUE(render_picture(kind, buffer, settings, carry, display));
+            CarryState& carry, screen::Display& display, const PaletteLevels& palette = {}) {
+  ASSERT_TRUE(render_picture(kind, buffer, settings, carry, display, palette));
 }
 
 TEST(Screen8And12, MatchThePlainLoopInEveryMethodAndGeometry) {
@@ -159,9 +185,9 @@ TEST(Screen8And12, MatchThePlainLoopInEveryMethodAndGeometry) {
       fill_pattern(fast);
       fill_pattern(plain);
       CarryState fast_carry{5, 40, 62}, plain_carry{5, 40, 62};
-      render(fixture.kind, *fixture.buffer, settings, fast_carry, *fast.display);
+      render(fixture.kind, *fixture.buffer, settings, fast_carry, *fast.display, fixture.palette);
       testing::reference_render(fixture.kind, *fixture.buffer, settings, plain_carry,
-                                *plain.display);
+                                *plain.display, fixture.palette);
       expect_same_screen(fast, plain);
       EXPECT_EQ(fast_carry, plain_carry);
       EXPECT_EQ(fast.keys.polls(), 212);
@@ -178,9 +204,9 @@ TEST(Screen8And12, CarriedErrorContinuesIntoTheNextPicture) {
     CarryState fast_carry, plain_carry;
     std::vector<std::uint8_t> first_showing;
     for (int showing = 0; showing < 2; ++showing) {
-      render(fixture.kind, *fixture.buffer, settings, fast_carry, *fast.display);
+      render(fixture.kind, *fixture.buffer, settings, fast_carry, *fast.display, fixture.palette);
       testing::reference_render(fixture.kind, *fixture.buffer, settings, plain_carry,
-                                *plain.display);
+                                *plain.display, fixture.palette);
       expect_same_screen(fast, plain);
       EXPECT_EQ(fast_carry, plain_carry);
       if (showing == 0) first_showing.assign(fast.pixels().begin(), fast.pixels().end());
@@ -197,8 +223,9 @@ TEST(Screen8And12, SpaceAfterALineStopsTheCarryThere) {
     SCOPED_TRACE(fixture.name);
     Screen fast({{11, ' '}}), plain({{11, ' '}});
     CarryState fast_carry{1, 2, 3}, plain_carry{1, 2, 3};
-    render(fixture.kind, *fixture.buffer, settings, fast_carry, *fast.display);
-    testing::reference_render(fixture.kind, *fixture.buffer, settings, plain_carry, *plain.display);
+    render(fixture.kind, *fixture.buffer, settings, fast_carry, *fast.display, fixture.palette);
+    testing::reference_render(fixture.kind, *fixture.buffer, settings, plain_carry, *plain.display,
+                              fixture.palette);
     expect_same_screen(fast, plain);
     EXPECT_EQ(fast_carry, plain_carry);
   }
