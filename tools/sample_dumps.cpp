@@ -70,8 +70,9 @@ Bytes screen12_from(LevelsAt levels_at) {
 
 }  // namespace
 
-Bytes bsave(const Bytes& vram) {
-  const auto end = static_cast<unsigned>(vram.size() - 1);
+Bytes bsave(const Bytes& vram) { return bsave(vram, static_cast<unsigned>(vram.size() - 1)); }
+
+Bytes bsave(const Bytes& vram, unsigned end) {
   Bytes out(kHeaderSize + vram.size());
   out[0] = 0xFE;
   out[3] = static_cast<std::uint8_t>(end & 0xFF);

@@ -13,6 +13,8 @@ using Bytes = std::vector<std::uint8_t>;
 
 // A BSAVE header for a dump of `end_address + 1` bytes from address 0, followed by the bytes.
 Bytes bsave(const Bytes& vram);
+// The same with a header that claims `end` as its last address, whatever `vram` holds.
+Bytes bsave(const Bytes& vram, unsigned end);
 
 // A 32-byte MSX palette table from 3-bit (red, green, blue) levels.
 Bytes palette_table(const std::uint8_t (&levels)[16][3]);

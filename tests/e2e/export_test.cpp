@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "sample_dumps.hpp"
 #include "support/run_binary.hpp"
 
 namespace zelv::testing {
@@ -18,14 +19,7 @@ using Bytes = std::vector<std::uint8_t>;
 using Rgb = std::array<std::uint8_t, 3>;
 
 // A BSAVE dump from address 0 whose header claims `end`, holding `vram` (shorter or longer).
-Bytes dump(int end, const Bytes& vram) {
-  Bytes bytes(7 + vram.size());
-  bytes[0] = 0xFE;
-  bytes[3] = static_cast<std::uint8_t>(end & 0xFF);
-  bytes[4] = static_cast<std::uint8_t>(end >> 8);
-  std::copy(vram.begin(), vram.end(), bytes.begin() + 7);
-  return bytes;
-}
+Bytes dump(int end, const Bytes& vram) { return samples::bsave(vram, static_cast<unsigned>(end)); }
 
 // A PNG as libpng gives it back in RGB, and what its header says it is.
 struct Picture {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "sample_dumps.hpp"
 #include "support/run_binary.hpp"
 
 namespace zelv::testing {
@@ -16,14 +17,7 @@ namespace fs = std::filesystem;
 using Bytes = std::vector<std::uint8_t>;
 using Rgb = std::array<std::uint8_t, 3>;
 
-Bytes dump(int end, const Bytes& vram) {
-  Bytes bytes(7 + vram.size());
-  bytes[0] = 0xFE;
-  bytes[3] = static_cast<std::uint8_t>(end & 0xFF);
-  bytes[4] = static_cast<std::uint8_t>(end >> 8);
-  std::copy(vram.begin(), vram.end(), bytes.begin() + 7);
-  return bytes;
-}
+Bytes dump(int end, const Bytes& vram) { return samples::bsave(vram, static_cast<unsigned>(end)); }
 
 // The exported picture in RGB; empty when there is none.
 std::vector<Rgb> exported_rgb(const fs::path& path, std::uint32_t& width) {

@@ -11,7 +11,7 @@
 #include "render/reference_render.hpp"
 #include "render/render.hpp"
 #include "screen/display.hpp"
-#include "support/scripted_front_end.hpp"
+#include "support/render_rig.hpp"
 
 namespace zelv::render {
 namespace {
@@ -19,24 +19,10 @@ namespace {
 using screen::kScreenHeight;
 using screen::kScreenWidth;
 
-ViewSettings corrections(bool fix_x, bool fix_y) {
-  ViewSettings s;
-  s.fix_x_ratio = fix_x;
-  s.fix_y_ratio = fix_y;
-  return s;
-}
+using testing::corrections;
+using testing::zero_buffer;
+using Rig = testing::RenderRig;
 
-struct Rig {
-  Rig() {
-    display.set_color(0);
-    display.fill_rect(3, 0, 0, kScreenWidth - 1, kScreenHeight - 1);
-  }
-  int at(int x, int y) const { return display.screen().pixels[y * kScreenWidth + x]; }
-  testing::ScriptedFrontEnd keys;
-  screen::Display display{keys};
-};
-
-std::unique_ptr<ImageBuffer> zero_buffer() { return std::make_unique<ImageBuffer>(); }
 void put(ImageBuffer& buffer, int address, std::uint8_t value) { buffer[7 + address] = value; }
 
 struct Run {

@@ -11,6 +11,7 @@
 
 #include "render/render.hpp"
 #include "screen/display.hpp"
+#include "support/render_rig.hpp"
 #include "support/scripted_front_end.hpp"
 #include "support/viewer_screen.hpp"
 
@@ -20,20 +21,11 @@ namespace {
 using screen::kScreenHeight;
 using screen::kScreenWidth;
 
-ViewSettings corrections(bool fix_x, bool fix_y) {
-  ViewSettings s;
-  s.fix_x_ratio = fix_x;
-  s.fix_y_ratio = fix_y;
-  return s;
-}
+using testing::corrections;
+using testing::zero_buffer;
 
-// A display over scripted keys, its screen filled with index 0 as the viewer leaves it.
-struct Rig {
-  explicit Rig(std::deque<std::pair<int, std::uint8_t>> keys = {}) : keys(std::move(keys)) {
-    display.set_color(0);
-    display.fill_rect(3, 0, 0, kScreenWidth - 1, kScreenHeight - 1);
-  }
-  int at(int x, int y) const { return display.screen().pixels[y * kScreenWidth + x]; }
+struct Rig : testing::RenderRig {
+  using RenderRig::RenderRig;
   // Pixels not index 0 from row `first` down.
   int lit_from_row(int first) const {
     const auto& p = display.screen().pixels;
@@ -47,12 +39,7 @@ struct Rig {
       render_screen7(buffer, settings, display);
     }
   }
-
-  testing::ScriptedFrontEnd keys;
-  screen::Display display{keys};
 };
-
-std::unique_ptr<ImageBuffer> zero_buffer() { return std::make_unique<ImageBuffer>(); }
 
 int bytes_per_line(ScreenKind kind) { return kind == ScreenKind::screen5 ? 128 : 256; }
 
