@@ -30,7 +30,7 @@ constexpr std::array<std::uint8_t, 160> make_clamped_levels() {
   std::array<std::uint8_t, 160> levels{};
   for (int i = 0; i < 160; ++i) {
     const int v = i - kSumOffset;
-    levels[static_cast<std::size_t>(i)] = eight_bits_of_5(v > 31 ? 31 : v < 0 ? 0 : v);
+    levels[static_cast<std::size_t>(i)] = eight_bits_of_5(clamp_level(v));
   }
   return levels;
 }
@@ -55,10 +55,7 @@ void yjk_rows(const std::uint8_t* src, std::size_t groups, std::uint8_t* out) {
 // SCREEN 10 and 11: as SCREEN 12, but a byte with bit 3 set is palette entry byte >> 4.
 void yjk_or_palette_rows(const std::uint8_t* src, std::size_t groups, const PaletteLevels& palette,
                          std::uint8_t* out) {
-  std::array<Rgb8, 16> colours;
-  for (std::size_t e = 0; e < colours.size(); ++e) {
-    for (std::size_t c = 0; c < 3; ++c) colours[e][c] = eight_bits_of_3(palette[3 * e + c] & 7);
-  }
+  const std::array<Rgb8, 16> colours = palette_colours(palette);
   yjk_rows(src, groups, out);
   for (std::size_t i = 0; i < 4 * groups; ++i, out += 3) {
     if ((src[i] & 8) != 0) std::memcpy(out, colours[src[i] >> 4].data(), 3);

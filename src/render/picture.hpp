@@ -6,6 +6,7 @@
 #include <span>
 
 #include "format/dump.hpp"
+#include "render/decode.hpp"
 
 // The MSX picture itself, as the video chip puts it out: every line the dump holds, in the
 // colours of the chip's own levels. Nothing of the PC-98 screen (no correction, no reduction).
@@ -28,7 +29,7 @@ inline constexpr int screen8_blue_3_bits(int b) { return b == 3 ? 7 : 2 * b; }
 
 // The video chip's own conversion: blue rounded, where the PC-98 reduction truncates.
 inline constexpr Rgb8 yjk_colour(int y, int j, int k) {
-  const auto level = [](int v) { return eight_bits_of_5(v > 31 ? 31 : v < 0 ? 0 : v); };
+  const auto level = [](int v) { return eight_bits_of_5(clamp_level(v)); };
   return {level(y + j), level(y + k), level((5 * y - 2 * j - k + 2) >> 2)};
 }
 

@@ -1,3 +1,4 @@
+#include "render/decode.hpp"
 #include "render/palette_pixels.hpp"
 #include "render/render.hpp"
 #include "render/yjk_line.hpp"
@@ -10,7 +11,10 @@
 namespace zelv::render {
 
 PalettePixels::PalettePixels(const PaletteLevels& levels) {
-  const auto widen = [](unsigned v) { return static_cast<std::uint8_t>((v << 2) | (v >> 1)); };
+  // (v << 2) | (v >> 1) on 3 bits is the SCREEN 8 rule.
+  const auto widen = [](unsigned v) {
+    return static_cast<std::uint8_t>(level_of_3_bits(static_cast<int>(v)));
+  };
   for (int e = 0; e < 16; ++e) {
     red[e] = widen(levels[3 * e] & 7u);
     green[e] = widen(levels[3 * e + 1] & 7u);
