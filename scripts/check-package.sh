@@ -55,14 +55,14 @@ colours=$(identify -format '%k' "$png") || fail "$png does not decode"
 
 # On a terminal: the picture comes through the module of the package's lib/zelv.
 TERM=xterm-256color LD_DEBUG=files LD_DEBUG_OUTPUT="$work/ld" \
-  script -qec "\"$zelv\" --display=terminal BARS.SC5 </dev/null" /dev/null >"$work/tty.out" ||
+  script -qec "\"$zelv\" --display=terminal BARS.SC5 </dev/null" /dev/null </dev/null >"$work/tty.out" ||
   fail "terminal run"
 grep -q "file=$root/usr/lib/zelv/zelv-terminal.so .*dynamically loaded" "$work"/ld.* ||
   fail "the terminal module was not loaded from $root/usr/lib/zelv"
 
 # A module that is missing is named with where it was looked for; forced, it ends the run.
 mv "$root/usr/lib/zelv/zelv-terminal.so" "$work/"
-if script -qec "\"$zelv\" --display=terminal BARS.SC5 </dev/null" /dev/null >"$work/missing.out"; then
+if script -qec "\"$zelv\" --display=terminal BARS.SC5 </dev/null" /dev/null </dev/null >"$work/missing.out"; then
   fail "a forced terminal without its module did not fail"
 fi
 grep -q "$root/usr/lib/zelv/zelv-terminal.so" "$work/missing.out" ||
