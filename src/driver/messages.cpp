@@ -11,10 +11,4 @@ std::string with_name(std::string_view text, std::string_view name) {
   return out;
 }
 
-std::string with_names(std::string_view text, std::string_view first, std::string_view second) {
-  const std::size_t at = text.find("%s");
-  if (at == std::string_view::npos) return std::string(text);
-  return with_name(text.substr(0, at + 2), first) + with_name(text.substr(at + 2), second);
-}
-
 }  // namespace zelv::messages

@@ -103,7 +103,5 @@ inline constexpr std::string_view kNoPictureForStdout =
 
 // `text` with its one "%s" replaced by `name` (raw bytes, in whatever encoding the name has).
 std::string with_name(std::string_view text, std::string_view name);
-// `text` with its two "%s" replaced by `first` and `second`, in order.
-std::string with_names(std::string_view text, std::string_view first, std::string_view second);
 
 }  // namespace zelv::messages

@@ -35,17 +35,11 @@ bool path_exists(const std::string& path) {
   return stat(path.c_str(), &info) == 0;
 }
 
-void print_host_error(std::string_view text, std::string_view first, std::string_view second) {
-  std::fputs(messages::with_names(text, first, second).c_str(), stderr);
-}
-
 // Output that did not all reach standard output is a failure, whatever else went well.
 int finished(screen::Console& console, int exit_code) {
   console.flush();
   if (console.out_error() == 0) return exit_code;
-  std::fputs(
-      messages::with_name(messages::kCannotWriteStdout, std::strerror(console.out_error())).c_str(),
-      stderr);
+  console.host_error(messages::kCannotWriteStdout, std::strerror(console.out_error()));
   return 1;
 }
 
@@ -55,7 +49,7 @@ int start_and_run(const RunOptions& options, screen::Console& console, bool stdo
     snapshots = std::make_unique<hosts::SnapshotWriter>(*options.snapshot_dir);
     std::string error;
     if (!snapshots->prepare(error)) {
-      print_host_error(messages::kCannotUseSnapshotDir, *options.snapshot_dir, error);
+      console.host_error(messages::kCannotUseSnapshotDir, *options.snapshot_dir, error);
       return 1;
     }
   }
@@ -67,9 +61,9 @@ int start_and_run(const RunOptions& options, screen::Console& console, bool stdo
     std::string error;
     if (!exports->prepare(error)) {
       if (exports->to_stdout()) {
-        print_host_error(messages::kCannotExportToStdout, error, {});
+        console.host_error(messages::kCannotExportToStdout, error);
       } else {
-        print_host_error(messages::kCannotUseExportDir, *options.export_target, error);
+        console.host_error(messages::kCannotUseExportDir, *options.export_target, error);
       }
       return 1;
     }
@@ -79,15 +73,15 @@ int start_and_run(const RunOptions& options, screen::Console& console, bool stdo
   hosts::set_terminal_choice(options.terminal);
   const hosts::FrontEndChoice made = hosts::make_front_end(options.display);
   for (const std::string& why : made.passed_over) {
-    std::fputs(messages::with_name(messages::kFrontEndFailed, why).c_str(), stderr);
+    console.host_error(messages::kFrontEndFailed, why);
   }
   if (!made.front_end) {
-    std::fputs(messages::with_name(messages::kFrontEndFailed, made.error).c_str(), stderr);
+    console.host_error(messages::kFrontEndFailed, made.error);
     return 1;
   }
   // Pictures neither shown nor saved deserve a word about how to keep them.
   if (made.shows_nothing && !options.snapshot_dir && !options.export_target) {
-    std::fputs(messages::kNothingShown.data(), stderr);
+    console.host_error(messages::kNothingShown, {});
   }
   auto& front_end = made.front_end;
   const auto run = Run::start(options, console, *front_end, snapshots.get(), exports.get());

@@ -18,10 +18,6 @@ std::atomic<int> restore_fd{-1};
 struct termios restore_mode;
 struct termios raw_mode;
 
-// Only the terminal's foreground job may set its modes: from the background the attempt stops
-// the process (SIGTTOU).
-bool in_foreground(int fd) { return tcgetpgrp(fd) == getpgrp(); }
-
 void set_mode(const struct termios& mode) {
   const int saved_errno = errno;
   const int fd = restore_fd.load();
@@ -36,9 +32,12 @@ void on_stop_signal(int) {
   raise(SIGTSTP);
 }
 
+// Set when SIGTSTP was not ignored at start: only then is the stop handler put back.
+volatile sig_atomic_t stop_is_ours = 0;
+
 void on_continue_signal(int) {
   set_mode(raw_mode);
-  signal(SIGTSTP, on_stop_signal);
+  if (stop_is_ours) signal(SIGTSTP, on_stop_signal);
 }
 
 void on_break_signal(int signal_number) {
@@ -62,22 +61,25 @@ bool ignored_from_start(int signal_number) {
   return sigaction(signal_number, nullptr, &current) == 0 && current.sa_handler == SIG_IGN;
 }
 
-void handle(int signal_number, void (*handler)(int), int flags) {
-  if (ignored_from_start(signal_number)) return;
+// False when the signal was ignored from the start and is left so.
+bool handle(int signal_number, void (*handler)(int), int flags) {
+  if (ignored_from_start(signal_number)) return false;
   struct sigaction action;
   std::memset(&action, 0, sizeof action);
   action.sa_handler = handler;
   sigemptyset(&action.sa_mask);
   action.sa_flags = flags;
-  sigaction(signal_number, &action, nullptr);
+  return sigaction(signal_number, &action, nullptr) == 0;
 }
 
 }  // namespace
 
+bool in_foreground(int fd) { return tcgetpgrp(fd) == getpgrp(); }
+
 void install_break_handlers() {
   // No SA_RESTART: a blocked key read returns and sees the break.
   for (int signal_number : {SIGINT, SIGTERM, SIGHUP}) handle(signal_number, on_break_signal, 0);
-  handle(SIGTSTP, on_stop_signal, SA_RESTART);
+  stop_is_ours = handle(SIGTSTP, on_stop_signal, SA_RESTART) ? 1 : 0;
   handle(SIGCONT, on_continue_signal, SA_RESTART);
   // The faults a sanitizer reports (SIGSEGV, SIGBUS, SIGFPE, SIGILL) keep its handlers.
   for (int signal_number :

@@ -10,5 +10,8 @@ void install_break_handlers();
 // around a stop (CTRL+Z) and continue.
 void register_terminal_restore(int fd, const void* saved_termios, const void* raw_termios);
 void unregister_terminal_restore(int fd);
+// Only the terminal's foreground job may read it or set its modes: from the background the
+// attempt stops the process (SIGTTIN, SIGTTOU). Safe in a signal handler.
+bool in_foreground(int fd);
 
 }  // namespace zelv::hosts

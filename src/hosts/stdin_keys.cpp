@@ -22,9 +22,6 @@ int terminal_or_standard_input() {
   return tty < 0 ? STDIN_FILENO : tty;
 }
 
-// A background job that reads its terminal or sets its modes is stopped (SIGTTIN, SIGTTOU).
-bool in_foreground(int fd) { return tcgetpgrp(fd) == getpgrp(); }
-
 }  // namespace
 
 void take_keys_from_terminal_when_redirected() { keys_from_terminal = true; }

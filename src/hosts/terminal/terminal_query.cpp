@@ -12,6 +12,7 @@
 #include <string>
 
 #include "files/file_io.hpp"
+#include "hosts/break_signal.hpp"
 
 namespace zelv::hosts {
 namespace {
@@ -26,7 +27,7 @@ bool same_terminal_in_foreground() {
   }, out{};
   if (isatty(STDIN_FILENO) != 1 || isatty(STDOUT_FILENO) != 1) return false;
   if (fstat(STDIN_FILENO, &in) != 0 || fstat(STDOUT_FILENO, &out) != 0) return false;
-  return in.st_rdev == out.st_rdev && tcgetpgrp(STDOUT_FILENO) == getpgrp();
+  return in.st_rdev == out.st_rdev && in_foreground(STDOUT_FILENO);
 }
 
 }  // namespace
@@ -89,7 +90,12 @@ std::optional<TerminalAnswer> ask_terminal(std::string& typed, int wait_ms) {
   raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
   raw.c_cc[VMIN] = 0;
   raw.c_cc[VTIME] = 0;
-  if (tcsetattr(STDIN_FILENO, TCSANOW, &raw) != 0) return std::nullopt;
+  // A signal during the question must find the terminal to put back, as during the key waits.
+  register_terminal_restore(STDIN_FILENO, &saved, &raw);
+  if (tcsetattr(STDIN_FILENO, TCSANOW, &raw) != 0) {
+    unregister_terminal_restore(STDIN_FILENO);
+    return std::nullopt;
+  }
   const auto* question = reinterpret_cast<const std::uint8_t*>(kTerminalQuestion.data());
   files::write_all(STDOUT_FILENO, std::span(question, kTerminalQuestion.size()));
 
@@ -111,6 +117,7 @@ std::optional<TerminalAnswer> ask_terminal(std::string& typed, int wait_ms) {
   }
   // An answer cut off by the wait may still be on its way: what has come of it goes.
   const bool whole = answer_end(bytes) != std::string::npos;
+  unregister_terminal_restore(STDIN_FILENO);
   tcsetattr(STDIN_FILENO, whole ? TCSANOW : TCSAFLUSH, &saved);
   typed = typed_ahead(bytes);
   return parse_terminal_answer(bytes);
