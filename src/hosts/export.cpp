@@ -93,10 +93,10 @@ void ExportWriter::write_stdout(const PngImage& image) {
   if (error) stdout_failures_.push_back({std::string(kStandardOutput), error});
 }
 
+// Exports to a directory fail in the file writer (which snapshots may share), to standard
+// output here; each writer reports only its own.
 std::vector<WriteFailure> ExportWriter::take_failures() {
-  std::vector<WriteFailure> failures = files_->take_failures();
-  for (auto& failure : std::exchange(stdout_failures_, {})) failures.push_back(std::move(failure));
-  return failures;
+  return to_stdout() ? std::exchange(stdout_failures_, {}) : files_->take_failures();
 }
 
 void ExportWriter::finish() { files_->finish(); }
