@@ -29,7 +29,9 @@ inline constexpr int screen8_blue_3_bits(int b) { return b == 3 ? 7 : 2 * b; }
 
 // The video chip's own conversion: blue rounded, where the PC-98 reduction truncates.
 inline constexpr Rgb8 yjk_colour(int y, int j, int k) {
-  const auto level = [](int v) { return eight_bits_of_5(clamp_level(v)); };
+  // Spelled out rather than through clamp_level: the table check in picture.cpp stays within
+  // clang's constexpr step limit.
+  const auto level = [](int v) { return eight_bits_of_5(v > 31 ? 31 : v < 0 ? 0 : v); };
   return {level(y + j), level(y + k), level((5 * y - 2 * j - k + 2) >> 2)};
 }
 
