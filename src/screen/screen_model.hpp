@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "format/colour.hpp"
 #include "screen/text_screen.hpp"
 
 namespace zelv::screen {
@@ -25,6 +26,11 @@ using Palette16 = std::array<Rgb4, 16>;
 // A 4-bit level as an 8-bit channel on a modern screen.
 inline constexpr std::uint8_t to_8bit(std::uint8_t level4) {
   return static_cast<std::uint8_t>(level4 * 17);
+}
+
+// A display colour as a modern screen shows it.
+inline constexpr Rgb8 output_colour(const Rgb4& colour) {
+  return {to_8bit(colour.red), to_8bit(colour.green), to_8bit(colour.blue)};
 }
 
 // Everything a front end shows: graphics, palette and the text layer over them.
