@@ -60,7 +60,7 @@ class Viewer {
   palette::RgbTable colours_{};   // those last set, as display levels
   PaletteLevels dump_palette_{};  // SCREEN 10's palette pixels, in the last such dump's colours
   render::CarryState carry_;
-  RunListings listings_;
+  files::Listings listings_;  // the run's one reading of each directory
   std::string base_name_;
   int entry_number_ = 0;
   bool output_failed_ = false;

@@ -1,9 +1,12 @@
 #include "hosts/module_loader.hpp"
 
 #include <dlfcn.h>
+#include <sys/auxv.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -11,12 +14,19 @@
 namespace zelv::hosts {
 namespace {
 
-std::string executable_dir() {
-  char path[4096];
+std::string directory_of(const std::string& path) { return path.substr(0, path.rfind('/')); }
+
+// Without /proc (some containers and chroots) the path the program was started by still tells,
+// when it is absolute.
+std::optional<std::string> executable_dir() {
+  char path[PATH_MAX];
   const ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
-  if (length <= 0) return ".";
-  const std::string exe(path, static_cast<std::size_t>(length));
-  return exe.substr(0, exe.rfind('/'));
+  if (length > 0) return directory_of(std::string(path, static_cast<std::size_t>(length)));
+  const auto* started = reinterpret_cast<const char*>(getauxval(AT_EXECFN));
+  if (started == nullptr || started[0] != '/' || realpath(started, path) == nullptr) {
+    return std::nullopt;
+  }
+  return directory_of(path);
 }
 
 const FrontEndModule* checked(const FrontEndModule* module, const std::string& file,
@@ -37,17 +47,15 @@ bool same_directory(const std::string& a, const std::string& b) {
          first.st_dev == second.st_dev && first.st_ino == second.st_ino;
 }
 
-// Only a binary still in its build tree takes the modules beside it; an installed one takes
-// them from lib/zelv beside its bin/, so that any prefix or DESTDIR works and a build tree left
-// on the machine is never used by an installed binary.
-std::string module_dir() {
-  const std::string exe_dir = executable_dir();
-  if (same_directory(exe_dir, ZELV_MODULE_DIR)) return exe_dir;
-  return (std::filesystem::path(exe_dir).parent_path() / ZELV_INSTALLED_MODULE_DIR).string();
-}
-
 const FrontEndModule* load_module(const std::string& name, std::string& error) {
-  return load_module_file(module_dir() + "/zelv-" + name + ".so", error);
+  const std::optional<std::string> directory = module_directory(executable_dir());
+  if (!directory) {
+    error =
+        "the program's own directory cannot be found, and modules are never looked for "
+        "relative to the working directory";
+    return nullptr;
+  }
+  return load_module_file(*directory + "/zelv-" + name + ".so", error);
 }
 
 struct LoadedModule {
@@ -57,6 +65,23 @@ struct LoadedModule {
 };
 
 }  // namespace
+
+// Only a binary still in its build tree takes the modules beside it; an installed one takes
+// them from lib/zelv beside its bin/, so that any prefix or DESTDIR works and a build tree left
+// on the machine is never used by an installed binary. A module is never looked for by a
+// relative path: one planted in the working directory would run as the program.
+std::optional<std::string> module_directory(const std::optional<std::string>& executable_dir) {
+  std::filesystem::path directory;
+  if (!executable_dir) {
+    directory = std::filesystem::path(ZELV_INSTALL_PREFIX) / ZELV_INSTALLED_MODULE_DIR;
+  } else if (same_directory(*executable_dir, ZELV_MODULE_DIR)) {
+    directory = *executable_dir;
+  } else {
+    directory = std::filesystem::path(*executable_dir).parent_path() / ZELV_INSTALLED_MODULE_DIR;
+  }
+  if (!directory.is_absolute()) return std::nullopt;
+  return directory.string();
+}
 
 const FrontEndModule* load_module_file(const std::string& path, std::string& error) {
   void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
