@@ -8,7 +8,9 @@
 #include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <fstream>
 #include <set>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -175,6 +177,33 @@ TEST_F(HardeningTest, NoTemporaryFilesLeftWhenARunIsKilled) {
     }
   }
   EXPECT_EQ(left, 0u);
+}
+
+// The terminal a process controls, from /proc: 0 for none.
+long controlling_terminal(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::istringstream fields(stat.substr(stat.rfind(')') + 2));
+  std::string state;
+  long parent = 0, group = 0, session = 0, terminal = -1;
+  fields >> state >> parent >> group >> session >> terminal;
+  return terminal;
+}
+
+// A palette file that is a link to a terminal: opened for reading, it must not become the
+// controlling terminal of a program that has none (a session leader, as under setsid).
+TEST_F(HardeningTest, APaletteLinkToATerminalIsNotTakenForTheProgram) {
+  std::string slave;
+  const int master = open_pseudo_terminal({}, slave);
+  write_file(dir_ / "BARS.SC5", samples::screen5_colour_bars());
+  fs::create_symlink(slave, dir_ / "BARS.PL5");
+  RunSetup setup;
+  setup.cwd = dir_;
+  Child child = spawn_zelv({"--display=none", "/k", "BARS.SC5"}, setup);
+  std::string seen;
+  ASSERT_TRUE(read_until(child, "\a\n", seen)) << seen;
+  EXPECT_EQ(controlling_terminal(child.pid()), 0);
+  close(master);
 }
 
 }  // namespace
