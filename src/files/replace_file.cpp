@@ -116,16 +116,24 @@ IoError link_over(int fd, const std::string& path) {
   return {IoStatus::write_failed, EEXIST};
 }
 
+// Neither way of linking works in this process (no /proc, no capability): each file would be
+// written twice.
+std::atomic<bool> unnamed_links_fail{false};
+
 // nullopt when this file system or this system gives no unnamed file that can be linked.
 std::optional<IoError> write_unnamed(const std::string& path, std::span<const std::uint8_t> bytes,
                                      unsigned mode) {
+  if (unnamed_links_fail.load()) return std::nullopt;
   const std::string directory = directory_part(path);
   File file(
       ::open(directory.empty() ? "." : directory.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600));
   if (!file.is_open()) return std::nullopt;
   if (const IoError error = written(file, bytes, mode)) return error;
   const int failed = link_unnamed(file.fd(), path);
-  if (failed != 0 && failed != EEXIST) return std::nullopt;
+  if (failed != 0 && failed != EEXIST) {
+    if (failed == ENOENT || failed == EPERM) unnamed_links_fail.store(true);
+    return std::nullopt;
+  }
   const IoError error = failed == EEXIST ? link_over(file.fd(), path) : IoError{};
   if (error) return error;
   if (const IoError closed = file.close()) {

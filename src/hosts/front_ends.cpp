@@ -34,22 +34,23 @@ bool desktop_in_environment() {
 
 std::unique_ptr<FrontEnd> make_from_module(const std::string& name,
                                            const FrontEndSettings& settings, std::string& error) {
-  const FrontEndModule* module = front_end_module(name, error);
-  return module ? module->make(settings, error) : nullptr;
+  const ModuleLoad load = front_end_module(name);
+  if (load.module == nullptr) error = load.failure;
+  return load.module ? load.module->make(settings, error) : nullptr;
 }
 
 // The module's front end when the module loads and finds its host; nullptr otherwise. A module
 // that is not there is worth a word: the host was, and the install is broken.
 std::unique_ptr<FrontEnd> try_module(const std::string& name, const FrontEndSettings& settings,
                                      FrontEndChoice& choice) {
-  std::string error;
-  const FrontEndModule* module = front_end_module(name, error);
-  if (module == nullptr) {
-    choice.passed_over.push_back(error);
+  const ModuleLoad load = front_end_module(name);
+  if (load.module == nullptr) {
+    choice.passed_over.push_back(load.failure);
     return nullptr;
   }
-  if (!module->available()) return nullptr;
-  return module->make(settings, error);
+  if (!load.module->available()) return nullptr;
+  std::string error;
+  return load.module->make(settings, error);
 }
 
 }  // namespace

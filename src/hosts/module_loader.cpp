@@ -29,16 +29,14 @@ std::optional<std::string> executable_dir() {
   return directory_of(path);
 }
 
-const FrontEndModule* checked(const FrontEndModule* module, const std::string& file,
-                              std::string& error) {
-  if (module == nullptr) {
-    error = "no front end in " + file;
-  } else if (module->abi_version != kModuleAbiVersion ||
-             std::strcmp(module->program_version, ZELV_VERSION) != 0) {
-    error = file + " was built for zelv " + module->program_version + ", this is " + ZELV_VERSION;
-    return nullptr;
+ModuleLoad checked(const FrontEndModule* module, const std::string& file) {
+  if (module == nullptr) return {nullptr, "no front end in " + file};
+  if (module->abi_version != kModuleAbiVersion ||
+      std::strcmp(module->program_version, ZELV_VERSION) != 0) {
+    return {nullptr,
+            file + " was built for zelv " + module->program_version + ", this is " + ZELV_VERSION};
   }
-  return module;
+  return {module, {}};
 }
 
 bool same_directory(const std::string& a, const std::string& b) {
@@ -47,22 +45,15 @@ bool same_directory(const std::string& a, const std::string& b) {
          first.st_dev == second.st_dev && first.st_ino == second.st_ino;
 }
 
-const FrontEndModule* load_module(const std::string& name, std::string& error) {
+ModuleLoad load_module(const std::string& name) {
   const std::optional<std::string> directory = module_directory(executable_dir());
   if (!directory) {
-    error =
-        "the program's own directory cannot be found, and modules are never looked for "
-        "relative to the working directory";
-    return nullptr;
+    return {nullptr,
+            "the program's own directory cannot be found, and modules are never looked for "
+            "relative to the working directory"};
   }
-  return load_module_file(*directory + "/zelv-" + name + ".so", error);
+  return load_module_file(*directory + "/zelv-" + name + ".so");
 }
-
-struct LoadedModule {
-  bool tried = false;
-  const FrontEndModule* module = nullptr;
-  std::string failure;
-};
 
 }  // namespace
 
@@ -83,31 +74,30 @@ std::optional<std::string> module_directory(const std::optional<std::string>& ex
   return directory.string();
 }
 
-const FrontEndModule* load_module_file(const std::string& path, std::string& error) {
+ModuleLoad load_module_file(const std::string& path) {
   void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (handle == nullptr) {
     // A missing library of the module is named without the module itself.
     const std::string why = dlerror();
-    error = why.starts_with(path) ? why : path + ": " + why;
-    return nullptr;
+    return {nullptr, why.starts_with(path) ? why : path + ": " + why};
   }
   using Entry = const FrontEndModule* (*)();
   const auto entry = reinterpret_cast<Entry>(dlsym(handle, kFrontEndModuleEntry));
-  const FrontEndModule* module = checked(entry ? entry() : nullptr, path, error);
+  ModuleLoad load = checked(entry ? entry() : nullptr, path);
   // A refused module is never called, so it need not stay.
-  if (module == nullptr) dlclose(handle);
-  return module;
+  if (load.module == nullptr) dlclose(handle);
+  return load;
 }
 
-const FrontEndModule* front_end_module(const std::string& name, std::string& error) {
-  static std::map<std::string, LoadedModule> loaded;
-  LoadedModule& entry = loaded[name];
-  if (!entry.tried) {
-    entry.tried = true;
-    entry.module = load_module(name, entry.failure);
-  }
-  if (entry.module == nullptr) error = "cannot load the " + name + " front end: " + entry.failure;
-  return entry.module;
+// A module stays loaded for the process, as dlopen keeps it: it is looked for once.
+ModuleLoad front_end_module(const std::string& name) {
+  static std::map<std::string, ModuleLoad> loaded;
+  auto known = loaded.find(name);
+  if (known == loaded.end()) known = loaded.emplace(name, load_module(name)).first;
+  ModuleLoad load = known->second;
+  if (load.module == nullptr)
+    load.failure = "cannot load the " + name + " front end: " + load.failure;
+  return load;
 }
 
 }  // namespace zelv::hosts

@@ -10,13 +10,14 @@ namespace {
 
 // The modules this build made are taken by every run that shows a window or a terminal picture.
 TEST(ModuleLoader, RefusesAModuleOfAnotherVersionOrNone) {
-  std::string error;
-  EXPECT_EQ(load_module_file(ZELV_OTHER_VERSION_MODULE, error), nullptr);
-  EXPECT_EQ(error, std::string(ZELV_OTHER_VERSION_MODULE) + " was built for zelv 0.9.0, this is " +
-                       ZELV_VERSION);
+  const ModuleLoad other = load_module_file(ZELV_OTHER_VERSION_MODULE);
+  EXPECT_EQ(other.module, nullptr);
+  EXPECT_EQ(other.failure, std::string(ZELV_OTHER_VERSION_MODULE) +
+                               " was built for zelv 0.9.0, this is " + ZELV_VERSION);
 
-  EXPECT_EQ(load_module_file("/nonexistent/zelv-none.so", error), nullptr);
-  EXPECT_NE(error.find("/nonexistent/zelv-none.so"), std::string::npos) << error;
+  const ModuleLoad none = load_module_file("/nonexistent/zelv-none.so");
+  EXPECT_EQ(none.module, nullptr);
+  EXPECT_NE(none.failure.find("/nonexistent/zelv-none.so"), std::string::npos) << none.failure;
 }
 
 // A module is only ever looked for by an absolute path: a relative one would take whatever the
