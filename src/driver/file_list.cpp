@@ -47,13 +47,12 @@ FileList sorted(FileList list) {
 
 // Read afresh: a wildcard names what is there now.
 FileList search_directory(const std::string& directory, std::string_view name_pattern) {
-  const files::Listing listing = files::Listing::of_directory(directory);
   FileList list;
-  for (const files::ListedName& entry : listing.names()) {
-    if (!wildcard_match(name_pattern, entry.name) || is_dot_entry(entry.name)) continue;
+  files::walk_directory(directory, [&](std::string_view name, files::EntryKind kind) {
+    if (!wildcard_match(name_pattern, name) || is_dot_entry(name)) return;
     list.status = ListStatus::no_files;
-    if (entry.name[0] != '.' && listing.is_file(entry)) list.names.push_back(entry.name);
-  }
+    if (name[0] != '.' && files::is_file(directory, name, kind)) list.names.emplace_back(name);
+  });
   return sorted(std::move(list));
 }
 

@@ -35,15 +35,21 @@ std::string folded(std::string_view name) {
   return out;
 }
 
+bool walk_directory(const std::string& directory,
+                    const std::function<void(std::string_view name, EntryKind kind)>& visit) {
+  std::unique_ptr<DIR, int (*)(DIR*)> handle(::opendir(directory.c_str()), ::closedir);
+  if (!handle) return false;
+  while (const dirent* entry = ::readdir(handle.get()))
+    visit(entry->d_name, kind_of(entry->d_type));
+  return true;
+}
+
 Listing Listing::of_directory(const std::string& directory) {
   Listing listing;
   listing.directory_ = directory;
-  std::unique_ptr<DIR, int (*)(DIR*)> handle(::opendir(directory.c_str()), ::closedir);
-  if (!handle) return listing;
-  listing.readable_ = true;
-  while (const dirent* entry = ::readdir(handle.get())) {
-    listing.names_.push_back({folded(entry->d_name), entry->d_name, kind_of(entry->d_type)});
-  }
+  listing.readable_ = walk_directory(directory, [&](std::string_view name, EntryKind kind) {
+    listing.names_.push_back({folded(name), std::string(name), kind});
+  });
   std::sort(listing.names_.begin(), listing.names_.end(), by_folded_name);
   return listing;
 }
@@ -61,12 +67,13 @@ std::span<const ListedName> Listing::case_matches(std::string_view name) const {
   return {first, last};
 }
 
-bool is_file(const std::string& directory, const ListedName& entry) {
-  if (entry.kind == EntryKind::regular) return true;
-  if (entry.kind == EntryKind::other) return false;
+bool is_file(const std::string& directory, std::string_view name, EntryKind kind) {
+  if (kind == EntryKind::regular) return true;
+  if (kind == EntryKind::other) return false;
   struct stat info;
-  if (::stat((directory + "/" + entry.name).c_str(), &info) == 0) return S_ISREG(info.st_mode);
-  return entry.kind == EntryKind::link;
+  const std::string path = directory + "/" + std::string(name);
+  if (::stat(path.c_str(), &info) == 0) return S_ISREG(info.st_mode);
+  return kind == EntryKind::link;
 }
 
 IoError Listing::read_entry(std::string_view name, std::span<std::uint8_t> into,

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <span>
 #include <string>
@@ -30,7 +31,15 @@ struct ListedName {
 };
 
 // A regular file, or a link whose target is gone (so that its failure is reported).
-bool is_file(const std::string& directory, const ListedName& entry);
+bool is_file(const std::string& directory, std::string_view name, EntryKind kind);
+inline bool is_file(const std::string& directory, const ListedName& entry) {
+  return is_file(directory, entry.name, entry.kind);
+}
+
+// Each name of the directory in the directory's own order, for a walk that keeps few of them;
+// false when the directory cannot be read.
+bool walk_directory(const std::string& directory,
+                    const std::function<void(std::string_view name, EntryKind kind)>& visit);
 
 // One directory's names as they were when it was read, sorted by folded name, then by name.
 class Listing {
