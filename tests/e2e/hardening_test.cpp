@@ -2,6 +2,7 @@
 // a name stripped to nothing, a run that one signal cannot end.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -48,6 +49,13 @@ class HardeningTest : public ::testing::Test {
 
 bool succeeds(const std::string& command) { return std::system(command.c_str()) == 0; }
 
+// Left to be reaped by its Child.
+bool has_ended(pid_t pid) {
+  siginfo_t info{};
+  return waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+         info.si_pid == pid;
+}
+
 // Without /proc the executable's path cannot be read from there: a module planted in the
 // working directory's lib/zelv must still never be loaded, whether the program was started by
 // an absolute path or by a relative one.
@@ -91,26 +99,28 @@ TEST_F(HardeningTest, OneSignalEndsABlockedWrite) {
     setup.cwd = dir_;
     Child child = spawn_zelv({"--display=none", "--export=-", "P.SCC"}, setup);
     child.close_input();
-    std::this_thread::sleep_for(500ms);
-    int status = 0;
-    ASSERT_EQ(waitpid(child.pid(), &status, WNOHANG), 0) << "the write did not block";
+    // The pipe full: the program's write is blocked.
+    const int capacity = fcntl(child.output(), F_GETPIPE_SZ);
+    int queued = 0;
+    for (int i = 0; i < 1000 && queued < capacity; ++i) {
+      std::this_thread::sleep_for(10ms);
+      ioctl(child.output(), FIONREAD, &queued);
+    }
+    ASSERT_EQ(queued, capacity) << "the write did not block";
+    ASSERT_FALSE(has_ended(child.pid()));
     kill(child.pid(), signal_number);
     const auto deadline = std::chrono::steady_clock::now() + 3s;
-    pid_t ended = 0;
-    while ((ended = waitpid(child.pid(), &status, WNOHANG)) == 0 &&
-           std::chrono::steady_clock::now() < deadline) {
+    while (!has_ended(child.pid()) && std::chrono::steady_clock::now() < deadline) {
       std::this_thread::sleep_for(10ms);
     }
-    ASSERT_EQ(ended, child.pid()) << "one signal " << signal_number << " did not end the run";
-    EXPECT_EQ(exit_code_of(status), 128 + signal_number);
+    ASSERT_TRUE(has_ended(child.pid())) << "one signal " << signal_number << " did not end it";
+    EXPECT_EQ(exit_code_of(child.wait()), 128 + signal_number);
     std::string said;
     char chunk[256];
     for (ssize_t got; (got = read(child.error(), chunk, sizeof chunk)) > 0;) {
       said.append(chunk, static_cast<std::size_t>(got));
     }
     EXPECT_EQ(said, "P.SCC\n");
-    kill(child.pid(), 0);  // reaped above: the Child must not wait again
-    child = Child();
   }
 }
 
