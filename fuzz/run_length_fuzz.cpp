@@ -3,7 +3,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
-#include <vector>
 
 #include "format/run_length.hpp"
 
@@ -11,24 +10,24 @@ namespace {
 
 // Byte 0: a count (0 for 256) and a value; 1 to 15: that count, then a value; any other byte
 // itself; a run cut off by the data's end is dropped, one cut off by the picture is shortened.
-std::vector<std::uint8_t> plain_unpack(std::span<const std::uint8_t> data, std::size_t limit) {
-  std::vector<std::uint8_t> out;
-  out.reserve(limit);
-  std::size_t i = 0;
-  while (i < data.size() && out.size() < limit) {
+std::size_t plain_unpack(std::span<const std::uint8_t> data, std::span<std::uint8_t> out) {
+  std::size_t i = 0, o = 0;
+  while (i < data.size() && o < out.size()) {
     const std::uint8_t b = data[i];
     if (b >= 16) {
-      out.push_back(b);
+      out[o++] = b;
       i += 1;
       continue;
     }
     const std::size_t head = b == 0 ? 2 : 1;  // bytes before the value
     if (i + head >= data.size()) break;
     const std::size_t count = b == 0 ? (data[i + 1] == 0 ? 256 : data[i + 1]) : b;
-    for (std::size_t n = 0; n < count && out.size() < limit; ++n) out.push_back(data[i + head]);
+    const std::size_t run = std::min(count, out.size() - o);
+    std::memset(out.data() + o, data[i + head], run);  // checked once, not byte by byte
+    o += run;
     i += head + 1;
   }
-  return out;
+  return o;
 }
 
 }  // namespace
@@ -44,9 +43,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }();
   std::memcpy(out->data(), untouched->data(), out->size());
   const std::size_t written = zelv::unpack_runs(in, *out);
-  const auto expected = plain_unpack(in, out->size());
+  static const auto expected = std::make_unique<Picture>();
+  const std::size_t expected_size = plain_unpack(in, *expected);
   // memcmp: the sanitizers check it once, not byte by byte.
-  if (written != expected.size() || std::memcmp(expected.data(), out->data(), written) != 0 ||
+  if (written != expected_size || std::memcmp(expected->data(), out->data(), written) != 0 ||
       std::memcmp(out->data() + written, untouched->data() + written, out->size() - written) != 0) {
     std::abort();
   }
