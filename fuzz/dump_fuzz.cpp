@@ -2,7 +2,6 @@
 // export picture's shape and rows, which read the header's end address.
 #include <cstdlib>
 #include <memory>
-#include <vector>
 
 #include "format/dump.hpp"
 #include "format/run_length.hpp"
@@ -19,9 +18,10 @@ void export_picture(ScreenKind kind, const ImageBuffer& buffer) {
   const auto shape = zelv::render::picture_shape(kind, buffer);
   if (shape.width == 0) return;
   if (shape.height < 1 || shape.height > 2 * zelv::render::kPictureMaxLines) std::abort();
-  static std::vector<std::uint8_t> rows;  // kept: a fresh one each time is most of the time
-  rows.resize(shape.bytes());
-  zelv::render::picture_rows(kind, buffer, rows);
+  // Exactly as long as the shape says, so that the sanitizer sees a row written past its end;
+  // not cleared, which would take most of the time.
+  const auto rows = std::make_unique_for_overwrite<std::uint8_t[]>(shape.bytes());
+  zelv::render::picture_rows(kind, buffer, {rows.get(), shape.bytes()});
 }
 
 }  // namespace
