@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -103,10 +104,9 @@ TEST(TemporaryNamesTest, RemovedByAFatalSignal) {
   if (child == 0) {
     signal(SIGUSR1, remove_and_end);
     const Bytes big(std::size_t{1} << 26, 5);
-    for (int i = 0;; ++i) {
-      write_file_replacing((dir / ("F" + std::to_string(i % 4))).string(), big, 0600,
-                           Staging::named);
-    }
+    const std::array<std::string, 4> names = {(dir / "F0").string(), (dir / "F1").string(),
+                                              (dir / "F2").string(), (dir / "F3").string()};
+    for (std::size_t i = 0;; ++i) write_file_replacing(names[i % 4], big, 0600, Staging::named);
   }
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
   while (temporary_names_in(dir) == 0 && std::chrono::steady_clock::now() < deadline) {
