@@ -4,30 +4,33 @@
 #include <string>
 #include <string_view>
 
-// The program's own texts, in UTF-8; the console gives them in the run's output encoding.
+#include "screen/console.hpp"
+
+// The program's own texts, in UTF-8: the source texts of the translations (driver/language.hpp);
+// the console gives them in the run's output encoding.
 namespace zelv::messages {
 
-inline constexpr std::array<std::string_view, 19> kUsage = {
-    "ＭＳＸ SCREEN 5/7/8/12 グラフィックローダー [ZELV.EXE] Ver 2.00",
-    "(C) 2026 The ZELV developers. MIT License.",
-    " \n ",
-    "USSAGE : ZELV [/options] dir [/options]",
-    " ",
-    "/d -----------SCREEN 8/12 の減色方法を誤差分散方もどきにする",
-    "            （デフォルトはオーダードディザ）",
-    "/r -----------rgb ファイルを作ります。",
-    "/k -----------キー入力待ちします。",
-    "/x -----------Ｘのドット比を修正しません",
-    "/y -----------Ｙのドット比を修正しません",
-    "/p -----------ＸＹのドット比を修正しません",
-    "            （デフォルトはドット比 MSX(1,1) => PC98x1(1.25,0.93)）",
-    "/m -----------Monoral color mode(only screen 8/12)",
-    "/h,/? --------このメッセージを表示します。",
-    "dir ----------表示したいファイルの名前を入れます。",
-    "　　　　    　拡張子は必ず入れてください。",
-    "　　　　      ワイルドカードも使えます。",
-    "　　　　    　ディレクトリ名の場合は最後に \\ を入れる事。",
-};
+// The usage text of /h, its nineteen lines in one: it is translated as one.
+inline constexpr std::string_view kUsage =
+    "ＭＳＸ SCREEN 5/7/8/12 グラフィックローダー [ZELV.EXE] Ver 2.00\n"
+    "(C) 2026 The ZELV developers. MIT License.\n"
+    " \n \n"
+    "USSAGE : ZELV [/options] dir [/options]\n"
+    " \n"
+    "/d -----------SCREEN 8/12 の減色方法を誤差分散方もどきにする\n"
+    "            （デフォルトはオーダードディザ）\n"
+    "/r -----------rgb ファイルを作ります。\n"
+    "/k -----------キー入力待ちします。\n"
+    "/x -----------Ｘのドット比を修正しません\n"
+    "/y -----------Ｙのドット比を修正しません\n"
+    "/p -----------ＸＹのドット比を修正しません\n"
+    "            （デフォルトはドット比 MSX(1,1) => PC98x1(1.25,0.93)）\n"
+    "/m -----------Monoral color mode(only screen 8/12)\n"
+    "/h,/? --------このメッセージを表示します。\n"
+    "dir ----------表示したいファイルの名前を入れます。\n"
+    "　　　　    　拡張子は必ず入れてください。\n"
+    "　　　　      ワイルドカードも使えます。\n"
+    "　　　　    　ディレクトリ名の場合は最後に \\ を入れる事。";
 
 // --help: the tool's own account of itself, in English; /h keeps the program's text above.
 inline constexpr auto kHelp = std::to_array<std::string_view>({
@@ -101,7 +104,12 @@ inline constexpr std::string_view kTooManyForStdout =
 inline constexpr std::string_view kNoPictureForStdout =
     "zelv: no picture was written to standard output\n";
 
-// `text` with its one "%s" replaced by `name` (raw bytes, in whatever encoding the name has).
-std::string with_name(std::string_view text, std::string_view name);
+// An entry that could not be shown, for scripts: one line each, naming the path as printed.
+inline constexpr std::string_view kEntryNotAPicture = "zelv: %s: not a picture of its kind\n";
+inline constexpr std::string_view kEntryCannotOpen = "zelv: %s: cannot open: %s\n";
+inline constexpr std::string_view kEntryCannotRead = "zelv: %s: cannot read: %s\n";
+
+// One of the program's own texts above in the user's language and the run's output encoding.
+std::string own_text(const screen::Console& console, std::string_view source);
 
 }  // namespace zelv::messages

@@ -33,4 +33,17 @@ inline std::string cannot_open(const std::string& name) {
   return name + ":が、オープン出来ませんでした。\n";
 }
 
+// The line for scripts of an entry that could not be shown (standard error).
+inline std::string failed_entry(const std::string& path, const std::string& why) {
+  return "zelv: " + path + ": " + why + "\n";
+}
+inline std::string not_a_picture(const std::string& path) {
+  return failed_entry(path, "not a picture of its kind");
+}
+
+// Exit statuses.
+inline constexpr int kAllShown = 0;
+inline constexpr int kRunFailed = 1;
+inline constexpr int kEntryNotShown = 2;
+
 }  // namespace zelv::testing
