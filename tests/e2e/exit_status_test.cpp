@@ -144,6 +144,10 @@ TEST_F(ExitStatus, AFailedWriteIsNotForgottenByALaterOne) {
   EXPECT_EQ(r.exit_code, kRunFailed);
   EXPECT_EQ(r.err, testing::cannot_open("A.PL7") +
                        "zelv: cannot write standard output: No space left on device\n");
+  // Standard error full: nowhere to say so, but the status says it.
+  put("BAD.SC8", samples::bad_header());
+  EXPECT_EQ(through_shell("2>/dev/full", {"--display=none", "BAD.SC8"}).exit_code, kRunFailed);
+  EXPECT_EQ(through_shell("2>/dev/null", {"--display=none", "BAD.SC8"}).exit_code, kEntryNotShown);
 }
 
 TEST_F(ExitStatus, AClosedStandardOutputIsReported) {
