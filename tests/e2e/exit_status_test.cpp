@@ -1,9 +1,10 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <filesystem>
-#include <regex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "sample_dumps.hpp"
@@ -22,6 +23,14 @@ using testing::kEntryNotShown;
 using testing::kRunFailed;
 using testing::not_a_picture;
 using testing::RunSetup;
+
+std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> lines;
+  for (std::size_t at = 0, end; (end = text.find('\n', at)) != std::string::npos; at = end + 1) {
+    lines.push_back(text.substr(at, end - at));
+  }
+  return lines;
+}
 
 class ExitStatus : public ::testing::Test {
  protected:
@@ -68,17 +77,14 @@ TEST_F(ExitStatus, AFolderWithFailuresNamesEachOnStandardErrorAndEndsWithTwo) {
   EXPECT_EQ(r.exit_code, kEntryNotShown);
   // The palette file is the companion of B.SC5: its lines as ever, no failure.
   EXPECT_EQ(r.err.find("B.PL5: not a picture"), std::string::npos) << r.err;
-  for (const std::string& failed : {"EMPTY.SC8", "NOISE.SC5", "RAW.SC8", "README.TXT"}) {
+  for (const char* failed : {"EMPTY.SC8", "NOISE.SC5", "RAW.SC8", "README.TXT"}) {
     EXPECT_NE(r.err.find(not_a_picture(in(failed))), std::string::npos) << failed << r.err;
   }
   EXPECT_NE(r.err.find(failed_entry(in("LINK.SC8"), "cannot open: No such file or directory")),
             std::string::npos)
       << r.err;
-  const std::regex host_line("zelv: mixed/[A-Z.0-9]+: .*");
   std::size_t host_lines = 0;
-  for (std::size_t at = 0, end; (end = r.err.find('\n', at)) != std::string::npos; at = end + 1) {
-    host_lines += std::regex_match(r.err.substr(at, end - at), host_line);
-  }
+  for (const std::string& line : lines_of(r.err)) host_lines += line.starts_with("zelv: mixed/");
   EXPECT_EQ(host_lines, 5u) << r.err;
   // The program's own lines stay on standard output as they were.
   EXPECT_NE(r.out.find("mixed/EMPTY.SC8\n" + testing::kUnsupported), std::string::npos);
@@ -122,19 +128,25 @@ TEST_F(ExitStatus, EachOutcomeHasItsStatus) {
 
 // Every line is one write: under xargs -P nothing is split or run into another.
 TEST_F(ExitStatus, LinesForScriptsStayWholeUnderParallelRuns) {
-  for (int i = 0; i < 40; ++i) put("F" + std::to_string(i) + ".SC8", samples::bad_header());
+  for (int i = 0; i < 40; ++i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "F%d.SC8", i);
+    put(name, samples::bad_header());
+  }
   std::vector<std::string> argv = {"/bin/sh", "-c",
                                    "ls *.SC8 | xargs -P4 -n1 \"$0\" --display=none 2>&1 >/dev/null",
                                    ZELV_BINARY};
   const auto r = testing::run_command(std::move(argv), in_dir());
   EXPECT_EQ(r.exit_code, 123) << "xargs reports that some run failed";
-  const std::regex whole("zelv: F[0-9]+\\.SC8: not a picture of its kind");
-  std::size_t lines = 0;
-  for (std::size_t at = 0, end; (end = r.out.find('\n', at)) != std::string::npos; at = end + 1) {
-    EXPECT_TRUE(std::regex_match(r.out.substr(at, end - at), whole)) << r.out.substr(at, end - at);
-    ++lines;
+  const auto lines = lines_of(r.out);
+  for (const std::string& line : lines) {
+    const std::string_view number =
+        line.size() > 38 ? std::string_view(line).substr(7, line.size() - 38) : "";
+    EXPECT_TRUE(line.starts_with("zelv: F") && line.ends_with(".SC8: not a picture of its kind") &&
+                !number.empty() && number.find_first_not_of("0123456789") == std::string::npos)
+        << line;
   }
-  EXPECT_EQ(lines, 40u);
+  EXPECT_EQ(lines.size(), 40u);
 }
 
 // A write that failed is kept for the exit status, whatever is written after it.
