@@ -5,6 +5,6 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/apt-install.sh \
-  build-essential cmake ninja-build pkg-config \
+  build-essential cmake ninja-build pkg-config gettext \
   libdeflate-dev libsdl2-dev libchafa-dev \
   unifont

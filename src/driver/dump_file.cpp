@@ -11,8 +11,8 @@ namespace zelv::driver {
 LoadResult load_dump(const std::string& path, ImageBuffer& buffer, ScreenKind kind) {
   files::IoError error;
   files::File file = files::File::open_regular(path, error);
-  if (error.status == files::IoStatus::open_failed) return {LoadStatus::open_failed, 0, {}};
-  if (error) return {LoadStatus::read_failed, 0, {}};
+  if (error.status == files::IoStatus::open_failed) return {LoadStatus::open_failed, 0, error};
+  if (error) return {LoadStatus::read_failed, 0, error};
   std::size_t filled = 0;
   files::IoError read_error = file.read_up_to(buffer, filled);
   std::fill(buffer.begin() + static_cast<std::ptrdiff_t>(filled), buffer.end(), 0);

@@ -12,8 +12,9 @@ enum class LoadStatus { loaded, open_failed, read_failed };
 
 struct LoadResult {
   LoadStatus status;
-  std::size_t bytes = 0;      // bytes of the file now at the start of the buffer
-  files::IoError read_error;  // a read that failed after `bytes`; the picture is still loaded
+  std::size_t bytes = 0;  // bytes of the file now at the start of the buffer
+  // The open or read that failed; with `loaded`, a read after `bytes`: the picture is still loaded.
+  files::IoError read_error;
 };
 
 // Reads the first bytes of a file into the buffer with one request; the rest of the buffer is

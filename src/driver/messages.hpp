@@ -4,30 +4,33 @@
 #include <string>
 #include <string_view>
 
-// The program's own texts, in UTF-8; the console gives them in the run's output encoding.
+#include "screen/console.hpp"
+
+// The program's own texts, in UTF-8: the source texts of the translations (driver/language.hpp);
+// the console gives them in the run's output encoding.
 namespace zelv::messages {
 
-inline constexpr std::array<std::string_view, 19> kUsage = {
-    "ＭＳＸ SCREEN 5/7/8/12 グラフィックローダー [ZELV.EXE] Ver 2.00",
-    "(C) 2026 The ZELV developers. MIT License.",
-    " \n ",
-    "USSAGE : ZELV [/options] dir [/options]",
-    " ",
-    "/d -----------SCREEN 8/12 の減色方法を誤差分散方もどきにする",
-    "            （デフォルトはオーダードディザ）",
-    "/r -----------rgb ファイルを作ります。",
-    "/k -----------キー入力待ちします。",
-    "/x -----------Ｘのドット比を修正しません",
-    "/y -----------Ｙのドット比を修正しません",
-    "/p -----------ＸＹのドット比を修正しません",
-    "            （デフォルトはドット比 MSX(1,1) => PC98x1(1.25,0.93)）",
-    "/m -----------Monoral color mode(only screen 8/12)",
-    "/h,/? --------このメッセージを表示します。",
-    "dir ----------表示したいファイルの名前を入れます。",
-    "　　　　    　拡張子は必ず入れてください。",
-    "　　　　      ワイルドカードも使えます。",
-    "　　　　    　ディレクトリ名の場合は最後に \\ を入れる事。",
-};
+// The usage text of /h, its nineteen lines in one: it is translated as one.
+inline constexpr std::string_view kUsage =
+    "ＭＳＸ SCREEN 5/7/8/12 グラフィックローダー [ZELV.EXE] Ver 2.00\n"
+    "(C) 2026 The ZELV developers. MIT License.\n"
+    " \n \n"
+    "USSAGE : ZELV [/options] dir [/options]\n"
+    " \n"
+    "/d -----------SCREEN 8/12 の減色方法を誤差分散方もどきにする\n"
+    "            （デフォルトはオーダードディザ）\n"
+    "/r -----------rgb ファイルを作ります。\n"
+    "/k -----------キー入力待ちします。\n"
+    "/x -----------Ｘのドット比を修正しません\n"
+    "/y -----------Ｙのドット比を修正しません\n"
+    "/p -----------ＸＹのドット比を修正しません\n"
+    "            （デフォルトはドット比 MSX(1,1) => PC98x1(1.25,0.93)）\n"
+    "/m -----------Monoral color mode(only screen 8/12)\n"
+    "/h,/? --------このメッセージを表示します。\n"
+    "dir ----------表示したいファイルの名前を入れます。\n"
+    "　　　　    　拡張子は必ず入れてください。\n"
+    "　　　　      ワイルドカードも使えます。\n"
+    "　　　　    　ディレクトリ名の場合は最後に \\ を入れる事。";
 
 // --help: the tool's own account of itself, in English; /h keeps the program's text above.
 inline constexpr auto kHelp = std::to_array<std::string_view>({
@@ -46,13 +49,14 @@ inline constexpr auto kHelp = std::to_array<std::string_view>({
     "  /p              no dot-ratio correction at all",
     "  /r              write the 16 colours set for each picture to NAME.rgb",
     "  /k              ring and wait for a key after each file",
-    "  /h, /?          the program's own usage text (in Japanese)",
+    "  /h, /?          the program's own usage text, in the user's language",
     "  --display=MODE  auto (the default): a window on a desktop, else the terminal,",
     "                  else none; or window, terminal, none",
     "  --terminal=FORM how the terminal shows pictures: kitty, sixel, iterm,",
     "                  symbols, or auto (the default: the environment, else ask)",
-    "  --snapshot=DIR  write each screen as DIR/NNNN-NAME.png",
-    "  --export=DIR    write each picture as DIR/NAME.png in the MSX's own colours",
+    "  --snapshot=DIR  write each screen as DIR/NNNN-FILE.png, FILE the file's name",
+    "  --export=DIR    write each picture as DIR/FILE.png in the MSX's own colours;",
+    "                  a later file of the same name gives DIR/FILE~2.png",
     "  --export=-      write the one selected picture to standard output as PNG",
     "  --help          show this text",
     "  --version       show the version and the libraries zelv was built with",
@@ -60,10 +64,15 @@ inline constexpr auto kHelp = std::to_array<std::string_view>({
     "Space cuts a picture short; CTRL+C ends the run. A path beginning with / is",
     "taken as a path when it names an existing file or holds another /.",
     "",
-    "Exit status: 0 after the last file, also when a path matches nothing; 1 on a bad",
-    "switch, a missing path, output that could not be written, a snapshot or export",
-    "directory that cannot be used, or a display that cannot be had; 128+N when ended",
-    "by signal N.",
+    "Exit status: 0 when every entry was shown and every output written; 2 when an",
+    "entry could not be shown or a path matched nothing (the PC-98 program gave 0),",
+    "each such entry named on standard error as \"zelv: PATH: WHY\"; 1 on a bad",
+    "switch, a missing path argument, output that could not be written, a snapshot or",
+    "export directory that cannot be used, or a display that cannot be had, whatever",
+    "else failed; 128+N when ended by signal N.",
+    "",
+    "The program's own texts are Japanese, or English where LANGUAGE, LC_ALL,",
+    "LC_MESSAGES or LANG ask for it; --help and the zelv: lines are English.",
     "",
     "Full documentation: man zelv",
 });
@@ -101,7 +110,12 @@ inline constexpr std::string_view kTooManyForStdout =
 inline constexpr std::string_view kNoPictureForStdout =
     "zelv: no picture was written to standard output\n";
 
-// `text` with its one "%s" replaced by `name` (raw bytes, in whatever encoding the name has).
-std::string with_name(std::string_view text, std::string_view name);
+// An entry that could not be shown, for scripts: one line each, naming the path as printed.
+inline constexpr std::string_view kEntryNotAPicture = "zelv: %s: not a picture of its kind\n";
+inline constexpr std::string_view kEntryCannotOpen = "zelv: %s: cannot open: %s\n";
+inline constexpr std::string_view kEntryCannotRead = "zelv: %s: cannot read: %s\n";
+
+// One of the program's own texts above in the user's language and the run's output encoding.
+std::string own_text(const screen::Console& console, std::string_view source);
 
 }  // namespace zelv::messages

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "driver/language.hpp"
 #include "driver/messages.hpp"
 #include "driver/run.hpp"
 #include "driver/switches.hpp"
@@ -35,12 +36,15 @@ bool path_exists(const std::string& path) {
   return stat(path.c_str(), &info) == 0;
 }
 
-// Output that did not all reach standard output is a failure, whatever else went well.
+// Output that did not all reach standard output or standard error is a failure, whatever else
+// went well.
 int finished(screen::Console& console, int exit_code) {
   console.flush();
-  if (console.out_error() == 0) return exit_code;
-  console.host_error(messages::kCannotWriteStdout, std::strerror(console.out_error()));
-  return 1;
+  if (console.out_error() != 0) {
+    console.host_error(messages::kCannotWriteStdout, std::strerror(console.out_error()));
+    console.flush();
+  }
+  return console.out_error() != 0 || console.err_failed() ? 1 : exit_code;
 }
 
 int start_and_run(const RunOptions& options, screen::Console& console, bool stdout_closed) {
@@ -96,14 +100,16 @@ int start_and_run(const RunOptions& options, screen::Console& console, bool stdo
 int run_program(int argc, char** argv) {
   const bool stdout_closed = fcntl(STDOUT_FILENO, F_GETFD) == -1;
   files::open_missing_standard_descriptors();
+  take_message_locale();
   // A file-size limit then fails the write that reaches it instead of ending the run.
   std::signal(SIGXFSZ, SIG_IGN);
   const std::vector<std::string> arguments(argv + 1, argv + argc);
   screen::Console console(nullptr, screen::locale_is_shift_jis());
+  if (stdout_closed) console.mark_out_closed();
   const ParsedArguments parsed = parse_arguments(arguments, path_exists);
   switch (parsed.outcome) {
     case ArgumentsOutcome::usage:
-      console.out_own_lines(messages::kUsage);
+      console.out_line(messages::own_text(console, messages::kUsage));
       return finished(console, 0);
     case ArgumentsOutcome::long_usage:
       for (std::string_view line : messages::kHelp) console.out_line(line);
@@ -117,7 +123,7 @@ int run_program(int argc, char** argv) {
                        " (terminal)");
       return finished(console, 0);
     case ArgumentsOutcome::bad_switch:
-      console.out(messages::with_name(console.own(messages::kBadSwitch), parsed.bad_switch));
+      console.out_with_name(messages::own_text(console, messages::kBadSwitch), parsed.bad_switch);
       return finished(console, 1);
     case ArgumentsOutcome::run:
       break;
@@ -133,9 +139,8 @@ int run_program(int argc, char** argv) {
   } catch (const screen::BreakRequested& stop) {
     return finished(run_console, stop.exit_code);
   } catch (const std::bad_alloc&) {
-    console.flush();
-    std::fputs(messages::kOutOfMemory.data(), stderr);
-    return 1;
+    console.host_error(messages::kOutOfMemory, {});
+    return finished(console, 1);
   }
 }
 

@@ -19,7 +19,7 @@ std::unique_ptr<Run> Run::start(const RunOptions& options, screen::Console& cons
                                 hosts::ExportWriter* exports) {
   std::unique_ptr<ImageBuffer> buffer(new (std::nothrow) ImageBuffer{});
   if (!buffer) {
-    console.out_line(console.own(messages::kMemoryError));
+    console.out_line(messages::own_text(console, messages::kMemoryError));
     return nullptr;
   }
   return std::unique_ptr<Run>(
@@ -41,7 +41,7 @@ int Run::show_all() {
   const bool any_path = std::any_of(options_.paths.begin(), options_.paths.end(),
                                     [](const std::string& p) { return !p.empty(); });
   if (!any_path) {
-    console_.out_line(console_.own(messages::kNoFileName));
+    console_.out_line(messages::own_text(console_, messages::kNoFileName));
     return 1;
   }
   if (!viewer_.one_entry_for_stdout(options_.paths)) return 1;
@@ -58,7 +58,7 @@ int Run::show_all() {
   display_.finish();
   // The host may have been closed or broken off while it kept the last picture.
   display_.check_break();
-  return viewer_.output_failed() ? 1 : 0;
+  return viewer_.outcome().exit_code(viewer_.output_failed());
 }
 
 }  // namespace zelv::driver

@@ -37,9 +37,11 @@ Viewer::Viewer(const RunOptions& options, std::unique_ptr<ImageBuffer> buffer,
       snapshots_(snapshots),
       exports_(exports) {}
 
-void Viewer::print_error_line(std::string_view text) { console_.out_line(console_.own(text)); }
+void Viewer::print_error_line(std::string_view text) {
+  console_.out_line(messages::own_text(console_, text));
+}
 
-void Viewer::show_usage() { console_.out_own_lines(messages::kUsage); }
+void Viewer::show_usage() { console_.out_line(messages::own_text(console_, messages::kUsage)); }
 
 void Viewer::show_all(const std::vector<std::string>& paths) {
   for (const std::string& path : paths) {
@@ -66,6 +68,7 @@ void Viewer::show_path_argument(const std::string& argument) {
   const FileList list = list_files(search.search_pattern, listings_);
   if (list.status != ListStatus::files) {
     print_error_line(messages::kNoMatch);
+    outcome_.note_no_match();
     return;
   }
   for (const std::string& name : list.names) show_entry(search, name);
@@ -89,12 +92,14 @@ void Viewer::show_entry(const PathSearch& search, const std::string& name) {
   const LoadResult load = set_palette_and_load(kind, kind_character, host_prefix + name);
   if (load.status == LoadStatus::open_failed) {
     show_usage();
-    console_.err_with_name(console_.own(messages::kCannotOpen), file_path);
-  }
-  if (load.read_error) {
-    console_.host_error(messages::kCannotRead, file_path, files::reason_text(load.read_error));
+    console_.err_with_name(messages::own_text(console_, messages::kCannotOpen), file_path);
   }
   const bool drawn = load.status == LoadStatus::loaded && draw(kind, load.bytes, name);
+  if (load.read_error) {
+    outcome_.note_failed_entry(file_path, failure_of(load.read_error), load.read_error);
+  } else if (!drawn) {
+    outcome_.note_failed_entry(file_path, EntryFailure::not_a_picture);
+  }
   picture_complete(name, drawn);
   wait_step();
 }
@@ -134,7 +139,7 @@ LoadResult Viewer::set_palette_and_load(ScreenKind kind, char kind_character,
                                        std::min(*read.bytes, palette::kPaletteTableSize)));
     return load_dump(path, buffer);
   }
-  console_.err_with_name(console_.own(messages::kCannotOpen), palette_name);
+  console_.err_with_name(messages::own_text(console_, messages::kCannotOpen), palette_name);
   const LoadResult load = load_dump(path, buffer);
   const std::size_t supplied =
       load.status == LoadStatus::loaded ? supplied_from(load.bytes, offset) : 0;
@@ -152,11 +157,11 @@ void Viewer::set_colours(const palette::RgbTable& colours) {
       break;
     case palette::RgbFileResult::open_failed:
       output_failed_ = true;
-      console_.err_with_name(console_.own(messages::kCannotOpen), name);
+      console_.err_with_name(messages::own_text(console_, messages::kCannotOpen), name);
       break;
     case palette::RgbFileResult::write_failed:
       output_failed_ = true;
-      console_.err_with_name(console_.own(messages::kCannotWrite), name);
+      console_.err_with_name(messages::own_text(console_, messages::kCannotWrite), name);
       break;
   }
 }

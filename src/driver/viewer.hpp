@@ -6,6 +6,7 @@
 
 #include "driver/dump_file.hpp"
 #include "driver/file_list.hpp"
+#include "driver/outcome.hpp"
 #include "driver/switches.hpp"
 #include "format/dump.hpp"
 #include "hosts/export.hpp"
@@ -34,6 +35,7 @@ class Viewer {
   void end_of_stdout_export();
   // A snapshot, export or .rgb file that was asked for could not be written.
   bool output_failed() const { return output_failed_; }
+  const RunOutcome& outcome() const { return outcome_; }
 
  private:
   void show_path_argument(const std::string& argument);
@@ -64,6 +66,7 @@ class Viewer {
   std::string base_name_;
   int entry_number_ = 0;
   bool output_failed_ = false;
+  RunOutcome outcome_{console_};
   bool font_warning_given_ = false;
 };
 

@@ -18,20 +18,50 @@ void put_octal(std::string& out, unsigned char byte) {
   out += static_cast<char>('0' + (byte & 7));
 }
 
+void put_octal(std::string& out, std::string_view bytes) {
+  for (const char c : bytes) put_octal(out, static_cast<unsigned char>(c));
+}
+
+constexpr bool is_c1(char32_t code) { return code >= 0x80 && code <= 0x9F; }
+
 }  // namespace
+
+std::string fill_in(std::string_view text, std::initializer_list<std::string_view> names) {
+  std::string line;
+  line.reserve(text.size());
+  std::size_t from = 0;
+  for (const std::string_view name : names) {
+    const std::size_t at = text.find("%s", from);
+    if (at == std::string_view::npos) break;
+    line.append(text.substr(from, at - from)).append(name);
+    from = at + 2;
+  }
+  return line.append(text.substr(from));
+}
 
 std::string escape_controls(std::string_view name, bool utf8) {
   std::string out;
   out.reserve(name.size());
   for (std::size_t i = 0; i < name.size(); ++i) {
     const auto byte = static_cast<unsigned char>(name[i]);
-    const auto next = i + 1 < name.size() ? static_cast<unsigned char>(name[i + 1]) : 0;
     if (byte < 0x20 || byte == 0x7F) {
       put_octal(out, byte);
-    } else if (utf8 && byte == 0xC2 && next >= 0x80 && next <= 0x9F) {
+      continue;
+    }
+    std::size_t end = i;
+    if (!utf8 || byte < 0x80) {
+      out += static_cast<char>(byte);
+    } else if (const auto code = decode_utf8(name, end)) {
+      const std::string_view character = name.substr(i, end - i);
+      if (is_c1(*code)) {
+        put_octal(out, character);
+      } else {
+        out.append(character);
+      }
+      i = end - 1;
+    } else if (is_c1(byte)) {
+      // A terminal that takes 8-bit controls obeys a lone 0x9B as CSI.
       put_octal(out, byte);
-      put_octal(out, next);
-      ++i;
     } else {
       out += static_cast<char>(byte);
     }
@@ -51,13 +81,31 @@ std::string Console::own(std::string_view utf8) const {
   return shift_jis_ ? utf8_to_shift_jis(utf8) : std::string(utf8);
 }
 
-void Console::write(std::FILE* stream, std::string_view bytes) { write(stream, bytes, bytes); }
+void Console::note_failure(std::FILE* stream, int error) {
+  if (stream != out_) {
+    err_failed_ = true;
+  } else if (out_error_ == 0) {
+    out_error_ = error != 0 ? error : EIO;
+  }
+}
+
+void Console::put(std::FILE* stream, std::string_view bytes) {
+  if (stream == out_ && out_closed_) return note_failure(stream, EBADF);
+  errno = 0;
+  if (std::fwrite(bytes.data(), 1, bytes.size(), stream) != bytes.size()) {
+    note_failure(stream, errno);
+  }
+}
+
+void Console::flush_stream(std::FILE* stream) {
+  errno = 0;
+  if (std::fflush(stream) != 0) note_failure(stream, errno);
+}
 
 void Console::write(std::FILE* stream, std::string_view shown, std::string_view screen_bytes) {
-  if (std::fwrite(shown.data(), 1, shown.size(), stream) != shown.size() && stream == out_ &&
-      out_error_ == 0) {
-    out_error_ = errno != 0 ? errno : EIO;
-  }
+  // Standard error is unbuffered: what stood before it on standard output goes first.
+  if (stream != out_) flush_stream(out_);
+  put(stream, shown);
   if (text_ != nullptr) text_->write(screen_bytes, shift_jis_);
 }
 
@@ -66,44 +114,32 @@ std::string Console::shown_name(std::FILE* stream, std::string_view name) const 
   return terminal ? escape_controls(name, !shift_jis_) : std::string(name);
 }
 
-void Console::out(std::string_view bytes) { write(out_, bytes); }
-
-// Standard error is unbuffered: what stood before it on standard output goes first.
-void Console::err(std::string_view bytes) {
-  std::fflush(out_);
-  write(err_, bytes);
+void Console::write_with_name(std::FILE* stream, std::string_view text, std::string_view name) {
+  write(stream, fill_in(text, {shown_name(stream, name)}), fill_in(text, {name}));
 }
 
-void Console::out_name_line(std::string_view name) {
-  write(out_, shown_name(out_, name), name);
-  out("\n");
+void Console::out(std::string_view bytes) { write(out_, bytes, bytes); }
+void Console::err(std::string_view bytes) { write(err_, bytes, bytes); }
+
+void Console::out_name_line(std::string_view name) { write_with_name(out_, "%s\n", name); }
+
+void Console::out_with_name(std::string_view text, std::string_view name) {
+  write_with_name(out_, text, name);
 }
 
 void Console::err_with_name(std::string_view text, std::string_view name) {
-  const std::size_t at = text.find("%s");
-  if (at == std::string_view::npos) return err(text);
-  std::fflush(out_);
-  const std::string before(text.substr(0, at)), after(text.substr(at + 2));
-  write(err_, before + shown_name(err_, name) + after, before + std::string(name) + after);
+  write_with_name(err_, text, name);
 }
 
 void Console::host_error(std::string_view text, std::string_view first, std::string_view second) {
   flush();
-  std::string line;
-  std::size_t from = 0;
-  for (const std::string_view part : {first, second}) {
-    const std::size_t at = text.find("%s", from);
-    if (at == std::string_view::npos) break;
-    line.append(text.substr(from, at - from)).append(shown_name(err_, part));
-    from = at + 2;
-  }
-  line.append(text.substr(from));
-  std::fwrite(line.data(), 1, line.size(), err_);
+  put(err_, fill_in(text, {shown_name(err_, first), shown_name(err_, second)}));
 }
 
 void Console::flush() {
-  if (std::fflush(out_) != 0 && out_error_ == 0) out_error_ = errno != 0 ? errno : EIO;
-  std::fflush(err_);
+  flush_stream(out_);
+  if (std::ferror(out_) != 0) note_failure(out_, EIO);
+  flush_stream(err_);
 }
 
 }  // namespace zelv::screen

@@ -1,7 +1,7 @@
 #pragma once
 
 #include <cstdio>
-#include <span>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -10,6 +10,7 @@
 namespace zelv::screen {
 
 // Standard output and standard error, mirrored onto the text screen as a PC-98 console would.
+// Every write is checked: the first failure on each stream is kept for the exit status.
 class Console {
  public:
   Console(TextScreen* text, bool shift_jis, std::FILE* out = stdout, std::FILE* err = stderr);
@@ -24,29 +25,33 @@ class Console {
     out(bytes);
     out("\n");
   }
-  // Each of the program's own texts as a line.
-  void out_own_lines(std::span<const std::string_view> lines) {
-    for (std::string_view line : lines) out_line(own(line));
-  }
 
-  // A file name (raw bytes, in whatever encoding it has) on a line of its own, and a text with
-  // a name in place of its "%s". On a terminal the name's control characters are shown escaped,
+  // A file name (raw bytes, in whatever encoding it has) on a line of its own, and texts with a
+  // name in place of their "%s". On a terminal the name's control characters are shown escaped,
   // so that a name cannot move the cursor or retitle the window; to a pipe or a file, and on
   // the text screen, the name stays as it is.
   void out_name_line(std::string_view name);
+  void out_with_name(std::string_view text, std::string_view name);
   void err_with_name(std::string_view text, std::string_view name);
-  // A host message with a name in it: standard error only, not the text screen.
+  // A host message with names in it, in one write: standard error only, not the text screen.
   void host_error(std::string_view text, std::string_view first, std::string_view second = {});
 
   void flush();
   void set_text_screen(TextScreen* text) { text_ = text; }
+  // Standard output was closed when the program started: every write to it counts as failed.
+  void mark_out_closed() { out_closed_ = true; }
 
   // The first write to standard output that failed, as an errno value; 0 while none has.
   int out_error() const { return out_error_; }
+  // A write to standard error failed (there is nowhere left to say so).
+  bool err_failed() const { return err_failed_; }
 
  private:
-  void write(std::FILE* stream, std::string_view bytes);
+  void put(std::FILE* stream, std::string_view bytes);
+  void flush_stream(std::FILE* stream);
+  void note_failure(std::FILE* stream, int error);
   void write(std::FILE* stream, std::string_view shown, std::string_view screen_bytes);
+  void write_with_name(std::FILE* stream, std::string_view text, std::string_view name);
   std::string shown_name(std::FILE* stream, std::string_view name) const;
 
   TextScreen* text_;
@@ -55,11 +60,16 @@ class Console {
   std::FILE* err_;
   bool out_is_terminal_;
   bool err_is_terminal_;
+  bool out_closed_ = false;
   int out_error_ = 0;
+  bool err_failed_ = false;
 };
 
-// The name with C0 controls and DEL written as octal escapes ("\033"), and in UTF-8 the C1
-// controls too.
+// `text` with each "%s" replaced by the next of `names`, left to right; a "%s" beyond them stays.
+std::string fill_in(std::string_view text, std::initializer_list<std::string_view> names);
+
+// The name with C0 controls and DEL written as octal escapes ("\033"); in UTF-8 the C1
+// controls too, whether written as characters or as single bytes outside any character.
 std::string escape_controls(std::string_view name, bool utf8);
 
 }  // namespace zelv::screen

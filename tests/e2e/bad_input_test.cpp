@@ -26,9 +26,12 @@ using Bytes = std::vector<std::uint8_t>;
 using Rgb = std::array<std::uint8_t, 3>;
 
 using testing::cannot_open;
+using testing::failed_entry;
+using testing::kEntryNotShown;
 using testing::kNoMatch;
 using testing::kUnsupported;
 using testing::kUsage;
+using testing::not_a_picture;
 std::string cannot_write(const std::string& name) {
   return name + ":が、書き込み出来ませんでした。\n";
 }
@@ -268,6 +271,8 @@ std::vector<Row> rows() {
                .make = [](const fs::path& d) { put(d / "E.SC8", {}); },
                .args = {"E.SC8"},
                .out = "E.SC8\n" + kUnsupported,
+               .err = not_a_picture("E.SC8"),
+               .exit_code = kEntryNotShown,
                .snapshots = 1,
                .drawn = {blank("0001-E.SC8.png")}});
   // Files of one and two bytes end before the start address, so they have no header to pass;
@@ -282,6 +287,8 @@ std::vector<Row> rows() {
                .args = {"B?.SC8"},
                .out = "B1.SC8\n" + kUnsupported + "B2.SC8\n" + kUnsupported +
                       "B3.SC8\nB4.SC8\nB5.SC8\nB6.SC8\n",
+               .err = not_a_picture("B1.SC8") + not_a_picture("B2.SC8"),
+               .exit_code = kEntryNotShown,
                .snapshots = 6});
   t.push_back({.name = "HeaderOnly",
                .make = [](const fs::path& d) { put(d / "H.SC5", header(0xFE, 0, 0)); },
@@ -301,6 +308,8 @@ std::vector<Row> rows() {
                    },
                .args = {"N.SC8"},
                .out = "N.SC8\n" + kUnsupported,
+               .err = not_a_picture("N.SC8"),
+               .exit_code = kEntryNotShown,
                .snapshots = 1,
                .drawn = {blank("0001-N.SC8.png")}});
   t.push_back({.name = "StartAddressIsNotZero",
@@ -315,6 +324,8 @@ std::vector<Row> rows() {
                    },
                .args = {"S*.SC8"},
                .out = "S1.SC8\n" + kUnsupported + "S2.SC8\n" + kUnsupported,
+               .err = not_a_picture("S1.SC8") + not_a_picture("S2.SC8"),
+               .exit_code = kEntryNotShown,
                .snapshots = 2,
                .drawn = {blank("0001-S1.SC8.png"), blank("0002-S2.SC8.png")}});
   // 64168 bytes fill the buffer exactly; a whole 64 KB bank is cut there. Both hold the
@@ -371,7 +382,8 @@ std::vector<Row> rows() {
   t.push_back({.name = "DirectoryNamedLikeAPicture",
                .make = [](const fs::path& d) { fs::create_directory(d / "X.SC5"); },
                .args = {"*.SC5", "X.SC5"},
-               .out = kNoMatch + kNoMatch});
+               .out = kNoMatch + kNoMatch,
+               .exit_code = kEntryNotShown});
   t.push_back({.name = "DirectoryNamedLikeAPaletteFile",
                .make =
                    [](const fs::path& d) {
@@ -387,7 +399,9 @@ std::vector<Row> rows() {
                .make = [](const fs::path& d) { fs::create_symlink("gone", d / "L.SC8"); },
                .args = {"L.SC8"},
                .out = "L.SC8\n" + kUsage,
-               .err = cannot_open("L.SC8"),
+               .err = cannot_open("L.SC8") +
+                      failed_entry("L.SC8", "cannot open: No such file or directory"),
+               .exit_code = kEntryNotShown,
                .snapshots = 1});
   t.push_back({.name = "LinkLoop",
                .make =
@@ -397,12 +411,15 @@ std::vector<Row> rows() {
                    },
                .args = {"L1.SC8"},
                .out = "L1.SC8\n" + kUsage,
-               .err = cannot_open("L1.SC8"),
+               .err = cannot_open("L1.SC8") +
+                      failed_entry("L1.SC8", "cannot open: Too many levels of symbolic links"),
+               .exit_code = kEntryNotShown,
                .snapshots = 1});
   t.push_back({.name = "FifoNamedLikeAPicture",
                .make = [](const fs::path& d) { ASSERT_EQ(mkfifo((d / "X.SC8").c_str(), 0644), 0); },
                .args = {"X.SC8", "*.*"},
-               .out = kNoMatch + kNoMatch});
+               .out = kNoMatch + kNoMatch,
+               .exit_code = kEntryNotShown});
   // Links are followed: one to a device and one to a FIFO are not pictures either.
   t.push_back({.name = "LinksToADeviceAndAFifo",
                .make =
@@ -412,7 +429,8 @@ std::vector<Row> rows() {
                      fs::create_symlink("fifo", d / "L2.SC8");
                    },
                .args = {"*.SC8"},
-               .out = kNoMatch});
+               .out = kNoMatch,
+               .exit_code = kEntryNotShown});
   t.push_back({.name = "FifosNamedLikeThePaletteAndRgbFiles",
                .make =
                    [](const fs::path& d) {
@@ -436,14 +454,17 @@ std::vector<Row> rows() {
                    },
                .args = {"/k", "*.SC8"},
                .out = "A.SC8\n\a\nB.SC8\n" + kUsage + "\a\n",
-               .err = cannot_open("B.SC8"),
+               .err = cannot_open("B.SC8") +
+                      failed_entry("B.SC8", "cannot open: No such file or directory"),
+               .exit_code = kEntryNotShown,
                .snapshots = 2,
                .drawn = {white_picture("0001-A.SC8.png"), blank("0002-B.SC8.png")},
                .at_wait =
                    [](const fs::path& d, int n) {
                      if (n == 1) fs::remove(d / "B.SC8");
                    }});
-  // Opened but no file to read: nothing drawn, nothing said, and no wait for a writer.
+  // Opened but no file to read: nothing drawn, no wait for a writer, and only the line for
+  // scripts said.
   t.push_back({.name = "FileBecomesAFifoAfterListing",
                .make =
                    [](const fs::path& d) {
@@ -452,6 +473,8 @@ std::vector<Row> rows() {
                    },
                .args = {"/k", "*.SC8"},
                .out = "A.SC8\n\a\nB.SC8\n\a\n",
+               .err = failed_entry("B.SC8", "cannot open: not a regular file"),
+               .exit_code = kEntryNotShown,
                .snapshots = 2,
                .drawn = {white_picture("0001-A.SC8.png"), blank("0002-B.SC8.png")},
                .at_wait =
@@ -680,6 +703,7 @@ std::vector<Row> rows() {
   t.push_back({.name = "StandardStreamsClosed",
                .make = [](const fs::path& d) { put(d / "W.SC5", white_screen8()); },
                .args = {"/r", "W.SC5"},
+               .exit_code = 1,
                .snapshots = 1,
                .drawn = {{"0001-W.SC5.png", {}, {}}},
                .through = {"/bin/sh", "-c", "exec \"$@\" <&- >&- 2>&-", "sh"}});
@@ -708,7 +732,8 @@ std::vector<Row> rows() {
                .args = {"*.SC5"},
                .out = "A.SC5\nM.SC5\n" + kUnsupported,
                .err = "zelv: cannot read A.PL5: Input/output error\n" + cannot_open("M.PL5") +
-                      "zelv: cannot read M.SC5: Input/output error\n",
+                      failed_entry("M.SC5", "cannot read: Input/output error"),
+               .exit_code = kEntryNotShown,
                .snapshots = 2,
                .drawn = {{"0001-A.SC5.png", {{0, 300, 15}}, {{15, kWhite}, {2, {51, 221, 51}}}}}});
   // No thread can be started (a process limit of 1): the loop's own thread writes the snapshots.
@@ -726,17 +751,19 @@ std::vector<Row> rows() {
                // The leak checker needs a thread of its own, which the limit refuses.
                .through = {"/usr/bin/env", "ASAN_OPTIONS=detect_leaks=0:abort_on_error=1",
                            "/usr/bin/prlimit", "--nproc=1"}});
-  t.push_back({.name = "DumpUnreadableForAnUnprivilegedUser",
-               .make =
-                   [](const fs::path& d) {
-                     put(d / "W.SC8", white_screen8());
-                     fs::permissions(d / "W.SC8", fs::perms::none);
-                   },
-               .args = {"W.SC8"},
-               .out = "W.SC8\n" + kUsage,
-               .err = cannot_open("W.SC8"),
-               .snapshots = 1,
-               .unprivileged = true});
+  t.push_back(
+      {.name = "DumpUnreadableForAnUnprivilegedUser",
+       .make =
+           [](const fs::path& d) {
+             put(d / "W.SC8", white_screen8());
+             fs::permissions(d / "W.SC8", fs::perms::none);
+           },
+       .args = {"W.SC8"},
+       .out = "W.SC8\n" + kUsage,
+       .err = cannot_open("W.SC8") + failed_entry("W.SC8", "cannot open: Permission denied"),
+       .exit_code = kEntryNotShown,
+       .snapshots = 1,
+       .unprivileged = true});
   return t;
 }
 

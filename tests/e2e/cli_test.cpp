@@ -123,14 +123,14 @@ TEST_F(Cli, MissingPathEndsWithTheBlankLineAfterTheError) {
   }
 }
 
-TEST_F(Cli, NoMatchIsReportedAndTheRunEndsNormally) {
+TEST_F(Cli, NoMatchIsReportedAndTheRunEndsWithTwo) {
   std::filesystem::create_directory(dir_ / "ONLY.SC5");
   const auto r = run_zelv({"*.SC5"}, in_dir());
   EXPECT_EQ(r.out, "ZELV Error : 該当するファイルがありません。\n");
   EXPECT_EQ(r.err, kNothingShown);
   // Pictures that are saved are not lost on a machine without a screen.
   EXPECT_EQ(run_zelv({"--snapshot=out", "*.SC5"}, in_dir()).err, "");
-  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(r.exit_code, testing::kEntryNotShown);
   EXPECT_EQ(run_zelv({"missing/"}, in_dir()).out, "ZELV Error : 該当するファイルがありません。\n");
 }
 
@@ -143,8 +143,9 @@ TEST_F(Cli, EveryEntryOfADirectoryInNameOrderWithItsMessages) {
   const auto r = run_zelv({"--display=none", "./"}, in_dir());
   EXPECT_EQ(r.out, "./A.SC5\n./B.SC8\n./C.SC8\n" + kUnsupported + "./D.TXT\n" + kUnsupported +
                        "./E\n" + kUnsupported);
-  EXPECT_EQ(r.err, "./A.PL5:が、オープン出来ませんでした。\n");
-  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(r.err, "./A.PL5:が、オープン出来ませんでした。\n" + testing::not_a_picture("./C.SC8") +
+                       testing::not_a_picture("./D.TXT") + testing::not_a_picture("./E"));
+  EXPECT_EQ(r.exit_code, testing::kEntryNotShown);
 }
 
 TEST_F(Cli, EachPathArgumentIsShownInTurn) {
@@ -161,8 +162,9 @@ TEST_F(Cli, UnopenableDumpPrintsUsageThenTheOpenMessage) {
   std::filesystem::create_symlink(dir_ / "gone", dir_ / "L.SC8");
   const auto r = run_zelv({"--display=none", "/k", "*.SC8"}, in_dir());
   EXPECT_EQ(r.out, "L.SC8\n" + kUsage + "\a\n");
-  EXPECT_EQ(r.err, "L.SC8:が、オープン出来ませんでした。\n");
-  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(r.err, "L.SC8:が、オープン出来ませんでした。\n" +
+                       testing::failed_entry("L.SC8", "cannot open: No such file or directory"));
+  EXPECT_EQ(r.exit_code, testing::kEntryNotShown);
 }
 
 TEST_F(Cli, WaitStepRingsAndTakesOneKeyPerEntry) {
@@ -173,13 +175,13 @@ TEST_F(Cli, WaitStepRingsAndTakesOneKeyPerEntry) {
   setup.input = "q";
   auto r = run_zelv({"--display=none", "-k", "*.*"}, setup);
   EXPECT_EQ(r.out, "A.SC8\n\a\nB.XYZ\n" + kUnsupported + "\a\n");
-  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(r.exit_code, testing::kEntryNotShown);
   // With no standard input at all the waits go on at once.
   setup.input.clear();
   setup.no_input = true;
   r = run_zelv({"--display=none", "/k", "*.*"}, setup);
   EXPECT_EQ(r.out, "A.SC8\n\a\nB.XYZ\n" + kUnsupported + "\a\n");
-  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(r.exit_code, testing::kEntryNotShown);
 }
 
 TEST_F(Cli, SnapshotIsTheIndexedScreenWithTheTextLayer) {

@@ -51,13 +51,13 @@ TEST_F(Collection, NamesFromTheShellShowWhatThePatternShows) {
   fs::create_symlink(dir_ / "pics/gone", dir_ / "pics/LINK.SC8");
 
   const auto quoted = zelv({"pics/*.*"});
-  ASSERT_EQ(quoted.exit_code, 0);
+  ASSERT_EQ(quoted.exit_code, 2);
   ASSERT_NE(quoted.out.find("pics/BROKEN.SC8\n" + kUnsupported), std::string::npos);
   ASSERT_NE(quoted.err.find(cannot_open("pics/LINK.SC8")), std::string::npos);
   const auto from_shell = zelv(expanded(dir_ / "pics", "pics/"));
   EXPECT_EQ(from_shell.out, quoted.out);
   EXPECT_EQ(from_shell.err, quoted.err);
-  EXPECT_EQ(from_shell.exit_code, 0);
+  EXPECT_EQ(from_shell.exit_code, 2);
 }
 
 TEST_F(Collection, NameWithoutWildcardsIsTheExactFileElseItsCaseVariants) {

@@ -145,7 +145,7 @@ TEST_F(ExportTest, SameNamesTakeANumberAndARefusedHeaderWritesNothing) {
   write_file(dir_ / "two" / "P.SC8", dump(0xD3FF, Bytes(10, 0x1C)));
   write_file(dir_ / "two" / "Q.SC8", {0xFD, 0, 0, 0xFF, 0xD3, 0, 0, 0xFF});
   const RunResult r = run({"--export=out", "one/", "two/", "one/P.SC8"});
-  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.exit_code, 2) << r.err;
   EXPECT_EQ(exported("P.SC8.png").at(0, 0), (Rgb{255, 255, 255}));
   EXPECT_EQ(exported("P.SC8~2.png").at(0, 0), (Rgb{255, 0, 0}));
   EXPECT_EQ(exported("P.SC8~3.png").at(0, 0), (Rgb{255, 255, 255}));
@@ -305,7 +305,7 @@ TEST_F(ExportTest, RunLengthFilesAsTheirUnpackedPicture) {
   write_file(dir_ / "Z.SC8", packed({0xE3, 0}));
 
   const RunResult r = run({"--export=out", "R.SC8", "S.SC8", "L.SC8", "E.SC8", "Z.SC8"});
-  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.exit_code, 2) << r.err;
   EXPECT_NE(r.out.find("S.SC8\nZELV Error"), std::string::npos) << r.out;
   EXPECT_FALSE(fs::exists(dir_ / "out" / "S.SC8.png"));
 

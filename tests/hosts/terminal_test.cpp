@@ -709,7 +709,7 @@ TEST(TerminalPty, EntriesWithNothingDrawnPrintOnlyTheirLines) {
   // A refused header, a file of no kind and a good picture: one picture in all.
   const testing::RunResult run = run_on_terminal(
       samples.path, {"--display=terminal", "BROKEN.SC8", "BARS.PL5", "GRADIENT.SC8"}, env, 40, 20);
-  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_EQ(run.exit_code, 2);
   EXPECT_EQ(kitty_pictures(run.out), 1u);
   EXPECT_LT(run.out.find("BARS.PL5"), run.out.find("GRADIENT.SC8"));
   EXPECT_LT(run.out.find("GRADIENT.SC8"), run.out.find("\x1b_Ga=T"));

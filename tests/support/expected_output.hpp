@@ -33,4 +33,41 @@ inline std::string cannot_open(const std::string& name) {
   return name + ":が、オープン出来ませんでした。\n";
 }
 
+// The line for scripts of an entry that could not be shown (standard error).
+inline std::string failed_entry(const std::string& path, const std::string& why) {
+  return "zelv: " + path + ": " + why + "\n";
+}
+inline std::string not_a_picture(const std::string& path) {
+  return failed_entry(path, "not a picture of its kind");
+}
+
+// The same texts in an English locale.
+inline const std::string kUsageEnglish =
+    "MSX SCREEN 5/7/8/12 graphics loader [ZELV.EXE] Ver 2.00\n"
+    "(C) 2026 The ZELV developers. MIT License.\n"
+    " \n \n"
+    "USAGE : ZELV [/options] dir [/options]\n"
+    " \n"
+    "/d -----------SCREEN 8/12 colours reduced by carried error, not ordered dither\n"
+    "            (the default is the ordered dither)\n"
+    "/r -----------writes an rgb file.\n"
+    "/k -----------waits for a key.\n"
+    "/x -----------does not correct the X dot ratio\n"
+    "/y -----------does not correct the Y dot ratio\n"
+    "/p -----------does not correct the XY dot ratio\n"
+    "            (the default dot ratio is MSX(1,1) => PC98x1(1.25,0.93))\n"
+    "/m -----------Monochrome mode (only screen 8/12)\n"
+    "/h,/? --------shows this message.\n"
+    "dir ----------the name of the files to show.\n"
+    "              Always give the extension.\n"
+    "              Wildcards may be used.\n"
+    "              For a directory, end its name with \\ .\n";
+inline const std::string kUnsupportedEnglish = "ZELV Error : Not supported.\n";
+inline const std::string kNoMatchEnglish = "ZELV Error : No file matches.\n";
+
+// Exit statuses.
+inline constexpr int kAllShown = 0;
+inline constexpr int kRunFailed = 1;
+inline constexpr int kEntryNotShown = 2;
+
 }  // namespace zelv::testing

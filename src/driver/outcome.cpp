@@ -1,0 +1,46 @@
+#include "driver/outcome.hpp"
+
+#include "driver/messages.hpp"
+
+namespace zelv::driver {
+
+namespace {
+
+constexpr char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
+
+}  // namespace
+
+bool names_palette_file(std::string_view path) {
+  const std::size_t dot = path.rfind('.');
+  if (dot == std::string_view::npos || path.size() - dot != 4) return false;
+  const std::string_view extension = path.substr(dot + 1);
+  return upper(extension[0]) == 'P' && upper(extension[1]) == 'L' && extension[2] >= '0' &&
+         extension[2] <= '9';
+}
+
+EntryFailure failure_of(const files::IoError& error) {
+  const bool opened =
+      error.status != files::IoStatus::open_failed && error.status != files::IoStatus::not_regular;
+  return opened ? EntryFailure::cannot_read : EntryFailure::cannot_open;
+}
+
+void RunOutcome::note_failed_entry(std::string_view path, EntryFailure failure,
+                                   const files::IoError& error) {
+  if (names_palette_file(path)) return;
+  entry_failed_ = true;
+  switch (failure) {
+    case EntryFailure::not_a_picture:
+      return console_.host_error(messages::kEntryNotAPicture, path);
+    case EntryFailure::cannot_open:
+      return console_.host_error(messages::kEntryCannotOpen, path, files::reason_text(error));
+    case EntryFailure::cannot_read:
+      return console_.host_error(messages::kEntryCannotRead, path, files::reason_text(error));
+  }
+}
+
+int RunOutcome::exit_code(bool output_failed) const {
+  if (output_failed) return 1;
+  return entry_failed_ ? 2 : 0;
+}
+
+}  // namespace zelv::driver
