@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <libintl.h>
-#include <sys/auxv.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,6 +13,7 @@
 #include <span>
 
 #include "files/file_io.hpp"
+#include "files/program_place.hpp"
 
 namespace zelv::driver {
 namespace {
@@ -24,27 +24,6 @@ constexpr std::uint32_t kMagic = 0x950412de;
 // The catalogues po/ holds; the Japanese one gives the source texts back, so that a Japanese
 // user's LANGUAGE=ja:en stays Japanese.
 constexpr const char* kLanguages[] = {"en", "ja"};
-
-std::string executable_dir() {
-  char path[4096];
-  const ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
-  std::string exe;
-  if (length > 0) {
-    exe.assign(path, static_cast<std::size_t>(length));
-  } else if (const auto* named = reinterpret_cast<const char*>(getauxval(AT_EXECFN));
-             named != nullptr && named[0] == '/') {
-    exe = named;
-  }
-  // A relative place would take catalogues from the working directory.
-  if (exe.empty() || exe[0] != '/') return {};
-  return exe.substr(0, exe.rfind('/'));
-}
-
-bool same_directory(const std::string& a, const std::string& b) {
-  struct stat first, second;
-  return stat(a.c_str(), &first) == 0 && stat(b.c_str(), &second) == 0 &&
-         first.st_dev == second.st_dev && first.st_ino == second.st_ino;
-}
 
 // The parts of a message catalogue the C library reads, in the catalogue's byte order.
 class CatalogueReader {
@@ -111,9 +90,9 @@ bool catalogue_usable(const std::string& path) {
 }
 
 bool bind_catalogues() {
-  const std::string exe_dir = executable_dir();
-  if (exe_dir.empty()) return false;
-  const std::string dir = catalogue_dir(exe_dir);
+  const std::optional<std::string> exe_dir = files::executable_dir();
+  if (!exe_dir) return false;
+  const std::string dir = catalogue_dir(*exe_dir);
   for (const char* language : kLanguages) {
     const std::string path = dir + "/" + language + "/LC_MESSAGES/" + kDomain + ".mo";
     if (!catalogue_usable(path)) return false;
@@ -153,7 +132,7 @@ bool catalogue_is_sound(std::string_view bytes) {
 }
 
 std::string catalogue_dir(const std::string& exe_dir) {
-  if (same_directory(exe_dir, ZELV_BUILD_RUNTIME_DIR)) return ZELV_BUILD_LOCALE_DIR;
+  if (files::same_directory(exe_dir, ZELV_BUILD_RUNTIME_DIR)) return ZELV_BUILD_LOCALE_DIR;
   return (std::filesystem::path(exe_dir).parent_path() / "share/locale").string();
 }
 

@@ -1,7 +1,6 @@
 #include "hosts/module_loader.hpp"
 
 #include <dlfcn.h>
-#include <sys/auxv.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,23 +10,10 @@
 #include <filesystem>
 #include <map>
 
+#include "files/program_place.hpp"
+
 namespace zelv::hosts {
 namespace {
-
-std::string directory_of(const std::string& path) { return path.substr(0, path.rfind('/')); }
-
-// Without /proc (some containers and chroots) the path the program was started by still tells,
-// when it is absolute.
-std::optional<std::string> executable_dir() {
-  char path[PATH_MAX];
-  const ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
-  if (length > 0) return directory_of(std::string(path, static_cast<std::size_t>(length)));
-  const auto* started = reinterpret_cast<const char*>(getauxval(AT_EXECFN));
-  if (started == nullptr || started[0] != '/' || realpath(started, path) == nullptr) {
-    return std::nullopt;
-  }
-  return directory_of(path);
-}
 
 ModuleLoad checked(const FrontEndModule* module, const std::string& file) {
   if (module == nullptr) return {nullptr, "no front end in " + file};
@@ -39,14 +25,8 @@ ModuleLoad checked(const FrontEndModule* module, const std::string& file) {
   return {module, {}};
 }
 
-bool same_directory(const std::string& a, const std::string& b) {
-  struct stat first, second;
-  return stat(a.c_str(), &first) == 0 && stat(b.c_str(), &second) == 0 &&
-         first.st_dev == second.st_dev && first.st_ino == second.st_ino;
-}
-
 ModuleLoad load_module(const std::string& name) {
-  const std::optional<std::string> directory = module_directory(executable_dir());
+  const std::optional<std::string> directory = module_directory(files::executable_dir());
   if (!directory) {
     return {nullptr,
             "the program's own directory cannot be found, and modules are never looked for "
@@ -65,7 +45,7 @@ std::optional<std::string> module_directory(const std::optional<std::string>& ex
   std::filesystem::path directory;
   if (!executable_dir) {
     directory = std::filesystem::path(ZELV_INSTALL_PREFIX) / ZELV_INSTALLED_MODULE_DIR;
-  } else if (same_directory(*executable_dir, ZELV_MODULE_DIR)) {
+  } else if (files::same_directory(*executable_dir, ZELV_MODULE_DIR)) {
     directory = *executable_dir;
   } else {
     directory = std::filesystem::path(*executable_dir).parent_path() / ZELV_INSTALLED_MODULE_DIR;
