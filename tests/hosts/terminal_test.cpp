@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <termios.h>
 
 #include <algorithm>
 #include <chrono>
@@ -750,6 +753,36 @@ TEST(TerminalPty, ALateAnswerIsTakenOutOfTheKeysAndChoosesTheNextPicture) {
     if (waits) {
       EXPECT_NE(seen.find("\x1b_Ga=T", card), std::string::npos) << seen.substr(card, 300);
     }
+  }
+}
+
+// A crash while a picture waits for its key: the terminal is put back, and the process still
+// ends by the fault's signal. A sanitizer build reports faults its own way.
+TEST(TerminalPty, ACrashPutsTheTerminalBack) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizer handles faults";
+#endif
+  const struct rlimit no_core = {0, 0};
+  ASSERT_EQ(setrlimit(RLIMIT_CORE, &no_core), 0);
+  const SampleDir samples("crash");
+  for (const int fault : {SIGSEGV, SIGBUS}) {
+    SCOPED_TRACE(fault);
+    testing::RunSetup setup;
+    setup.cwd = samples.path;
+    setup.env = {"LANG=C.UTF-8", "LC_ALL=C.UTF-8", "PATH=/usr/bin:/bin", "TERM=xterm-kitty"};
+    setup.terminal = testing::PtySize{80, 40};
+    testing::Child run = testing::spawn_zelv({"--display=terminal", "/k", "BARS.SC5"}, setup);
+    std::string seen;
+    ASSERT_TRUE(testing::read_until(run, "\a", seen)) << seen.substr(0, 300);
+    struct termios mode {};
+    ASSERT_EQ(tcgetattr(run.input(), &mode), 0);
+    ASSERT_FALSE(mode.c_lflag & ICANON) << "not waiting in raw mode";
+    kill(run.pid(), fault);
+    const int status = run.wait();
+    ASSERT_TRUE(WIFSIGNALED(status)) << "exit code " << testing::exit_code_of(status);
+    EXPECT_EQ(WTERMSIG(status), fault);
+    ASSERT_EQ(tcgetattr(run.input(), &mode), 0);
+    EXPECT_TRUE((mode.c_lflag & ICANON) && (mode.c_lflag & ECHO)) << "the terminal was left raw";
   }
 }
 
