@@ -448,9 +448,9 @@ TEST(TerminalPicture, SixelImageHoldsTheWholePictureAfterTheCutToSixPixels) {
         }
         const int sx = x * c.layout.scale.divided_by / c.layout.scale.times;
         const int sy = y * c.layout.scale.divided_by / c.layout.scale.times;
-        const Rgb4 want = screen.palette[screen.pixels[std::size_t(sy) * kScreenWidth + sx]];
-        wrong +=
-            !got || !near(*got, {to_8bit(want.red), to_8bit(want.green), to_8bit(want.blue)}, 3);
+        const Rgb8 want =
+            output_colour(screen.palette[screen.pixels[std::size_t(sy) * kScreenWidth + sx]]);
+        wrong += !got || !near(*got, {want.red, want.green, want.blue}, 3);
       }
     }
     EXPECT_EQ(wrong, 0) << c.width << "x" << c.height;
@@ -616,6 +616,38 @@ TEST(TerminalPty, KittyItermAndSixelPicturesMatchTheSnapshot) {
     expect_image_matches(*printed.image, c.picture_height, shot,
                          c.form == PictureForm::sixel ? 3 : 0);
     EXPECT_EQ(printed.after, "\r\n");
+  }
+}
+
+// Kitty fills the box it is given: the box the payload asks for (its cells, or the one side it
+// gives and the PNG's aspect for the other) must have the screen's aspect and fit the terminal.
+TEST(TerminalPty, KittyPicturesKeepTheScreensAspect) {
+  const SampleDir samples("aspect");
+  const testing::PtySize sizes[] = {
+      {20, 12, 9, 18}, {100, 33, 8, 16}, {80, 24, 10, 20}, {33, 17, 7, 15}};
+  for (const auto& size : sizes) {
+    SCOPED_TRACE(std::to_string(size.columns) + "x" + std::to_string(size.rows) + " cells of " +
+                 std::to_string(size.cell_width) + "x" + std::to_string(size.cell_height));
+    testing::RunSetup setup;
+    setup.cwd = samples.path;
+    setup.env = {"LANG=C.UTF-8", "LC_ALL=C.UTF-8", "PATH=/usr/bin:/bin", "TERM=xterm-kitty"};
+    setup.terminal = size;
+    const testing::RunResult run = testing::run_zelv({"--display=terminal", "BARS.SC5"}, setup);
+    EXPECT_EQ(run.exit_code, 0);
+    auto kitty = decode_kitty(run.out);
+    ASSERT_TRUE(kitty);
+    const double png_aspect = double(kitty->image.width) / kitty->image.height;
+    EXPECT_DOUBLE_EQ(png_aspect, double(kScreenWidth) / kScreenHeight);
+    const bool columns = kitty->keys.count("c") != 0, rows = kitty->keys.count("r") != 0;
+    ASSERT_TRUE(columns || rows);
+    const double width = columns ? std::stoi(kitty->keys["c"]) * size.cell_width
+                                 : std::stoi(kitty->keys["r"]) * size.cell_height * png_aspect;
+    const double height =
+        rows ? std::stoi(kitty->keys["r"]) * size.cell_height : width / png_aspect;
+    EXPECT_NEAR(width / height, png_aspect, 0.01 * png_aspect);
+    // The path and the prompt's line stay in view.
+    EXPECT_LE(width, size.columns * size.cell_width);
+    EXPECT_LE(height, (size.rows - 2) * size.cell_height);
   }
 }
 
