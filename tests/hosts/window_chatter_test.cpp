@@ -21,8 +21,11 @@ TEST(WindowWithoutDesktop, OnlyOurOwnMessageReachesStandardError) {
     if (*desktop) setup.env.emplace_back(desktop);
     const testing::RunResult run = testing::run_zelv({"--display=window", "A.SC8"}, setup);
     EXPECT_EQ(run.exit_code, 1);
-    EXPECT_TRUE(run.err.starts_with("zelv: cannot open a window: ")) << run.err;
-    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+    // A leak checker's list of the suppressions it used may follow.
+    const std::size_t report = run.err.find("\n-----");
+    const std::string err = run.err.substr(0, report == std::string::npos ? report : report + 1);
+    EXPECT_TRUE(err.starts_with("zelv: cannot open a window: ")) << run.err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << run.err;
   }
   std::filesystem::remove_all(dir);
 }
