@@ -14,6 +14,22 @@
 namespace zelv::hosts {
 namespace {
 
+// A sanitizer reports the faults it catches with its own handlers; those are left to it.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kFaultsAreSanitizers = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(undefined_behavior_sanitizer)
+constexpr bool kFaultsAreSanitizers = true;
+#else
+constexpr bool kFaultsAreSanitizers = false;
+#endif
+#else
+constexpr bool kFaultsAreSanitizers = false;
+#endif
+
+// A fault from a stack overflow finds no stack left to run its handler on but this one.
+alignas(16) char fault_stack[64 * 1024];
+
 // One terminal at most is in raw mode at a time; kept where a signal handler can reach it.
 std::atomic<int> restore_fd{-1};
 struct termios restore_mode;
@@ -87,11 +103,18 @@ void install_break_handlers() {
   for (int signal_number : {SIGINT, SIGTERM, SIGHUP}) handle(signal_number, on_break_signal, 0);
   stop_is_ours = handle(SIGTSTP, on_stop_signal, SA_RESTART) ? 1 : 0;
   handle(SIGCONT, on_continue_signal, SA_RESTART);
-  // The faults a sanitizer reports (SIGSEGV, SIGBUS, SIGFPE, SIGILL) keep its handlers.
   for (int signal_number :
        {SIGQUIT, SIGABRT, SIGPIPE, SIGALRM, SIGUSR1, SIGUSR2, SIGVTALRM, SIGPROF, SIGXCPU}) {
     handle(signal_number, on_fatal_signal, SA_RESTART);
   }
+  // A crash puts the terminal back too, then ends as the fault would: on return the signal comes
+  // again, no longer caught. The faults a sanitizer reports keep its handlers.
+  if (kFaultsAreSanitizers) return;
+  stack_t fault_stack_info{};
+  fault_stack_info.ss_sp = fault_stack;
+  fault_stack_info.ss_size = sizeof fault_stack;
+  const int stack_flag = sigaltstack(&fault_stack_info, nullptr) == 0 ? SA_ONSTACK : 0;
+  for (int signal_number : {SIGSEGV, SIGBUS}) handle(signal_number, on_fatal_signal, stack_flag);
 }
 
 void register_terminal_restore(int fd, const void* saved_termios, const void* raw_termios) {

@@ -4,7 +4,8 @@ namespace zelv::hosts {
 
 // SIGINT, SIGTERM and SIGHUP ask for a break; the next key poll ends the run. SIGTSTP and SIGCONT
 // hand the terminal back and take it again; the other signals that end a process put the
-// terminal back first. A signal ignored when the program started stays ignored.
+// terminal back first, crashes (SIGSEGV, SIGBUS) too except where a sanitizer reports them. A
+// signal ignored when the program started stays ignored.
 void install_break_handlers();
 // A terminal whose mode must come back even when a second signal ends the process at once, and
 // around a stop (CTRL+Z) and continue.

@@ -115,6 +115,26 @@ bool StdinKeys::wait_for_byte() {
   return false;
 }
 
+std::optional<std::uint8_t> StdinKeys::read_byte_within(int timeout_ms) {
+  if (terminal_ && !terminal_ready()) {
+    poll(nullptr, 0, timeout_ms);
+    return std::nullopt;
+  }
+  if (!fill(timeout_ms)) return std::nullopt;
+  const auto byte = pending_;
+  pending_.reset();
+  return byte;
+}
+
+bool StdinKeys::take_raw_mode(int fd, const struct termios& saved, const struct termios& raw) {
+  if (fd != fd_ || !terminal_ || raw_tried_) return false;
+  raw_tried_ = true;
+  raw_ = true;
+  saved_ = saved;
+  register_terminal_restore(fd_, &saved_, &raw);
+  return true;
+}
+
 // A break leaves the wait without ending the input: the Display's poll is what ends the run.
 std::optional<std::uint8_t> StdinKeys::read_key() {
   while (!wait_for_byte()) {

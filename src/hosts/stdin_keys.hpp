@@ -27,7 +27,12 @@ class StdinKeys {
   bool key_waiting();
   // Waits for a key; nullopt once the input has ended or a break is pending. Never throws.
   std::optional<std::uint8_t> read_key();
+  // The next byte if one comes within `timeout_ms`: the rest of a sequence the terminal sends.
+  std::optional<std::uint8_t> read_byte_within(int timeout_ms);
   bool ended() const { return ended_; }
+  // The terminal `fd` was put in raw mode from `saved` by someone else: this takes it over, to
+  // give it back at the end, when it reads its keys from `fd`.
+  bool take_raw_mode(int fd, const struct termios& saved, const struct termios& raw);
 
  private:
   bool fill(int timeout_ms);

@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <termios.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -90,26 +94,27 @@ struct LayoutCase {
 TEST(TerminalLayout, BoundedPicturesThatLeaveTheTextAndThePrompt) {
   const LayoutCase cases[] = {
       // No pixel size known: 8x16 cells; 100 of them are 800x500 pixels, 31.25 rows -> 32.
+      // Symbols fill whole rows: 31.25 of them are 31, the screen 496 pixels high.
       {"unknown cell size",
        {100, 40, 0, 0},
        PictureForm::symbols_truecolor,
        1,
-       {100, 32, 8, 16, 800, 500, {}}},
-      // tmux's 16x32 cells: 1600x1000 pixels in 32 rows of 32.
+       {100, 31, 8, 16, 800, 496, {}}},
+      // tmux's 16x32 cells: 1600x1000 pixels, 31 rows of 32.
       {"tmux cells",
        {100, 40, 1600, 1280},
        PictureForm::symbols_256,
        1,
-       {100, 32, 16, 32, 1600, 1000, {}}},
+       {100, 31, 16, 32, 1600, 992, {}}},
       {"symbols capped",
        {1000, 1000, 0, 0},
        PictureForm::symbols_truecolor,
        1,
-       {200, 63, 8, 16, 1600, 1000, {}}},
-      // 80x24: the full width needs 25 rows; 70 columns (350 pixels, 22 rows) leave the path
+       {200, 63, 8, 16, 1600, 1008, {}}},
+      // 80x24: the full width needs 25 rows; 71 columns (355 pixels, 22 rows) leave the path
       // and the prompt.
-      {"height bound", {80, 24, 0, 0}, PictureForm::symbols_16, 1, {70, 22, 8, 16, 560, 350, {}}},
-      {"one cell", {1, 1, 0, 0}, PictureForm::symbols_16, 1, {1, 1, 8, 16, 8, 5, {}}},
+      {"height bound", {80, 24, 0, 0}, PictureForm::symbols_16, 1, {71, 22, 8, 16, 568, 352, {}}},
+      {"one cell", {1, 1, 0, 0}, PictureForm::symbols_16, 1, {1, 1, 8, 16, 8, 16, {}}},
       // 320 pixels across: half the screen, 12.5 rows of 16 -> 13.
       {"kitty halved",
        {40, 20, 320, 320},
@@ -126,6 +131,15 @@ TEST(TerminalLayout, BoundedPicturesThatLeaveTheTextAndThePrompt) {
       // 5 rows of 16 are 80 pixels, cut to 78 for sixel: one row more.
       {"sixel cut", {16, 24, 128, 384}, PictureForm::sixel, 1, {16, 6, 8, 16, 128, 80, {1, 5}}},
       {"no cut", {16, 24, 128, 384}, PictureForm::kitty, 1, {16, 5, 8, 16, 128, 80, {1, 5}}},
+      // 9x18 cells: a quarter of the screen, 160x100, is 17.8 columns: 18 of them show it
+      // 162x101 in 6 rows.
+      {"kitty rounded",
+       {20, 12, 180, 216},
+       PictureForm::kitty,
+       1,
+       {18, 6, 9, 18, 162, 101, {1, 4}}},
+      // 11x9 cells, two rows free: 29x18 is 2.6 columns, but 3 would take 3 rows.
+      {"kitty rounded down", {5, 4, 55, 36}, PictureForm::kitty, 1, {2, 2, 11, 9, 22, 14, {1, 22}}},
       // 2000x1200 pixels less three rows: three times is 1200 high, twice fits.
       {"twice", {200, 60, 2000, 1200}, PictureForm::kitty, 2, {128, 40, 10, 20, 1280, 800, {2, 1}}},
       {"at most four times",
@@ -285,29 +299,49 @@ TEST(TerminalForm, TheEnvironmentTheChoiceAndTheTerminalsAnswer) {
   }
 }
 
-TEST(TerminalForm, AnswersAreReadToTheirEnd) {
+TEST(TerminalForm, AnswersAreReadToTheirEndAndTakenOutOfTheKeys) {
   struct Case {
     const char* bytes;
     TerminalAnswer want;
-    bool complete;
+    const char* keys;  // what is left for the key stream
+    bool held;         // the end of an answer is still awaited
   } cases[] = {
-      {"\x1b_Gi=31;OK\x1b\\\x1b[?62;4;22c", {true, true, true}, true},
-      {"\x1b[?62;22;4c", {true, false, true}, true},
-      {"\x1b[?64;1;2;6;9;15;22c", {true, false, false}, true},
-      {"\x1b[?1;2c", {true, false, false}, true},
-      {"\x1b[?14c", {true, false, false}, true},
-      {"\x1b_Gi=31;EINVAL:bad\x1b\\\x1b[?62c", {true, false, false}, true},
-      {"\x1b_Gi=31;OK\x1b\\", {false, true, false}, false},
-      {"\x1b[?62;4", {false, false, false}, false},
-      {"garbage c\x1b[c\x1b[?x4c", {false, false, false}, false},
-      {"", {}, false},
+      {"\x1b_Gi=31;OK\x1b\\\x1b[?62;4;22c", {true, true, true}, "", false},
+      {"\x1b[?62;22;4c", {true, false, true}, "", false},
+      {"\x1b[?64;1;2;6;9;15;22c", {true, false, false}, "", false},
+      {"\x1b[?1;2c", {true, false, false}, "", false},
+      {"\x1b[?14c", {true, false, false}, "", false},
+      {"\x1b_Gi=31;EINVAL:bad\x1b\\\x1b[?62c", {true, false, false}, "", false},
+      {"\x1b_Gi=31;OK\x1b\\", {false, true, false}, "", false},
+      {"\x1b[?62;4", {false, false, false}, "", true},
+      {"garbage c\x1b[c\x1b[?x4c", {false, false, false}, "garbage c\x1b[c\x1b[?x4c", false},
+      // Keys typed around the answer stay keys, in their order; arrows are keys.
+      {"ab\x1b[?62;4cd", {true, false, true}, "abd", false},
+      {"\x1b[A\x1b\x1b[?1;2cx", {true, false, false}, "\x1b[A\x1bx", false},
+      {"q\x1b", {}, "q", true},
+      {"", {}, "", false},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(parse_terminal_answer(c.bytes), c.want) << ::testing::PrintToString(c.bytes);
-    EXPECT_EQ(answer_end(c.bytes) != std::string::npos, c.complete) << c.bytes;
+    SCOPED_TRACE(::testing::PrintToString(std::string(c.bytes)));
+    EXPECT_EQ(parse_terminal_answer(c.bytes), c.want);
+    // Byte by byte, as a slow link delivers them, the same comes out.
+    AnswerReader reader;
+    for (const char* b = c.bytes; *b; ++b) reader.take(*b);
+    EXPECT_EQ(reader.answer(), c.want);
+    EXPECT_EQ(reader.patience_ms() > 0, c.held);
+    std::string keys = reader.take_keys();
+    reader.give_up();
+    if (!c.held) {
+      EXPECT_EQ(reader.take_keys(), "");
+    }
+    EXPECT_EQ(keys, c.keys);
   }
-  // The answer ends at its final c: nothing after it is taken.
-  EXPECT_EQ(answer_end("\x1b[?62;4cxyz"), 8u);
+  // A lone escape is given back as the key it was once nothing follows it.
+  AnswerReader reader;
+  reader.take("\x1b");
+  EXPECT_EQ(reader.take_keys(), "");
+  reader.give_up();
+  EXPECT_EQ(reader.take_keys(), "\x1b");
   EXPECT_EQ(parse_terminal_choice("kitty"), TerminalChoice::kitty);
   EXPECT_EQ(parse_terminal_choice("auto"), TerminalChoice::automatic);
   EXPECT_EQ(parse_terminal_choice("symbols"), TerminalChoice::symbols);
@@ -344,7 +378,7 @@ TEST(TerminalPicture, KittyItermAndSixelBytesOfAHandMadeScreen) {
     PictureLayout layout;
     std::uint64_t checksum;
   } cases[] = {
-      {"xterm-kitty", {16, 5, 8, 16, 128, 80, {1, 5}}, 0x4ebfc2943078f1cb},
+      {"xterm-kitty", {16, 5, 8, 16, 128, 80, {1, 5}}, 0x1582428ec3c20903},
       {"mintty", {16, 5, 8, 16, 128, 80, {1, 5}}, 0x020ed3af3ac27563},
       {"foot", {16, 6, 8, 16, 128, 80, {1, 5}}, 0x047cb14ba213b38f},
       {"mlterm", {80, 25, 8, 16, 640, 400, {1, 1}}, 0x90745c8cb67b6632},
@@ -367,7 +401,8 @@ TEST(TerminalPicture, KittyImageIsTheScreenInChunksForTheCellsItCovers) {
   EXPECT_EQ(kitty->keys["a"], "T");
   EXPECT_EQ(kitty->keys["f"], "100");
   EXPECT_EQ(kitty->keys["c"], "40");
-  EXPECT_EQ(kitty->keys["r"], "13");
+  // Kitty keeps the aspect when given one side only.
+  EXPECT_EQ(kitty->keys.count("r"), 0u);
   EXPECT_EQ(kitty->image.width, kScreenWidth);
   EXPECT_EQ(kitty->image.height, kScreenHeight);
   // Bar 3 is palette entry 3, levels (3, 12, 5): 8-bit 51, 204, 85; bars are 40 pixels wide.
@@ -413,9 +448,9 @@ TEST(TerminalPicture, SixelImageHoldsTheWholePictureAfterTheCutToSixPixels) {
         }
         const int sx = x * c.layout.scale.divided_by / c.layout.scale.times;
         const int sy = y * c.layout.scale.divided_by / c.layout.scale.times;
-        const Rgb4 want = screen.palette[screen.pixels[std::size_t(sy) * kScreenWidth + sx]];
-        wrong +=
-            !got || !near(*got, {to_8bit(want.red), to_8bit(want.green), to_8bit(want.blue)}, 3);
+        const Rgb8 want =
+            output_colour(screen.palette[screen.pixels[std::size_t(sy) * kScreenWidth + sx]]);
+        wrong += !got || !near(*got, {want.red, want.green, want.blue}, 3);
       }
     }
     EXPECT_EQ(wrong, 0) << c.width << "x" << c.height;
@@ -575,12 +610,44 @@ TEST(TerminalPty, KittyItermAndSixelPicturesMatchTheSnapshot) {
     EXPECT_EQ(printed.image->height, c.height);
     if (c.form != PictureForm::sixel) {
       EXPECT_EQ(printed.width, "40");
-      EXPECT_EQ(printed.height, "13");
+      EXPECT_EQ(printed.height, c.form == PictureForm::kitty ? "" : "13");
     }
     // Registers are whole percents.
     expect_image_matches(*printed.image, c.picture_height, shot,
                          c.form == PictureForm::sixel ? 3 : 0);
     EXPECT_EQ(printed.after, "\r\n");
+  }
+}
+
+// Kitty fills the box it is given: the box the payload asks for (its cells, or the one side it
+// gives and the PNG's aspect for the other) must have the screen's aspect and fit the terminal.
+TEST(TerminalPty, KittyPicturesKeepTheScreensAspect) {
+  const SampleDir samples("aspect");
+  const testing::PtySize sizes[] = {
+      {20, 12, 9, 18}, {100, 33, 8, 16}, {80, 24, 10, 20}, {33, 17, 7, 15}};
+  for (const auto& size : sizes) {
+    SCOPED_TRACE(std::to_string(size.columns) + "x" + std::to_string(size.rows) + " cells of " +
+                 std::to_string(size.cell_width) + "x" + std::to_string(size.cell_height));
+    testing::RunSetup setup;
+    setup.cwd = samples.path;
+    setup.env = {"LANG=C.UTF-8", "LC_ALL=C.UTF-8", "PATH=/usr/bin:/bin", "TERM=xterm-kitty"};
+    setup.terminal = size;
+    const testing::RunResult run = testing::run_zelv({"--display=terminal", "BARS.SC5"}, setup);
+    EXPECT_EQ(run.exit_code, 0);
+    auto kitty = decode_kitty(run.out);
+    ASSERT_TRUE(kitty);
+    const double png_aspect = double(kitty->image.width) / kitty->image.height;
+    EXPECT_DOUBLE_EQ(png_aspect, double(kScreenWidth) / kScreenHeight);
+    const bool columns = kitty->keys.count("c") != 0, rows = kitty->keys.count("r") != 0;
+    ASSERT_TRUE(columns || rows);
+    const double width = columns ? std::stoi(kitty->keys["c"]) * size.cell_width
+                                 : std::stoi(kitty->keys["r"]) * size.cell_height * png_aspect;
+    const double height =
+        rows ? std::stoi(kitty->keys["r"]) * size.cell_height : width / png_aspect;
+    EXPECT_NEAR(width / height, png_aspect, 0.01 * png_aspect);
+    // The path and the prompt's line stay in view.
+    EXPECT_LE(width, size.columns * size.cell_width);
+    EXPECT_LE(height, (size.rows - 2) * size.cell_height);
   }
 }
 
@@ -671,6 +738,86 @@ TEST(TerminalPty, TheTerminalsAnswerChoosesAndIsNeverLeftForTheShell) {
   }
 }
 
+// Over a slow link the answer comes after the wait: it is no key, is never echoed nor left for
+// the shell, and the form it gives is used from the next picture on.
+TEST(TerminalPty, ALateAnswerIsTakenOutOfTheKeysAndChoosesTheNextPicture) {
+  const SampleDir samples("late");
+  const std::string answer = "\x1b_Gi=31;OK\x1b\\\x1b[?62;4;22c";
+  for (const bool waits : {false, true}) {
+    SCOPED_TRACE(waits ? "with /k" : "without waits");
+    testing::RunSetup setup;
+    setup.cwd = samples.path;
+    setup.env = {"LANG=C.UTF-8", "LC_ALL=C.UTF-8", "PATH=/usr/bin:/bin", "TERM=xterm-256color"};
+    setup.terminal = testing::PtySize{80, 40};
+    std::vector<std::string> command = {
+        "/bin/bash", "-c",
+        "\"$0\" \"$@\"; stty -icanon min 0 time 0; echo \"LEFT[$(dd bs=1k count=1 2>/dev/null | "
+        "od -An -tx1 | tr -d ' \\n')]\"",
+        ZELV_BINARY, "--display=terminal"};
+    if (waits) command.push_back("/k");
+    command.insert(command.end(), {"BARS.SC5", "CARD.SC7"});
+    testing::Child child = testing::spawn_command(command, setup);
+    std::string seen;
+    ASSERT_TRUE(testing::read_until(child, std::string(kTerminalQuestion), seen));
+    std::this_thread::sleep_for(300ms);
+    ASSERT_EQ(write(child.input(), answer.data(), answer.size()), ssize_t(answer.size()));
+    if (waits) {
+      ASSERT_TRUE(testing::read_until(child, "\a", seen)) << seen.substr(0, 300);
+      std::this_thread::sleep_for(500ms);
+      testing::read_until(child, "CARD.SC7", seen, 100ms);
+      EXPECT_EQ(seen.find("CARD.SC7"), std::string::npos) << "the answer ended the wait";
+      ASSERT_EQ(write(child.input(), "k", 1), 1);
+      // The second wait, after the second picture.
+      for (int tries = 0; tries < 600 && std::count(seen.begin(), seen.end(), '\a') < 2; ++tries)
+        testing::read_until(child, "\a\a", seen, 100ms);
+      ASSERT_EQ(write(child.input(), "k", 1), 1);
+    }
+    ASSERT_TRUE(testing::read_until(child, "]\r\n", seen)) << seen.substr(0, 300);
+    EXPECT_EQ(testing::exit_code_of(child.wait()), 0);
+    EXPECT_NE(seen.find("LEFT[]"), std::string::npos) << seen.substr(seen.rfind("LEFT["));
+    EXPECT_EQ(seen.find("?62"), std::string::npos) << "the answer was echoed";
+    // The first picture in the symbols the terminal type has; the second, where there is one,
+    // in the form the answer gave.
+    const std::size_t card = seen.find("CARD.SC7");
+    ASSERT_NE(card, std::string::npos);
+    EXPECT_NE(seen.substr(0, card).find("8;2;"), std::string::npos);
+    EXPECT_EQ(seen.substr(0, card).find("\x1b_Ga=T"), std::string::npos);
+    if (waits) {
+      EXPECT_NE(seen.find("\x1b_Ga=T", card), std::string::npos) << seen.substr(card, 300);
+    }
+  }
+}
+
+// A crash while a picture waits for its key: the terminal is put back, and the process still
+// ends by the fault's signal. A sanitizer build reports faults its own way.
+TEST(TerminalPty, ACrashPutsTheTerminalBack) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizer handles faults";
+#endif
+  const struct rlimit no_core = {0, 0};
+  ASSERT_EQ(setrlimit(RLIMIT_CORE, &no_core), 0);
+  const SampleDir samples("crash");
+  for (const int fault : {SIGSEGV, SIGBUS}) {
+    SCOPED_TRACE(fault);
+    testing::RunSetup setup;
+    setup.cwd = samples.path;
+    setup.env = {"LANG=C.UTF-8", "LC_ALL=C.UTF-8", "PATH=/usr/bin:/bin", "TERM=xterm-kitty"};
+    setup.terminal = testing::PtySize{80, 40};
+    testing::Child run = testing::spawn_zelv({"--display=terminal", "/k", "BARS.SC5"}, setup);
+    std::string seen;
+    ASSERT_TRUE(testing::read_until(run, "\a", seen)) << seen.substr(0, 300);
+    struct termios mode {};
+    ASSERT_EQ(tcgetattr(run.input(), &mode), 0);
+    ASSERT_FALSE(mode.c_lflag & ICANON) << "not waiting in raw mode";
+    kill(run.pid(), fault);
+    const int status = run.wait();
+    ASSERT_TRUE(WIFSIGNALED(status)) << "exit code " << testing::exit_code_of(status);
+    EXPECT_EQ(WTERMSIG(status), fault);
+    ASSERT_EQ(tcgetattr(run.input(), &mode), 0);
+    EXPECT_TRUE((mode.c_lflag & ICANON) && (mode.c_lflag & ECHO)) << "the terminal was left raw";
+  }
+}
+
 // No picture, and not one escape sequence, where the terminal cannot draw; the console gets the
 // shapes its font has.
 TEST(TerminalPty, TerminalsThatCannotDrawGetText) {
@@ -741,11 +888,11 @@ std::optional<int> clear_standard_colour(const Colour& c) {
 }
 
 // On a 100x40 pane of 16x32-pixel cells the screen is 100 cells wide and 1000 pixels high:
-// 32 rows, each cell 6.4 x 12.8 screen pixels; the last row is partly clear.
+// 31 whole rows, each cell 6.4 x 12.9 screen pixels.
 constexpr int kPaneColumns = 100;
-constexpr int kPictureRows = 32;
+constexpr int kPictureRows = 31;
 constexpr double kCellWidth = 6.4;
-constexpr double kCellHeight = 12.8;
+constexpr double kCellHeight = 400.0 / kPictureRows;
 
 struct Compared {
   int cells = 0;
@@ -891,7 +1038,7 @@ TEST(TerminalTmux, PixelFormsWrittenToThePaneMatchTheSnapshot) {
     EXPECT_GE(printed.image->height, picture_height);
     if (c.form != PictureForm::sixel) {
       EXPECT_EQ(printed.width, "80");
-      EXPECT_EQ(printed.height, "25");
+      EXPECT_EQ(printed.height, c.form == PictureForm::kitty ? "" : "25");
     }
     expect_image_matches(*printed.image, picture_height,
                          Snapshot::read(dir / "shots" / "0001-BARS.SC5.png"),

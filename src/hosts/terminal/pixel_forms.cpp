@@ -1,6 +1,7 @@
 #include "hosts/terminal/pixel_forms.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <vector>
 
@@ -13,7 +14,6 @@ using screen::kScreenWidth;
 namespace {
 
 constexpr std::size_t kKittyChunk = 4096;
-constexpr int kSixelBand = 6;
 
 void append_number(std::string& out, long value) {
   char digits[24];
@@ -61,15 +61,13 @@ std::string base64(std::span<const std::uint8_t> bytes) {
   return out;
 }
 
-std::string kitty_image(std::span<const std::uint8_t> png, int columns, int rows) {
+std::string kitty_image(std::span<const std::uint8_t> png, int columns) {
   const std::string data = base64(png);
   std::string out;
   out.reserve(data.size() + data.size() / kKittyChunk * 16 + 64);
   // q=2: an answer would arrive as keys.
   out += "\x1b_Ga=T,f=100,q=2,c=";
   append_number(out, columns);
-  out += ",r=";
-  append_number(out, rows);
   for (std::size_t at = 0; at < data.size() || at == 0; at += kKittyChunk) {
     const bool last = at + kKittyChunk >= data.size();
     out += at == 0 ? ",m=" : "\x1b_Gm=";
@@ -94,9 +92,8 @@ std::string iterm_image(std::span<const std::uint8_t> png, int columns, int rows
   return out;
 }
 
-std::string sixel_image(std::span<const std::uint8_t> indices,
-                        std::span<const SixelColour, 16> palette, PixelScale scale,
-                        int canvas_height) {
+std::string sixel_image(std::span<const std::uint8_t> indices, std::span<const Rgb8, 16> palette,
+                        PixelScale scale, int canvas_height) {
   const int width = scale.of(kScreenWidth), height = scale.of(kScreenHeight);
   canvas_height = std::max(canvas_height, height);
   // Which source column each column shows, once for all bands.
@@ -119,11 +116,11 @@ std::string sixel_image(std::span<const std::uint8_t> indices,
     out += '#';
     append_number(out, c);
     out += ";2;";
-    append_number(out, percent(palette[c][0]));
+    append_number(out, percent(palette[c].red));
     out += ';';
-    append_number(out, percent(palette[c][1]));
+    append_number(out, percent(palette[c].green));
     out += ';';
-    append_number(out, percent(palette[c][2]));
+    append_number(out, percent(palette[c].blue));
   }
 
   std::vector<std::uint8_t> masks(std::size_t{16} * width), painted(width);

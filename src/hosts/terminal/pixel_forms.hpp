@@ -1,13 +1,15 @@
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <span>
 #include <string>
 
+#include "format/colour.hpp"
+
 namespace zelv::hosts {
 
-using SixelColour = std::array<std::uint8_t, 3>;
+// Sixels are six pixels high: an image is drawn in bands of that height.
+inline constexpr int kSixelBand = 6;
 
 // Scales of the 640x400 screen: `times` > 1 enlarges, `divided_by` > 1 shrinks, pixel for pixel.
 struct PixelScale {
@@ -19,15 +21,15 @@ struct PixelScale {
 
 std::string base64(std::span<const std::uint8_t> bytes);
 
-// A PNG the terminal scales to `columns` x `rows` cells: the kitty graphics protocol, in
-// chunks of 4096 base64 bytes, or one iTerm2 inline file.
-std::string kitty_image(std::span<const std::uint8_t> png, int columns, int rows);
+// A PNG the terminal scales: by the kitty graphics protocol to `columns` cells across, as high
+// as its aspect makes it, in chunks of 4096 base64 bytes; as one iTerm2 inline file into
+// `columns` x `rows` cells, its aspect kept.
+std::string kitty_image(std::span<const std::uint8_t> png, int columns);
 std::string iterm_image(std::span<const std::uint8_t> png, int columns, int rows);
 
 // The 640x400 indices at `scale` as sixels with the palette's colours as registers, in an image
 // `canvas_height` pixels high (the rows below the picture stay clear).
-std::string sixel_image(std::span<const std::uint8_t> indices,
-                        std::span<const SixelColour, 16> palette, PixelScale scale,
-                        int canvas_height);
+std::string sixel_image(std::span<const std::uint8_t> indices, std::span<const Rgb8, 16> palette,
+                        PixelScale scale, int canvas_height);
 
 }  // namespace zelv::hosts

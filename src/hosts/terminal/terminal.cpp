@@ -10,9 +10,9 @@
 #include <string>
 
 #include "files/file_io.hpp"
-#include "hosts/stdin_keys.hpp"
 #include "hosts/terminal/terminal_picture.hpp"
 #include "hosts/terminal/terminal_query.hpp"
+#include "hosts/terminal/typed_keys.hpp"
 #include "hosts/terminal_choice.hpp"
 
 extern char** environ;
@@ -61,14 +61,8 @@ class TerminalFrontEnd final : public FrontEnd {
 
   void entry_started(std::string_view) override { unshown_ = true; }
 
-  // Keys typed before the terminal answered come first.
-  bool key_waiting(const ScreenModel&) override { return !typed_.empty() || keys_.key_waiting(); }
-  std::optional<std::uint8_t> read_key(const ScreenModel&) override {
-    if (typed_.empty()) return keys_.read_key();
-    const auto key = static_cast<std::uint8_t>(typed_.front());
-    typed_.erase(0, 1);
-    return key;
-  }
+  bool key_waiting(const ScreenModel&) override { return typed_.key_waiting(); }
+  std::optional<std::uint8_t> read_key(const ScreenModel&) override { return typed_.read_key(); }
 
   void picture_complete(const ScreenModel& screen) override { show(screen); }
   // The lines are already in the terminal; a black picture would say nothing more.
@@ -79,6 +73,7 @@ class TerminalFrontEnd final : public FrontEnd {
  private:
   void show(const ScreenModel& screen) {
     unshown_ = false;
+    if (const auto late = typed_.late_answer()) picture_.take_late_answer(*late);
     if (picture_.form() == PictureForm::none) return;
     std::fflush(stdout);
     std::fflush(stderr);
@@ -95,8 +90,7 @@ class TerminalFrontEnd final : public FrontEnd {
   void show_unshown(const ScreenModel& screen) {
     if (unshown_) show(screen);
   }
-  StdinKeys keys_;
-  std::string typed_;
+  TypedKeys typed_;
   TerminalPicture picture_;
   bool unshown_ = false;
 };

@@ -3,7 +3,7 @@
 #include <optional>
 #include <string_view>
 
-#include "hosts/terminal/terminal_picture.hpp"
+#include "hosts/terminal/picture_form.hpp"
 
 namespace zelv::hosts {
 

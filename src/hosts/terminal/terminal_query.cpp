@@ -10,14 +10,18 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <utility>
 
 #include "files/file_io.hpp"
 #include "hosts/break_signal.hpp"
+#include "hosts/terminal/typed_keys.hpp"
 
 namespace zelv::hosts {
 namespace {
 
+constexpr std::string_view kKittyStart = "\x1b_G";
 constexpr std::string_view kAttributesStart = "\x1b[?";
+constexpr std::string_view kStringEnd = "\x1b\\";
 constexpr std::size_t kMostAnswer = 4096;
 
 bool is_parameter(char c) { return (c >= '0' && c <= '9') || c == ';'; }
@@ -32,57 +36,91 @@ bool same_terminal_in_foreground() {
 
 }  // namespace
 
-std::size_t answer_end(std::string_view bytes) {
-  for (std::size_t at = bytes.find(kAttributesStart); at != std::string_view::npos;
-       at = bytes.find(kAttributesStart, at + 1)) {
-    std::size_t end = at + kAttributesStart.size();
-    while (end < bytes.size() && is_parameter(bytes[end])) ++end;
-    if (end < bytes.size() && bytes[end] == 'c') return end + 1;
+AnswerReader::Held AnswerReader::held_kind() const {
+  const std::string_view held = held_;
+  if (held.size() > kMostAnswer) return Held::keys;
+  if (held.size() < kKittyStart.size()) {
+    return held.size() == 1 || held[1] == '_' || held[1] == '[' ? Held::begun : Held::keys;
   }
-  return std::string_view::npos;
+  if (held.starts_with(kKittyStart)) {
+    return held.size() > kKittyStart.size() && held.ends_with(kStringEnd) ? Held::kitty_reply
+                                                                          : Held::begun;
+  }
+  if (!held.starts_with(kAttributesStart)) return Held::keys;
+  const char last = held.back();
+  if (held.size() > kAttributesStart.size() && last == 'c') return Held::attributes;
+  return held.size() == kAttributesStart.size() || is_parameter(last) ? Held::begun : Held::keys;
 }
 
-TerminalAnswer parse_terminal_answer(std::string_view bytes) {
-  TerminalAnswer answer;
-  for (std::size_t at = bytes.find("\x1b_G"); at != std::string_view::npos;
-       at = bytes.find("\x1b_G", at + 1)) {
-    const std::size_t stop = bytes.find("\x1b\\", at);
-    const std::string_view reply =
-        bytes.substr(at + 3, stop == std::string_view::npos ? 0 : stop - at - 3);
-    if (reply.starts_with("i=31") && reply.ends_with(";OK")) answer.kitty = true;
+void AnswerReader::take(char byte) {
+  if (held_.empty() && byte != '\x1b') {
+    keys_ += byte;
+    return;
   }
-  const std::size_t end = answer_end(bytes);
-  if (end == std::string_view::npos) return answer;
-  answer.answered = true;
-  const std::size_t start = bytes.rfind(kAttributesStart, end) + kAttributesStart.size();
-  const std::string_view parameters = bytes.substr(start, end - 1 - start);
+  held_ += byte;
+  switch (held_kind()) {
+    case Held::begun:
+      return;
+    case Held::kitty_reply:
+      answer_kitty();
+      break;
+    case Held::attributes:
+      answer_attributes();
+      break;
+    case Held::keys: {
+      // The first byte is a key; an answer may begin further on.
+      const std::string rest = held_.substr(1);
+      keys_ += held_[0];
+      held_.clear();
+      take(rest);
+      return;
+    }
+  }
+  held_.clear();
+}
+
+void AnswerReader::take(std::string_view bytes) {
+  for (char byte : bytes) take(byte);
+}
+
+int AnswerReader::patience_ms() const {
+  if (held_.empty()) return 0;
+  // An escape key alone, or the start of one of its sequences, is not kept waiting long.
+  return held_.size() < kKittyStart.size() ? kAnswerWaitMs : kAnswerRestMs;
+}
+
+void AnswerReader::give_up() {
+  keys_ += held_;
+  held_.clear();
+}
+
+std::string AnswerReader::take_keys() { return std::exchange(keys_, {}); }
+
+void AnswerReader::answer_kitty() {
+  const std::string_view reply = std::string_view(held_).substr(
+      kKittyStart.size(), held_.size() - kKittyStart.size() - kStringEnd.size());
+  if (reply.starts_with("i=31") && reply.ends_with(";OK")) answer_.kitty = true;
+}
+
+void AnswerReader::answer_attributes() {
+  answer_.answered = true;
+  const std::string_view parameters = std::string_view(held_).substr(
+      kAttributesStart.size(), held_.size() - kAttributesStart.size() - 1);
   for (std::size_t from = 0; from <= parameters.size();) {
     std::size_t to = parameters.find(';', from);
     if (to == std::string_view::npos) to = parameters.size();
-    if (parameters.substr(from, to - from) == "4") answer.sixel = true;
+    if (parameters.substr(from, to - from) == "4") answer_.sixel = true;
     from = to + 1;
   }
-  return answer;
 }
 
-std::string typed_ahead(std::string_view bytes) {
-  std::string typed;
-  for (std::size_t at = 0; at < bytes.size();) {
-    const std::string_view rest = bytes.substr(at);
-    if (rest.starts_with("\x1b_G")) {
-      const std::size_t stop = rest.find("\x1b\\");
-      at += stop == std::string_view::npos ? rest.size() : stop + 2;
-    } else if (rest.starts_with(kAttributesStart) && answer_end(rest) != std::string_view::npos &&
-               rest.find(kAttributesStart, 1) > answer_end(rest)) {
-      at += answer_end(rest);
-    } else {
-      typed += bytes[at++];
-    }
-  }
-  return typed;
+TerminalAnswer parse_terminal_answer(std::string_view bytes) {
+  AnswerReader reader;
+  reader.take(bytes);
+  return reader.answer();
 }
 
-std::optional<TerminalAnswer> ask_terminal(std::string& typed, int wait_ms) {
+std::optional<TerminalAnswer> ask_terminal(TypedKeys& typed, int wait_ms) {
   if (!same_terminal_in_foreground()) return std::nullopt;
   struct termios saved {};
   if (tcgetattr(STDIN_FILENO, &saved) != 0) return std::nullopt;
@@ -98,10 +136,11 @@ std::optional<TerminalAnswer> ask_terminal(std::string& typed, int wait_ms) {
   }
   const auto* question = reinterpret_cast<const std::uint8_t*>(kTerminalQuestion.data());
   files::write_all(STDOUT_FILENO, std::span(question, kTerminalQuestion.size()));
+  const auto asked_at = std::chrono::steady_clock::now();
 
-  std::string bytes;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(wait_ms);
-  while (answer_end(bytes) == std::string::npos && bytes.size() < kMostAnswer) {
+  AnswerReader& reader = typed.answers();
+  const auto deadline = asked_at + std::chrono::milliseconds(wait_ms);
+  for (std::size_t read_so_far = 0; !reader.answer().answered && read_so_far < kMostAnswer;) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
         deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0) break;
@@ -113,14 +152,16 @@ std::optional<TerminalAnswer> ask_terminal(std::string& typed, int wait_ms) {
     const ssize_t got = read(STDIN_FILENO, chunk, sizeof chunk);
     if (got < 0 && errno == EINTR) continue;
     if (got <= 0) break;
-    bytes.append(chunk, static_cast<std::size_t>(got));
+    reader.take(std::string_view(chunk, static_cast<std::size_t>(got)));
+    read_so_far += static_cast<std::size_t>(got);
   }
-  // An answer cut off by the wait may still be on its way: what has come of it goes.
-  const bool whole = answer_end(bytes) != std::string::npos;
-  unregister_terminal_restore(STDIN_FILENO);
-  tcsetattr(STDIN_FILENO, whole ? TCSANOW : TCSAFLUSH, &saved);
-  typed = typed_ahead(bytes);
-  return parse_terminal_answer(bytes);
+  const bool answered = reader.answer().answered;
+  if (answered || !typed.keep_raw_mode(STDIN_FILENO, saved, raw)) {
+    unregister_terminal_restore(STDIN_FILENO);
+    tcsetattr(STDIN_FILENO, TCSANOW, &saved);
+  }
+  typed.asked(asked_at, answered);
+  return reader.answer();
 }
 
 }  // namespace zelv::hosts

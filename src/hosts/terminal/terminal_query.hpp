@@ -7,11 +7,17 @@
 
 namespace zelv::hosts {
 
+class TypedKeys;
+
 // A kitty graphics query, then the primary device attributes: every terminal answers the
 // second, so its answer ends the wait.
 inline constexpr std::string_view kTerminalQuestion =
     "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\\x1b[c";
 inline constexpr int kAnswerWaitMs = 100;
+// How long after the question a begun answer is waited for to its end, and how long an answer
+// still owed is waited for before the program exits.
+inline constexpr int kAnswerRestMs = 1000;
+inline constexpr int kLateAnswerMs = 1000;
 
 struct TerminalAnswer {
   bool answered = false;  // the device attributes came back
@@ -20,19 +26,43 @@ struct TerminalAnswer {
   friend bool operator==(const TerminalAnswer&, const TerminalAnswer&) = default;
 };
 
-TerminalAnswer parse_terminal_answer(std::string_view bytes);
-// Where the device attributes' answer ends in `bytes`, or npos while it is incomplete.
-std::size_t answer_end(std::string_view bytes);
+// Splits what the terminal sends into the keys typed and the answers to kTerminalQuestion
+// (`ESC _ G ... ESC \` and `ESC [ ? ... c`), byte by byte: an answer split across reads, or
+// coming late between keys, is still taken out.
+class AnswerReader {
+ public:
+  void take(char byte);
+  void take(std::string_view bytes);
+  // How long to wait for the rest of an answer begun in what was taken; 0 when none is begun.
+  int patience_ms() const;
+  // The rest did not come: what was held back is keys after all.
+  void give_up();
+  // The keys found so far, taken out.
+  std::string take_keys();
+  const TerminalAnswer& answer() const { return answer_; }
 
-// What was typed before the answer came: `bytes` without the answers to the question.
-std::string typed_ahead(std::string_view bytes);
+ private:
+  enum class Held { begun, kitty_reply, attributes, keys };
+  Held held_kind() const;
+  void answer_kitty();
+  void answer_attributes();
+
+  std::string held_;
+  std::string keys_;
+  TerminalAnswer answer_;
+};
+
+// What `bytes` answer, taken as one read.
+TerminalAnswer parse_terminal_answer(std::string_view bytes);
 
 // nullopt: the terminal cannot be asked (standard input and output are not the same terminal,
 // or this job is not in its foreground).
 using AskTerminal = std::function<std::optional<TerminalAnswer>()>;
 
-// Asks the terminal of standard input and output, in raw mode for the question only, and reads
-// the whole answer, so that none of it is left for the shell; keys typed meanwhile go to `typed`.
-std::optional<TerminalAnswer> ask_terminal(std::string& typed, int wait_ms = kAnswerWaitMs);
+// Asks the terminal of standard input and output and waits `wait_ms` for the answer, in raw
+// mode; keys typed meanwhile go to `typed`. An answer not complete by then is read later from
+// `typed`, which keeps the terminal in raw mode meanwhile, so that none of it is echoed or left
+// for the shell.
+std::optional<TerminalAnswer> ask_terminal(TypedKeys& typed, int wait_ms = kAnswerWaitMs);
 
 }  // namespace zelv::hosts

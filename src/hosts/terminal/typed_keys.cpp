@@ -1,0 +1,82 @@
+#include "hosts/terminal/typed_keys.hpp"
+
+#include <algorithm>
+
+namespace zelv::hosts {
+
+TypedKeys::~TypedKeys() { await_owed_answer(); }
+
+bool TypedKeys::key_waiting() {
+  typed_ += reader_.take_keys();
+  while (typed_.empty() && keys_.key_waiting()) {
+    if (const auto byte = keys_.read_key()) take(*byte);
+  }
+  return !typed_.empty();
+}
+
+std::optional<std::uint8_t> TypedKeys::read_key() {
+  typed_ += reader_.take_keys();
+  while (typed_.empty()) {
+    const auto byte = keys_.read_key();
+    if (!byte) return std::nullopt;
+    take(*byte);
+  }
+  const auto key = static_cast<std::uint8_t>(typed_.front());
+  typed_.erase(0, 1);
+  return key;
+}
+
+std::optional<TerminalAnswer> TypedKeys::late_answer() {
+  if (!owed_) return std::nullopt;
+  // What came while no key was asked for is still in the terminal.
+  key_waiting();
+  if (!reader_.answer().answered) return std::nullopt;
+  owed_ = false;
+  return reader_.answer();
+}
+
+bool TypedKeys::keep_raw_mode(int fd, const struct termios& saved, const struct termios& raw) {
+  return keys_.take_raw_mode(fd, saved, raw);
+}
+
+void TypedKeys::asked(std::chrono::steady_clock::time_point when, bool answered) {
+  asked_ = true;
+  owed_ = !answered;
+  asked_at_ = when;
+}
+
+// Keys go through as they come until the question was asked; then an escape waits a moment
+// for what follows it, in case it begins an answer.
+void TypedKeys::take(std::uint8_t byte) {
+  if (!asked_) {
+    typed_ += static_cast<char>(byte);
+    return;
+  }
+  reader_.take(static_cast<char>(byte));
+  while (const int patience = reader_.patience_ms()) {
+    const auto more = keys_.read_byte_within(patience);
+    if (!more) {
+      reader_.give_up();
+      break;
+    }
+    reader_.take(static_cast<char>(*more));
+  }
+  typed_ += reader_.take_keys();
+}
+
+void TypedKeys::await_owed_answer() {
+  if (!owed_) return;
+  const auto deadline = asked_at_ + std::chrono::milliseconds(kLateAnswerMs);
+  while (!reader_.answer().answered && !keys_.ended()) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    const auto byte = keys_.read_byte_within(static_cast<int>(std::max<long>(left.count(), 0)));
+    if (byte) {
+      reader_.take(static_cast<char>(*byte));
+    } else if (left.count() <= 0) {
+      return;
+    }
+  }
+}
+
+}  // namespace zelv::hosts
