@@ -69,6 +69,10 @@ class TerminalFrontEnd final : public FrontEnd {
     typed_.erase(0, 1);
     return key;
   }
+  std::optional<screen::Key> read_key_press(const ScreenModel& screen) override {
+    if (typed_.empty()) return keys_.read_key_press();
+    return FrontEnd::read_key_press(screen);
+  }
 
   void picture_complete(const ScreenModel& screen) override { show(screen); }
   // The lines are already in the terminal; a black picture would say nothing more.
