@@ -10,6 +10,8 @@
 #include <thread>
 
 #include "hosts/stdin_keys.hpp"
+#include "screen/display.hpp"
+#include "support/scripted_front_end.hpp"
 
 namespace zelv::hosts {
 namespace {
@@ -202,6 +204,18 @@ TEST_F(PipeKeys, AFloodOfSequenceBytesIsCutAndNeverHeldWhole) {
   }
   // The ones the first two keys left, and the C.
   EXPECT_EQ(pending, 1000 - (static_cast<int>(kMaxSequenceLength) - 2) - 1 + 1);
+}
+
+// A front end that knows only characters: the Display's wait tells their actions.
+TEST(DisplayKeys, TheWaitTellsWhatEachKeyAsksFor) {
+  testing::ScriptedFrontEnd keys({{1, 'q'}, {1, ' '}, {1, 0x7F}, {1, 0x1B}, {1, 'x'}});
+  screen::Display display(keys);
+  EXPECT_EQ(display.wait_for_action(), KeyAction::quit);
+  EXPECT_EQ(display.wait_for_action(), KeyAction::next);
+  EXPECT_EQ(display.wait_for_action(), KeyAction::previous);
+  EXPECT_EQ(display.wait_for_action(), KeyAction::quit);
+  EXPECT_EQ(display.read_key(), 'x');  // the same keys, one at a time, whichever reads
+  EXPECT_EQ(display.wait_for_action(), std::nullopt);
 }
 
 }  // namespace
