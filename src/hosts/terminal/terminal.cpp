@@ -10,6 +10,7 @@
 #include <string>
 
 #include "files/file_io.hpp"
+#include "hosts/key_sequences.hpp"
 #include "hosts/stdin_keys.hpp"
 #include "hosts/terminal/terminal_picture.hpp"
 #include "hosts/terminal/terminal_query.hpp"
@@ -65,13 +66,11 @@ class TerminalFrontEnd final : public FrontEnd {
   bool key_waiting(const ScreenModel&) override { return !typed_.empty() || keys_.key_waiting(); }
   std::optional<std::uint8_t> read_key(const ScreenModel&) override {
     if (typed_.empty()) return keys_.read_key();
-    const auto key = static_cast<std::uint8_t>(typed_.front());
-    typed_.erase(0, 1);
-    return key;
+    return take_typed().code;
   }
-  std::optional<screen::Key> read_key_press(const ScreenModel& screen) override {
+  std::optional<screen::Key> read_key_press(const ScreenModel&) override {
     if (typed_.empty()) return keys_.read_key_press();
-    return FrontEnd::read_key_press(screen);
+    return take_typed();
   }
 
   void picture_complete(const ScreenModel& screen) override { show(screen); }
@@ -95,6 +94,14 @@ class TerminalFrontEnd final : public FrontEnd {
     // stop the write; a terminal that refuses it has nothing left to show anyway.
     files::write_all(STDOUT_FILENO,
                      std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+  }
+  // All that was typed ahead has come: a sequence in it is whole or cut short for good.
+  screen::Key take_typed() {
+    const ParsedKey parsed = parse_key(
+        std::span(reinterpret_cast<const std::uint8_t*>(typed_.data()), typed_.size()), false);
+    typed_.erase(0, parsed.length);
+    if (parsed.outcome == KeyParse::key) return parsed.key;
+    return {screen::KeyAction::other, screen::kEscapeCode};
   }
   void show_unshown(const ScreenModel& screen) {
     if (unshown_) show(screen);
