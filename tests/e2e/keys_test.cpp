@@ -7,9 +7,11 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <thread>
 
 #include "sample_dumps.hpp"
 #include "support/run_binary.hpp"
+#include "support/tmux_session.hpp"
 #include "support/window_run.hpp"
 #include "support/x_server.hpp"
 
@@ -76,6 +78,31 @@ TEST_F(Keys, PastedSequencesAreOneKeyEach) {
   EXPECT_EQ(testing::exit_code_of(run.wait()), 0);
 }
 
+// The keys as a terminal emulator sends them, to the terminal front end.
+TEST_F(Keys, InTmuxEachKeyPassesOneWait) {
+  for (const char* name : {"A.SC8", "B.SC8", "C.SC8", "D.SC8", "E.SC8"}) {
+    testing::write_file(dir_ / name, {'n', 'o', ' ', 'd', 'u', 'm', 'p'});
+  }
+  testing::Tmux tmux(dir_, "\"" ZELV_BINARY
+                           "\" --display=terminal --terminal=symbols /k A.SC8 B.SC8 C.SC8 D.SC8 "
+                           "E.SC8\necho \"rc=$?\"");
+  ASSERT_TRUE(tmux.wait_for("A.SC8")) << tmux.capture();
+  struct Step {
+    const char* key;
+    const char* then_shown;
+  };
+  for (const Step& step : {Step{"Right", "B.SC8"}, Step{"Home", "C.SC8"}, Step{"End", "D.SC8"},
+                           Step{"NPage", "E.SC8"}}) {
+    SCOPED_TRACE(step.key);
+    tmux.keys(step.key);
+    ASSERT_TRUE(tmux.wait_for(step.then_shown)) << tmux.capture();
+  }
+  std::this_thread::sleep_for(300ms);
+  EXPECT_EQ(tmux.capture().find("rc="), std::string::npos) << "one key passed several waits";
+  tmux.keys("Escape");
+  EXPECT_TRUE(tmux.wait_for("rc=0")) << tmux.capture();
+}
+
 // ---- on a desktop ------------------------------------------------------------------------------
 
 class KeysOnADesktop : public Keys {
@@ -101,7 +128,9 @@ TEST_F(KeysOnADesktop, SavingPicturesOpensNoWindowAndNeverWaits) {
     EXPECT_EQ(r.exit_code, 0) << r.err;
     const bool to_stdout = args.front() == "--export=-";
     EXPECT_NE((to_stdout ? r.err : r.out).find("A.SC8"), std::string::npos);
-    if (!to_stdout) EXPECT_EQ(r.err, "");
+    if (!to_stdout) {
+      EXPECT_EQ(r.err, "") << "no hint: the pictures are saved";
+    }
   }
   EXPECT_TRUE(fs::exists(dir_ / "out" / "A.SC8.png"));
 }
