@@ -15,10 +15,10 @@ namespace zelv::hosts {
 // under `find ... | xargs zelv /k`. Without a terminal the input stays standard input.
 void take_keys_from_terminal_when_redirected();
 
-// Keys from a file descriptor: one byte each, or one escape sequence (an arrow...) read whole. A
-// terminal is put in non-canonical, no-echo mode
-// from the first key poll made in its foreground until this ends; a background job never
-// touches it. Once the input has ended no key is ever waiting.
+// Keys from a file descriptor: one byte each, or one escape sequence (an arrow...) read whole.
+// A terminal is put in non-canonical, no-echo mode from the first key poll made in its
+// foreground until this ends; a background job never touches it. Once the input has ended no
+// key is ever waiting.
 class StdinKeys {
  public:
   // Standard input, or the terminal as set above.
