@@ -19,6 +19,9 @@ class NoneFrontEnd final : public FrontEnd {
  public:
   bool key_waiting(const ScreenModel&) override { return keys_.key_waiting(); }
   std::optional<std::uint8_t> read_key(const ScreenModel&) override { return keys_.read_key(); }
+  std::optional<screen::Key> read_key_press(const ScreenModel&) override {
+    return keys_.read_key_press();
+  }
 
  private:
   StdinKeys keys_;

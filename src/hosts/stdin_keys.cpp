@@ -4,10 +4,12 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <ctime>
 
 #include "hosts/break_signal.hpp"
+#include "hosts/key_sequences.hpp"
 #include "screen/break_request.hpp"
 
 namespace zelv::hosts {
@@ -55,9 +57,18 @@ bool StdinKeys::terminal_ready() {
   return true;
 }
 
-// Reads one byte into pending_ if one comes within the timeout (-1: wait).
+namespace {
+
+std::int64_t monotonic_us() {
+  struct timespec now;
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return std::int64_t{now.tv_sec} * 1000000 + now.tv_nsec / 1000;
+}
+
+}  // namespace
+
+// Reads one byte into bytes_ if one comes within the timeout (-1: wait).
 bool StdinKeys::fill(int timeout_ms) {
-  if (pending_) return true;
   if (ended_) return false;
   struct pollfd p {
     fd_, POLLIN, 0
@@ -76,7 +87,8 @@ bool StdinKeys::fill(int timeout_ms) {
   std::uint8_t byte;
   const ssize_t got = read(fd_, &byte, 1);
   if (got == 1) {
-    pending_ = byte;
+    if (bytes_.empty()) first_byte_us_ = monotonic_us();
+    bytes_.push_back(byte);
     return true;
   }
   if (got < 0 && errno == EINTR) return false;
@@ -84,46 +96,86 @@ bool StdinKeys::fill(int timeout_ms) {
   return false;
 }
 
-namespace {
-
-std::int64_t monotonic_us() {
-  struct timespec now;
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return std::int64_t{now.tv_sec} * 1000000 + now.tv_nsec / 1000;
+// A sequence this reader does not know is still one key press, of no action of its own.
+bool StdinKeys::key_complete() {
+  if (pending_) return true;
+  if (bytes_.empty()) return false;
+  const bool more_may_come = !ended_ && sequence_wait_ms() > 0;
+  const ParsedKey parsed = parse_key(bytes_, more_may_come);
+  if (parsed.outcome == KeyParse::incomplete) return false;
+  pending_ = parsed.outcome == KeyParse::key
+                 ? parsed.key
+                 : screen::Key{screen::KeyAction::other, screen::kEscapeCode};
+  bytes_.erase(bytes_.begin(), bytes_.begin() + static_cast<std::ptrdiff_t>(parsed.length));
+  first_byte_us_ = monotonic_us();
+  return true;
 }
 
-}  // namespace
+int StdinKeys::sequence_wait_ms() const {
+  if (bytes_.empty()) return -1;
+  const std::int64_t left_us =
+      std::int64_t{kEscapeWaitMs} * 1000 - (monotonic_us() - first_byte_us_);
+  return left_us <= 0 ? 0 : static_cast<int>((left_us + 999) / 1000);
+}
 
 // A silent pipe is asked again only after a millisecond: a script that keeps standard input open
 // should not cost a system call per source line. A terminal is asked every time.
 bool StdinKeys::key_waiting() {
-  if (pending_) return true;
+  if (key_complete()) return true;
   if (ended_) return false;
   if (terminal_ && !terminal_ready()) return false;
-  if (!terminal_ && monotonic_us() - last_empty_poll_us_ < kPipePollIntervalUs) return false;
-  if (fill(0)) return true;
-  if (!terminal_) last_empty_poll_us_ = monotonic_us();
-  return false;
+  if (!terminal_ && bytes_.empty() && monotonic_us() - last_empty_poll_us_ < kPipePollIntervalUs) {
+    return false;
+  }
+  while (fill(0)) {
+    if (key_complete()) return true;
+  }
+  if (!terminal_ && bytes_.empty()) last_empty_poll_us_ = monotonic_us();
+  return key_complete();
 }
 
 // A terminal is looked at again every so often: the job may be moved to the background, and
-// then the terminal is left alone until it comes back.
+// then the terminal is left alone until it comes back. A sequence begun is waited for only as
+// long as its bytes may take.
 bool StdinKeys::wait_for_byte() {
-  if (!terminal_) return fill(-1);
-  if (terminal_ready()) return fill(kTerminalWaitMs);
+  const int sequence_wait = sequence_wait_ms();
+  if (!terminal_) return fill(sequence_wait);
+  if (terminal_ready()) {
+    return fill(sequence_wait < 0 ? kTerminalWaitMs : std::min(sequence_wait, kTerminalWaitMs));
+  }
   poll(nullptr, 0, kTerminalWaitMs);
   return false;
 }
 
+std::optional<std::uint8_t> StdinKeys::take_byte() {
+  if (bytes_.empty()) return std::nullopt;
+  const std::uint8_t byte = bytes_.front();
+  bytes_.erase(bytes_.begin());
+  return byte;
+}
+
 std::optional<std::uint8_t> StdinKeys::read_byte_within(int timeout_ms) {
+  if (!bytes_.empty()) return take_byte();
   if (terminal_ && !terminal_ready()) {
     poll(nullptr, 0, timeout_ms);
     return std::nullopt;
   }
   if (!fill(timeout_ms)) return std::nullopt;
-  const auto byte = pending_;
-  pending_.reset();
-  return byte;
+  return take_byte();
+}
+
+bool StdinKeys::byte_waiting() {
+  if (!bytes_.empty()) return true;
+  if (ended_ || (terminal_ && !terminal_ready())) return false;
+  return fill(0);
+}
+
+std::optional<std::uint8_t> StdinKeys::read_byte() {
+  while (bytes_.empty()) {
+    if (wait_for_byte()) break;
+    if (ended_ || screen::break_requested()) return std::nullopt;
+  }
+  return take_byte();
 }
 
 bool StdinKeys::take_raw_mode(int fd, const struct termios& saved, const struct termios& raw) {
@@ -136,13 +188,20 @@ bool StdinKeys::take_raw_mode(int fd, const struct termios& saved, const struct 
 }
 
 // A break leaves the wait without ending the input: the Display's poll is what ends the run.
-std::optional<std::uint8_t> StdinKeys::read_key() {
-  while (!wait_for_byte()) {
-    if (ended_ || screen::break_requested()) return std::nullopt;
+std::optional<screen::Key> StdinKeys::read_key_press() {
+  while (!key_complete()) {
+    if (wait_for_byte()) continue;
+    if ((ended_ && bytes_.empty()) || screen::break_requested()) return std::nullopt;
   }
   const auto key = pending_;
   pending_.reset();
   return key;
+}
+
+std::optional<std::uint8_t> StdinKeys::read_key() {
+  const auto key = read_key_press();
+  if (!key) return std::nullopt;
+  return key->code;
 }
 
 }  // namespace zelv::hosts

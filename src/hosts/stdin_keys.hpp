@@ -4,6 +4,9 @@
 
 #include <cstdint>
 #include <optional>
+#include <vector>
+
+#include "screen/key_action.hpp"
 
 namespace zelv::hosts {
 
@@ -12,9 +15,10 @@ namespace zelv::hosts {
 // under `find ... | xargs zelv /k`. Without a terminal the input stays standard input.
 void take_keys_from_terminal_when_redirected();
 
-// Keys from a file descriptor, one byte each. A terminal is put in non-canonical, no-echo mode
-// from the first key poll made in its foreground until this ends; a background job never
-// touches it. Once the input has ended no key is ever waiting.
+// Keys from a file descriptor: one byte each, or one escape sequence (an arrow...) read whole.
+// A terminal is put in non-canonical, no-echo mode from the first key poll made in its
+// foreground until this ends; a background job never touches it. Once the input has ended no
+// key is ever waiting.
 class StdinKeys {
  public:
   // Standard input, or the terminal as set above.
@@ -24,10 +28,17 @@ class StdinKeys {
   StdinKeys(const StdinKeys&) = delete;
   StdinKeys& operator=(const StdinKeys&) = delete;
 
+  // A whole key has come; a sequence still arriving is not one yet.
   bool key_waiting();
   // Waits for a key; nullopt once the input has ended or a break is pending. Never throws.
+  std::optional<screen::Key> read_key_press();
+  // The same, as its character.
   std::optional<std::uint8_t> read_key();
-  // The next byte if one comes within `timeout_ms`: the rest of a sequence the terminal sends.
+  // Single bytes, for a reader that must see every byte before it is taken for a key (the
+  // terminal's answers): whether one is there, the next one when it comes (nullopt as for
+  // read_key_press), the next one if it comes within `timeout_ms`.
+  bool byte_waiting();
+  std::optional<std::uint8_t> read_byte();
   std::optional<std::uint8_t> read_byte_within(int timeout_ms);
   bool ended() const { return ended_; }
   // The terminal `fd` was put in raw mode from `saved` by someone else: this takes it over, to
@@ -36,6 +47,11 @@ class StdinKeys {
 
  private:
   bool fill(int timeout_ms);
+  std::optional<std::uint8_t> take_byte();
+  // Moves the next whole key of the bytes read into pending_.
+  bool key_complete();
+  // How long the bytes of a sequence begun may still take (-1: none begun).
+  int sequence_wait_ms() const;
   // True when the terminal may be read now (this job is in its foreground), in raw mode if the
   // terminal allows it.
   bool terminal_ready();
@@ -53,7 +69,10 @@ class StdinKeys {
   bool raw_ = false;
   bool raw_tried_ = false;
   struct termios saved_ {};
-  std::optional<std::uint8_t> pending_;
+  // The bytes of one key, no more: what the program does not read stays for whoever reads next.
+  std::vector<std::uint8_t> bytes_;
+  std::int64_t first_byte_us_ = 0;
+  std::optional<screen::Key> pending_;
 };
 
 }  // namespace zelv::hosts

@@ -72,6 +72,14 @@ std::int16_t Display::read_key() {
 
 bool Display::wait_for_key() { return read_key() >= 0; }
 
+std::optional<KeyAction> Display::wait_for_action() {
+  throw_if_break_requested();
+  const auto key = front_end_.read_key_press(screen_);
+  throw_if_break_requested();
+  if (!key) return std::nullopt;
+  return key->action;
+}
+
 void Display::check_break() { throw_if_break_requested(); }
 
 }  // namespace zelv::screen

@@ -1,9 +1,11 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "screen/front_end.hpp"
+#include "screen/key_action.hpp"
 #include "screen/screen_model.hpp"
 
 namespace zelv::screen {
@@ -29,6 +31,8 @@ class Display {
 
   // Waits for any key; false when no key can come any more.
   bool wait_for_key();
+  // Waits for a key and tells what it asks for; nullopt when no key can come any more.
+  std::optional<KeyAction> wait_for_action();
   // Throws BreakRequested when the user has broken the run; the key polls do this too.
   void check_break();
 

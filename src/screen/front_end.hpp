@@ -3,6 +3,7 @@
 #include <optional>
 #include <string_view>
 
+#include "screen/key_action.hpp"
 #include "screen/screen_model.hpp"
 
 namespace zelv::screen {
@@ -18,6 +19,13 @@ class FrontEnd {
   virtual bool key_waiting(const ScreenModel& screen) = 0;
   // Waits for the next character; nullopt once no more input can come.
   virtual std::optional<std::uint8_t> read_key(const ScreenModel& screen) = 0;
+  // The same wait, for the next key as what it asks for, its character being the one read_key
+  // gives. A front end whose keys are more than their characters (arrows...) tells them here.
+  virtual std::optional<Key> read_key_press(const ScreenModel& screen) {
+    const auto code = read_key(screen);
+    if (!code) return std::nullopt;
+    return Key{action_of_code(*code), *code};
+  }
   // The current entry's picture is complete: show it whole.
   virtual void picture_complete(const ScreenModel& /*screen*/) {}
   // The entry ended with nothing drawn (it failed to load, or was refused): the screen holds only

@@ -63,6 +63,9 @@ class TerminalFrontEnd final : public FrontEnd {
 
   bool key_waiting(const ScreenModel&) override { return typed_.key_waiting(); }
   std::optional<std::uint8_t> read_key(const ScreenModel&) override { return typed_.read_key(); }
+  std::optional<screen::Key> read_key_press(const ScreenModel&) override {
+    return typed_.read_key_press();
+  }
 
   void picture_complete(const ScreenModel& screen) override { show(screen); }
   // The lines are already in the terminal; a black picture would say nothing more.

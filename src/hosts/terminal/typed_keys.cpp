@@ -6,24 +6,52 @@ namespace zelv::hosts {
 
 TypedKeys::~TypedKeys() { await_owed_answer(); }
 
-bool TypedKeys::key_waiting() {
+void TypedKeys::gather() {
   typed_ += reader_.take_keys();
-  while (typed_.empty() && keys_.key_waiting()) {
-    if (const auto byte = keys_.read_key()) take(*byte);
+  while (keys_.byte_waiting()) {
+    if (const auto byte = keys_.read_byte_within(0)) take(*byte);
   }
+}
+
+std::span<const std::uint8_t> TypedKeys::typed_bytes() const {
+  return {reinterpret_cast<const std::uint8_t*>(typed_.data()), typed_.size()};
+}
+
+// An escape begun is one key once its sequence is whole or its bytes stop coming.
+void TypedKeys::complete_sequence() {
+  while (!typed_.empty() && parse_key(typed_bytes(), true).outcome == KeyParse::incomplete) {
+    const auto byte = keys_.read_byte_within(kEscapeWaitMs);
+    if (!byte) return;
+    take(*byte);
+  }
+}
+
+bool TypedKeys::key_waiting() {
+  gather();
+  complete_sequence();
   return !typed_.empty();
 }
 
-std::optional<std::uint8_t> TypedKeys::read_key() {
-  typed_ += reader_.take_keys();
-  while (typed_.empty()) {
-    const auto byte = keys_.read_key();
+std::optional<screen::Key> TypedKeys::read_key_press() {
+  for (;;) {
+    gather();
+    if (!typed_.empty()) break;
+    const auto byte = keys_.read_byte();
     if (!byte) return std::nullopt;
     take(*byte);
   }
-  const auto key = static_cast<std::uint8_t>(typed_.front());
-  typed_.erase(0, 1);
-  return key;
+  complete_sequence();
+  const ParsedKey parsed = parse_key(typed_bytes(), false);
+  typed_.erase(0, std::max<std::size_t>(parsed.length, 1));
+  return parsed.outcome == KeyParse::key
+             ? parsed.key
+             : screen::Key{screen::KeyAction::other, screen::kEscapeCode};
+}
+
+std::optional<std::uint8_t> TypedKeys::read_key() {
+  const auto key = read_key_press();
+  if (!key) return std::nullopt;
+  return key->code;
 }
 
 std::optional<TerminalAnswer> TypedKeys::late_answer() {

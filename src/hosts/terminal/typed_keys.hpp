@@ -5,8 +5,10 @@
 #include <chrono>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 
+#include "hosts/key_sequences.hpp"
 #include "hosts/stdin_keys.hpp"
 #include "hosts/terminal/terminal_query.hpp"
 
@@ -22,8 +24,10 @@ class TypedKeys {
   TypedKeys(const TypedKeys&) = delete;
   TypedKeys& operator=(const TypedKeys&) = delete;
 
+  // Whole keys, an escape sequence one key, as StdinKeys gives them.
   bool key_waiting();
   // Waits for a key; nullopt once the input has ended or a break is pending.
+  std::optional<screen::Key> read_key_press();
   std::optional<std::uint8_t> read_key();
   // The answer, once, when it came complete after the question's wait.
   std::optional<TerminalAnswer> late_answer();
@@ -36,6 +40,9 @@ class TypedKeys {
 
  private:
   void take(std::uint8_t byte);
+  void gather();
+  void complete_sequence();
+  std::span<const std::uint8_t> typed_bytes() const;
   void await_owed_answer();
 
   StdinKeys keys_;

@@ -26,6 +26,55 @@ std::optional<std::uint8_t> control_code(const SDL_Keysym& key) {
   return std::nullopt;
 }
 
+namespace {
+
+using screen::kEscapeCode;
+using screen::Key;
+using screen::KeyAction;
+
+std::optional<KeyAction> keysym_action(SDL_Keycode sym) {
+  switch (sym) {
+    case SDLK_RIGHT:
+    case SDLK_DOWN:
+    case SDLK_PAGEDOWN:
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER:
+      return KeyAction::next;
+    case SDLK_LEFT:
+    case SDLK_UP:
+    case SDLK_PAGEUP:
+    case SDLK_BACKSPACE:
+      return KeyAction::previous;
+    case SDLK_HOME:
+      return KeyAction::first;
+    case SDLK_END:
+      return KeyAction::last;
+    case SDLK_ESCAPE:
+      return KeyAction::quit;
+    case SDLK_F11:
+      return KeyAction::fullscreen;
+    default:
+      return std::nullopt;
+  }
+}
+
+}  // namespace
+
+std::optional<Key> keysym_key(const SDL_Keysym& key) {
+  const auto code = control_code(key);
+  if (const auto action = keysym_action(key.sym)) return Key{*action, code.value_or(kEscapeCode)};
+  if (code) return Key{KeyAction::other, *code};
+  return std::nullopt;
+}
+
+Key typed_key(std::uint8_t code) {
+  return {code == 'f' ? KeyAction::fullscreen : screen::action_of_code(code), code};
+}
+
+bool is_fullscreen_letter(const SDL_Keysym& key) {
+  return key.sym == SDLK_f && (key.mod & (KMOD_CTRL | KMOD_ALT | KMOD_GUI | KMOD_SHIFT)) == 0;
+}
+
 bool modifier_only(SDL_Keycode sym) {
   switch (sym) {
     case SDLK_LSHIFT:

@@ -25,4 +25,12 @@ SDL_Rect letterbox(int width, int height) {
   return area;
 }
 
+SDL_Rect whole_scale_area(int width, int height) {
+  const int scale = std::min(width / kScreenWidth, height / kScreenHeight);
+  if (scale < 1) return letterbox(width, height);
+  const int w = kScreenWidth * scale;
+  const int h = kScreenHeight * scale;
+  return {(width - w) / 2, (height - h) / 2, w, h};
+}
+
 }  // namespace zelv::hosts

@@ -45,6 +45,8 @@ constexpr int kBreakExitCode = 130;
 // A blocked wait looks for events this often. SDL's own blocking wait is not used: it wakes
 // itself by sending an event to the window, which fails once the window has been destroyed.
 constexpr Uint32 kWaitSliceMs = 10;
+// Keys typed faster than they are read, a paste or a held key, are kept up to this many.
+constexpr std::size_t kMaxQueuedKeys = 64;
 
 class WindowFrontEnd final : public FrontEnd {
  public:
@@ -56,6 +58,7 @@ class WindowFrontEnd final : public FrontEnd {
   void entry_started(std::string_view path) override;
   bool key_waiting(const ScreenModel& screen) override;
   std::optional<std::uint8_t> read_key(const ScreenModel& screen) override;
+  std::optional<screen::Key> read_key_press(const ScreenModel& screen) override;
   void picture_complete(const ScreenModel& screen) override;
   void finish(const ScreenModel& screen) override;
 
@@ -66,6 +69,9 @@ class WindowFrontEnd final : public FrontEnd {
   bool take_events();
   bool handle(const SDL_Event& event);
   void window_closed();
+  // A key for the program, or the window's own fullscreen key; true when it was for the program.
+  bool take_key(const screen::Key& key);
+  void toggle_fullscreen();
   void show(const ScreenModel& screen);
   void present();
 
@@ -75,12 +81,13 @@ class WindowFrontEnd final : public FrontEnd {
   std::unique_ptr<Font> font_;
   std::vector<std::uint8_t> composed_ = std::vector<std::uint8_t>(kPixelCount);
   std::vector<std::uint32_t> rgb_ = std::vector<std::uint32_t>(kPixelCount);
-  std::deque<std::uint8_t> keys_;
+  std::deque<screen::Key> keys_;
   Clock::duration frame_ = std::chrono::microseconds(16667);
   Clock::time_point last_shown_{};
   bool shown_ = false;
   bool closed_ = false;
   bool finishing_ = false;
+  bool fullscreen_ = false;
 };
 
 std::unique_ptr<WindowFrontEnd> WindowFrontEnd::open(std::string& error) {
@@ -157,6 +164,12 @@ bool WindowFrontEnd::key_waiting(const ScreenModel& screen) {
 }
 
 std::optional<std::uint8_t> WindowFrontEnd::read_key(const ScreenModel& screen) {
+  const auto key = read_key_press(screen);
+  if (!key) return std::nullopt;
+  return key->code;
+}
+
+std::optional<screen::Key> WindowFrontEnd::read_key_press(const ScreenModel& screen) {
   take_events();
   if (!closed_) show(screen);
   while (keys_.empty()) {
@@ -165,7 +178,7 @@ std::optional<std::uint8_t> WindowFrontEnd::read_key(const ScreenModel& screen) 
     SDL_Delay(kWaitSliceMs);
     take_events();
   }
-  const std::uint8_t key = keys_.front();
+  const screen::Key key = keys_.front();
   keys_.pop_front();
   return key;
 }
@@ -221,22 +234,44 @@ bool WindowFrontEnd::handle(const SDL_Event& event) {
           break;
       }
       return false;
-    case SDL_TEXTINPUT:
+    case SDL_TEXTINPUT: {
       // One character per printable key, the control keys come as key presses.
-      for (const std::uint8_t code : typed_codes(event.text.text)) keys_.push_back(code);
-      return true;
+      bool for_program = false;
+      for (const std::uint8_t code : typed_codes(event.text.text)) {
+        for_program = take_key(typed_key(code)) || for_program;
+      }
+      return for_program;
+    }
     case SDL_KEYDOWN: {
       const SDL_Keysym& key = event.key.keysym;
       if (is_break_key(key)) {
         request_break(kBreakExitCode);
         return true;
       }
-      if (const auto code = control_code(key)) keys_.push_back(*code);
-      return !modifier_only(key.sym);
+      if (const auto pressed = keysym_key(key)) return take_key(*pressed);
+      return !modifier_only(key.sym) && !is_fullscreen_letter(key);
     }
     default:
       return false;
   }
+}
+
+bool WindowFrontEnd::take_key(const screen::Key& key) {
+  if (key.action == screen::KeyAction::fullscreen) {
+    toggle_fullscreen();
+    return false;
+  }
+  if (keys_.size() < kMaxQueuedKeys) keys_.push_back(key);
+  return true;
+}
+
+// The desktop's own fullscreen, at the desktop's resolution: no mode change to undo.
+void WindowFrontEnd::toggle_fullscreen() {
+  if (closed_) return;
+  const bool full = !fullscreen_;
+  if (SDL_SetWindowFullscreen(window_, full ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) return;
+  fullscreen_ = full;
+  if (shown_) present();
 }
 
 void WindowFrontEnd::window_closed() {
@@ -272,7 +307,7 @@ void WindowFrontEnd::present() {
   SDL_GetRendererOutputSize(renderer_, &width, &height);
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
   SDL_RenderClear(renderer_);
-  const SDL_Rect area = letterbox(width, height);
+  const SDL_Rect area = fullscreen_ ? whole_scale_area(width, height) : letterbox(width, height);
   SDL_RenderCopy(renderer_, texture_, nullptr, &area);
   SDL_RenderPresent(renderer_);
 }
