@@ -189,24 +189,25 @@ class FatImage final : public Container {
     return true;
   }
 
-  // A directory whose clusters were met already holds itself or an ancestor: not entered again.
+  // A directory whose clusters were met already holds itself or an ancestor, or shares another's:
+  // it is listed only up to the first such cluster.
   void list_subdirectory(std::uint32_t first, const std::string& prefix, int depth) {
     if (depth > kMaxDepth) return note(ContainerError::directory_too_deep);
     std::vector<std::uint32_t> chain;
     const ContainerError error = walk_chain(first, chain);
     if (error != ContainerError::none) note(error);
-    if (first != 0 && cluster_bytes_ && !mark_listed(chain))
-      return note(ContainerError::directory_cycle);
-    for (const std::uint32_t cluster : chain)
-      if (!list_directory(cluster_offset(cluster), cluster_bytes_, prefix, depth)) break;
+    const std::size_t fresh = mark_listed(chain);
+    if (fresh < chain.size()) note(ContainerError::directory_cycle);
+    for (std::size_t i = 0; i < fresh; ++i)
+      if (!list_directory(cluster_offset(chain[i]), cluster_bytes_, prefix, depth)) break;
   }
 
-  bool mark_listed(const std::vector<std::uint32_t>& chain) {
+  // How many clusters from the chain's start had not been listed yet; those are marked.
+  std::size_t mark_listed(const std::vector<std::uint32_t>& chain) {
     if (listed_.empty()) listed_.assign(clusters_ + 2, false);
-    for (const std::uint32_t c : chain)
-      if (listed_[c]) return false;
-    for (const std::uint32_t c : chain) listed_[c] = true;
-    return true;
+    std::size_t fresh = 0;
+    while (fresh < chain.size() && !listed_[chain[fresh]]) listed_[chain[fresh++]] = true;
+    return fresh;
   }
 
   std::vector<std::uint8_t> image_;

@@ -237,10 +237,11 @@ TEST_F(Archive, DamagedArchivesKeepWhatWasListed) {
   ASSERT_TRUE(opened.container);
   EXPECT_EQ(opened.container->listing_error(), ContainerError::archive_damaged);
   EXPECT_EQ(names_of(*opened.container), std::vector<std::string>{"B.SC5"});
-  const std::vector<std::size_t> cuts = {0, 100, 1000, 20000};
   sh("cd pics && zip -q ../p.zip B.SC5 A.SC7");
   const Bytes zip = read("p.zip");
-  for (const std::size_t cut : cuts) {  // whatever is left, no crash and no read past a bound
+  for (const std::size_t cut :
+       {std::size_t{0}, std::size_t{100}, zip.size() / 2,
+        zip.size() - 1}) {  // whatever is left, no crash and no read past a bound
     const Opened part = open_container(Bytes(zip.begin(), zip.begin() + cut));
     if (!part.container) continue;
     for (std::size_t i = 0; i < part.container->entries().size(); ++i)

@@ -169,6 +169,8 @@ TEST_F(FatImage, BadDisksNameTheirFaultAndTheRestIsListed) {
        ContainerError::free_cluster_in_chain, all, "PIC.SC7", "A.SC5"},
       {"a file longer than its chain", [&](Bytes& d) { set_fat12(d, a_cluster, 0xFFF); },
        ContainerError::size_beyond_chain, all, "PIC.SC7", nullptr},
+      {"a directory whose chain loops", [&](Bytes& d) { set_fat12(d, sub_cluster, sub_cluster); },
+       ContainerError::cluster_chain_loop, all, "SUB/B.SC8", nullptr},
       {"a directory that holds itself",
        [&](Bytes& d) {
          const std::size_t at = cluster_at(sub_cluster) + 3 * 32;  // after ".", "..", B.SC8
