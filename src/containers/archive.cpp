@@ -120,7 +120,10 @@ class ArchiveContainer final : public Container {
       archive_entry* header = nullptr;
       const int r = archive_read_next_header(handle_.get(), &header);
       if (r == ARCHIVE_EOF) break;
-      if (r < ARCHIVE_WARN) return stop(ContainerError::archive_damaged);
+      if (r < ARCHIVE_WARN)  // a 7z whose names are encrypted too
+        return stop(archive_read_has_encrypted_entries(handle_.get()) > 0
+                        ? ContainerError::entry_encrypted
+                        : ContainerError::archive_damaged);
       if (++ordinal_next_ > kMaxEntries) return stop(ContainerError::too_many_entries);
       take(header, ordinal_next_ - 1);
       const ContainerError passed = pass_data();

@@ -135,6 +135,23 @@ TEST_F(Archive, EncryptedEntriesAreReportedAndTheOthersRead) {
   EXPECT_EQ(plain.bytes, read("pics/A.SC7"));
 }
 
+TEST_F(Archive, EncryptedSevenZipArchivesSayWhatTheyAre) {
+  make_files();
+  sh("cd pics && 7zz a -bd -psecret ../data.7z B.SC5 A.SC7 && "
+     "7zz a -bd -psecret -mhe=on ../names.7z B.SC5");
+  const Opened data = open("data.7z");
+  ASSERT_TRUE(data.container);
+  ASSERT_EQ(data.container->entries().size(), 2u);
+  for (std::size_t i = 0; i < 2; ++i) {
+    EXPECT_TRUE(data.container->entries()[i].encrypted);
+    EXPECT_EQ(data.container->read(i).error, ContainerError::entry_encrypted);
+  }
+  const Opened names = open("names.7z");
+  ASSERT_TRUE(names.container);
+  EXPECT_TRUE(names.container->entries().empty());
+  EXPECT_EQ(names.container->listing_error(), ContainerError::entry_encrypted);
+}
+
 // Names are only names: nothing is made from them, and they are not tidied into others.
 TEST_F(Archive, NamesWithDotDotStayNames) {
   make_files();

@@ -79,6 +79,22 @@ TEST_F(FatImage, ListsFilesAndSubdirectoriesInDiskOrderAndReadsThem) {
   EXPECT_EQ(names_of(*in_memory.container), names_of(disk));
 }
 
+// 5760 clusters of one sector: a FAT of 16-bit entries, its chains crossing many sectors of it.
+TEST_F(FatImage, ReadsSixteenBitFats) {
+  write("LONG.SC7", content(120000, 7));
+  write("SHORT.SC5", content(10, 8));
+  sh("export MTOOLS_SKIP_CHECK=1; mformat -C -f 2880 -c 1 -i big.dsk :: && "
+     "mcopy -i big.dsk SHORT.SC5 LONG.SC7 ::");
+  const Opened opened = open_container_file(path("big.dsk"));
+  ASSERT_TRUE(opened.container);
+  EXPECT_EQ(opened.container->listing_error(), ContainerError::none);
+  EXPECT_EQ(names_of(*opened.container), (std::vector<std::string>{"SHORT.SC5", "LONG.SC7"}));
+  EXPECT_EQ(opened.container->read(1).bytes, read("LONG.SC7"));
+  EXPECT_EQ(opened.container->read(0).bytes, read("SHORT.SC5"));
+  sh("head -c 2949121 /dev/zero >> big.dsk");
+  EXPECT_EQ(open_container_file(path("big.dsk")).error, ContainerError::image_too_large);
+}
+
 // What MSX-DOS 1 wrote: no parameter block, the FAT's media byte saying which disk it is.
 Bytes msx_dos1_disk(std::size_t kilobytes, std::uint8_t media, std::size_t sectors_per_fat) {
   Bytes image(kilobytes * 1024, 0);
