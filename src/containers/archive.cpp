@@ -102,6 +102,9 @@ std::string tidy(std::string name) {
   return name == "." ? std::string() : name;
 }
 
+// Long names in a packed stream can be worth more than their bytes: the listing keeps this many.
+constexpr std::size_t kListingNameBytes = 16 * 1024 * 1024;
+
 class ArchiveContainer final : public Container {
  public:
   ArchiveContainer(std::vector<std::uint8_t> bytes, int fd) : bytes_(std::move(bytes)), fd_(fd) {}
@@ -125,7 +128,9 @@ class ArchiveContainer final : public Container {
                         ? ContainerError::entry_encrypted
                         : ContainerError::archive_damaged);
       if (++ordinal_next_ > kMaxEntries) return stop(ContainerError::too_many_entries);
+      if (unpacked() > kArchiveByteBudget) return stop(ContainerError::archive_too_large);
       take(header, ordinal_next_ - 1);
+      if (name_bytes_ > kListingNameBytes) return stop(ContainerError::too_many_entries);
       const ContainerError passed = pass_data();
       if (passed != ContainerError::none) return stop(passed);
     }
@@ -177,6 +182,7 @@ class ArchiveContainer final : public Container {
       name = p;
     name = tidy(std::move(name));
     if (name.empty()) return;
+    name_bytes_ += name.size();
     Entry entry;
     entry.name = std::move(name);
     entry.directory = type == AE_IFDIR;
@@ -185,6 +191,13 @@ class ArchiveContainer final : public Container {
     entry.encrypted = archive_entry_is_encrypted(header) != 0;
     entries_.push_back(std::move(entry));
     ordinals_.push_back(ordinal);
+  }
+
+  // Headers count too where a packed stream is unpacked to reach them.
+  std::uint64_t unpacked() const {
+    archive* a = handle_.get();
+    const la_int64_t headers = archive_filter_count(a) > 1 ? archive_filter_bytes(a, 0) : 0;
+    return std::max(walked_, static_cast<std::uint64_t>(std::max<la_int64_t>(headers, 0)));
   }
 
   // Skipping seeks where the format lets it; through a packed stream or a 7z block it unpacks,
@@ -202,7 +215,7 @@ class ArchiveContainer final : public Container {
       if (r == ARCHIVE_EOF) return ContainerError::none;
       if (r < ARCHIVE_WARN) return ContainerError::none;  // a damaged entry: the next may do
       walked_ += size;
-      if (walked_ > kArchiveByteBudget) return ContainerError::archive_too_large;
+      if (unpacked() > kArchiveByteBudget) return ContainerError::archive_too_large;
     }
   }
 
@@ -269,7 +282,8 @@ class ArchiveContainer final : public Container {
   Handle handle_;
   std::vector<std::size_t> ordinals_;  // each entry's place among the archive's headers
   std::size_t ordinal_next_ = 0;
-  std::uint64_t walked_ = 0;
+  std::uint64_t walked_ = 0;  // entry data unpacked in this walk
+  std::size_t name_bytes_ = 0;
 };
 
 Opened opened(std::unique_ptr<ArchiveContainer> container) {

@@ -1,3 +1,4 @@
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -225,6 +226,35 @@ TEST_F(Archive, APackedStreamBeyondTheBudgetEndsTheListing) {
   EXPECT_EQ(opened.container->listing_error(), ContainerError::archive_too_large);
   EXPECT_EQ(names_of(*opened.container), (std::vector<std::string>{"A.SC7", "ZEROS"}));
   EXPECT_EQ(opened.container->read(0).bytes, read("pics/A.SC7"));
+}
+
+// Empty files in ustar headers of our own: one more than a listing holds.
+Bytes tar_of_empty_files(std::size_t count) {
+  Bytes tar(count * 512 + 1024, 0);
+  for (std::size_t i = 0; i < count; ++i) {
+    std::uint8_t* h = &tar[i * 512];
+    std::snprintf(reinterpret_cast<char*>(h), 100, "F%zu.SC5", i);
+    std::memcpy(h + 100, "0000644", 8);
+    std::memcpy(h + 108, "0000000", 8);
+    std::memcpy(h + 116, "0000000", 8);
+    std::memcpy(h + 124, "00000000000", 12);
+    std::memcpy(h + 136, "00000000000", 12);
+    h[156] = '0';
+    std::memcpy(h + 257, "ustar\00000", 8);
+    unsigned sum = 8 * ' ';
+    for (int j = 0; j < 512; ++j)
+      if (j < 148 || j >= 156) sum += h[j];
+    std::snprintf(reinterpret_cast<char*>(h + 148), 8, "%06o", sum);
+  }
+  return tar;
+}
+
+TEST(ArchiveBounds, AListingEndsAtItsLimitOfEntries) {
+  const Opened opened = open_container(tar_of_empty_files(kMaxEntries + 1));
+  ASSERT_TRUE(opened.container);
+  EXPECT_EQ(opened.container->listing_error(), ContainerError::too_many_entries);
+  EXPECT_EQ(opened.container->entries().size(), kMaxEntries);
+  EXPECT_EQ(opened.container->entries().back().name, "F99999.SC5");
 }
 
 TEST_F(Archive, ContainersInsideContainersToABound) {
