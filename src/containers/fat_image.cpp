@@ -159,15 +159,35 @@ class FatImage final : public Container {
   }
 
   void bound_size_by_chain(std::size_t index, std::uint32_t declared) {
-    std::vector<std::uint32_t> chain;
-    const ContainerError error = walk_chain(first_cluster_[index], chain);
-    if (error != ContainerError::none) note(error);
+    const ChainSummary chain = summary(first_cluster_[index]);
+    if (chain.error != ContainerError::none) note(chain.error);
     std::uint64_t size = declared;
-    if (cluster_bytes_ && chain.size() * cluster_bytes_ < size) {
-      if (error == ContainerError::none) note(ContainerError::size_beyond_chain);
-      size = chain.size() * cluster_bytes_;
+    if (cluster_bytes_ && chain.clusters * cluster_bytes_ < size) {
+      if (chain.error == ContainerError::none) note(ContainerError::size_beyond_chain);
+      size = chain.clusters * cluster_bytes_;
     }
     entries_[index].size = size;
+  }
+
+  struct ChainSummary {
+    std::uint64_t clusters = 0;
+    ContainerError error = ContainerError::none;
+  };
+
+  // Once for each first cluster: many entries naming one long chain cost one walk.
+  ChainSummary summary(std::uint32_t first) {
+    if (first < 2 || first >= clusters_ + 2) {
+      std::vector<std::uint32_t> chain;
+      return {0, walk_chain(first, chain)};
+    }
+    if (summaries_.empty()) summaries_.resize(clusters_ + 2);
+    auto& known = summaries_[first];
+    if (!known) {
+      std::vector<std::uint32_t> chain;
+      const ContainerError error = walk_chain(first, chain);
+      known = ChainSummary{chain.size(), error};
+    }
+    return *known;
   }
 
   // False where the directory ends here: its end mark, or nothing more can be read.
@@ -216,6 +236,7 @@ class FatImage final : public Container {
   bool fat16_ = false;
   std::vector<std::uint32_t> first_cluster_;
   std::vector<bool> listed_;
+  std::vector<std::optional<ChainSummary>> summaries_;
 };
 
 }  // namespace
