@@ -75,4 +75,13 @@ void BM_ReadAllEntries(benchmark::State& state, const std::string& which) {
 BENCHMARK_CAPTURE(BM_ReadAllEntries, disk_40, std::string("disk"))->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_ReadAllEntries, lzh_200, std::string("lzh"))->Unit(benchmark::kMillisecond);
 
+// What recognition costs each file of a directory that is none: a palette file's 32 bytes, which
+// every archive format is asked about.
+void BM_DetectOtherFile(benchmark::State& state) {
+  const zelv::samples::Bytes palette = zelv::samples::screen5_bars_palette_file();
+  for (auto _ : state)
+    benchmark::DoNotOptimize(zelv::containers::detect_container(palette, palette.size()));
+}
+BENCHMARK(BM_DetectOtherFile)->Unit(benchmark::kMicrosecond);
+
 }  // namespace
