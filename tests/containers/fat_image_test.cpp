@@ -50,7 +50,7 @@ class FatImage : public Workdir {
     write("B.SC8", content(700, 3));
     write("GONE.SC5", content(100, 4));
     sh("export MTOOLS_SKIP_CHECK=1; mformat -C -f 720 -v MSXDISK -i disk.dsk :: && "
-       "mcopy -i disk.dsk A.SC5 pic.sc7 GONE.SC5 :: && mmd -i disk.dsk ::SUB && "
+       "mcopy -i disk.dsk pic.sc7 A.SC5 GONE.SC5 :: && mmd -i disk.dsk ::SUB && "
        "mcopy -i disk.dsk B.SC8 ::SUB/ && mdel -i disk.dsk ::GONE.SC5");
   }
 };
@@ -61,8 +61,8 @@ TEST_F(FatImage, ListsFilesAndSubdirectoriesInDiskOrderAndReadsThem) {
   ASSERT_TRUE(opened.container) << describe(opened.error);
   Container& disk = *opened.container;
   EXPECT_EQ(disk.listing_error(), ContainerError::none);
-  EXPECT_EQ(names_of(disk), (std::vector<std::string>{"A.SC5", "PIC.SC7", "SUB/", "SUB/B.SC8"}));
-  EXPECT_EQ(disk.entries()[0].size, 10000u);
+  EXPECT_EQ(names_of(disk), (std::vector<std::string>{"PIC.SC7", "A.SC5", "SUB/", "SUB/B.SC8"}));
+  EXPECT_EQ(disk.entries()[1].size, 10000u);
   for (const auto& [name, file] :
        {std::pair{"A.SC5", "A.SC5"}, {"PIC.SC7", "pic.sc7"}, {"SUB/B.SC8", "B.SC8"}}) {
     const EntryData data = disk.read(index_of(disk, name));
@@ -70,7 +70,7 @@ TEST_F(FatImage, ListsFilesAndSubdirectoriesInDiskOrderAndReadsThem) {
     EXPECT_EQ(data.bytes, read(file)) << name;
   }
   EXPECT_EQ(disk.read(index_of(disk, "SUB")).error, ContainerError::not_a_file);
-  EXPECT_EQ(disk.read(0, 9999).error, ContainerError::entry_too_large);
+  EXPECT_EQ(disk.read(1, 9999).error, ContainerError::entry_too_large);
   EXPECT_EQ(entries_in(disk, ""), (std::vector<std::size_t>{0, 1, 2}));
   EXPECT_EQ(entries_in(disk, "SUB"), std::vector<std::size_t>{3});
   // The same from memory.
@@ -175,7 +175,7 @@ TEST_F(FatImage, BadDisksNameTheirFaultAndTheRestIsListed) {
   const std::size_t sub = entry_at(good, kRoot, "SUB        ");
   const std::uint32_t a_cluster = first_cluster(good, a);
   const std::uint32_t sub_cluster = first_cluster(good, sub);
-  const std::vector<std::string> all = {"A.SC5", "PIC.SC7", "SUB/", "SUB/B.SC8"};
+  const std::vector<std::string> all = {"PIC.SC7", "A.SC5", "SUB/", "SUB/B.SC8"};
   const std::vector<BadDisk> cases = {
       {"a chain that loops", [&](Bytes& d) { set_fat12(d, a_cluster + 3, a_cluster); },
        ContainerError::cluster_chain_loop, all, "PIC.SC7", "A.SC5"},
@@ -196,24 +196,24 @@ TEST_F(FatImage, BadDisksNameTheirFaultAndTheRestIsListed) {
          d[at + 27] = static_cast<std::uint8_t>(sub_cluster >> 8);
        },
        ContainerError::directory_cycle,
-       {"A.SC5", "PIC.SC7", "SUB/", "SUB/B.SC8", "SUB/SELF/"},
+       {"PIC.SC7", "A.SC5", "SUB/", "SUB/B.SC8", "SUB/SELF/"},
        "SUB/B.SC8",
        nullptr},
       {"zero sectors per cluster",
        [&](Bytes& d) { d[13] = 0; },
        ContainerError::zero_sectors_per_cluster,
-       {"A.SC5", "PIC.SC7", "SUB/"},
+       {"PIC.SC7", "A.SC5", "SUB/"},
        nullptr,
        "A.SC5"},
       {"an image cut short",
        [&](Bytes& d) { d.resize(cluster_at(a_cluster) + kCluster); },
        ContainerError::truncated_image,
-       {"A.SC5", "PIC.SC7", "SUB/"},
+       {"PIC.SC7", "A.SC5", "SUB/"},
        nullptr,
        "A.SC5"},
-      // The label, A.SC5, then the cut.
-      {"an image cut inside its root directory", [&](Bytes& d) { d.resize(kRoot + 2 * 32 + 10); },
-       ContainerError::truncated_image, std::vector<std::string>{"A.SC5"}, nullptr, "A.SC5"},
+      {"an image cut inside its root directory", [&](Bytes& d) { d.resize(a + 32 + 10); },
+       ContainerError::truncated_image, std::vector<std::string>{"PIC.SC7", "A.SC5"}, nullptr,
+       "A.SC5"},
   };
   for (const BadDisk& bad : cases) {
     SCOPED_TRACE(bad.what);
