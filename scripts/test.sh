@@ -10,7 +10,8 @@ bash scripts/apt-install.sh \
   clang clang-format clang-tidy libclang-rt-14-dev libgtest-dev libgmock-dev libbenchmark-dev \
   libpng-dev zlib1g-dev \
   xvfb xdotool x11-utils imagemagick tmux optipng locales time \
-  dpkg-dev file groff-base man-db util-linux bsdutils git
+  dpkg-dev file groff-base man-db util-linux bsdutils git \
+  mtools zip 7zip jlha-utils
 
 jobs=$(nproc)
 

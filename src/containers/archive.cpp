@@ -1,0 +1,310 @@
+#include "containers/archive.hpp"
+
+#include <archive.h>
+#include <archive_entry.h>
+#include <locale.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <limits>
+#include <string>
+
+namespace zelv::containers {
+namespace {
+
+// libarchive turns names into the locale's characters: under UTF-8 they come out as the
+// archive's own bytes, or as UTF-8 where the archive says what its names are. Per thread, so
+// that the program's own locale is never changed.
+class Utf8Names {
+ public:
+  Utf8Names() : previous_(utf8() ? ::uselocale(utf8()) : nullptr) {}
+  ~Utf8Names() {
+    if (previous_) ::uselocale(previous_);
+  }
+  Utf8Names(const Utf8Names&) = delete;
+  Utf8Names& operator=(const Utf8Names&) = delete;
+
+ private:
+  static locale_t utf8() {
+    static const locale_t locale = ::newlocale(LC_ALL_MASK, "C.UTF-8", locale_t{});
+    return locale;
+  }
+  locale_t previous_;
+};
+
+struct FreeArchive {
+  void operator()(archive* a) const { archive_read_free(a); }
+};
+using Handle = std::unique_ptr<archive, FreeArchive>;
+
+// LHA names take a path through wide characters that refuses Shift-JIS: read as Latin-1, each
+// byte comes back as one wide character.
+Handle new_handle() {
+  Handle a(archive_read_new());
+  archive_read_support_filter_gzip(a.get());
+  archive_read_support_filter_bzip2(a.get());
+  archive_read_support_filter_xz(a.get());
+  archive_read_support_filter_lzma(a.get());
+  archive_read_support_format_lha(a.get());
+  archive_read_support_format_zip(a.get());
+  archive_read_support_format_7zip(a.get());
+  archive_read_support_format_tar(a.get());
+  archive_read_set_format_option(a.get(), "lha", "hdrcharset", "ISO-8859-1");
+  return a;
+}
+
+bool sjis_lead(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
+
+void append_utf8(std::string& out, std::uint32_t c) {
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | c >> 6);
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += static_cast<char>(0xE0 | c >> 12);
+    out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | c >> 18);
+    out += static_cast<char>(0x80 | (c >> 12 & 0x3F));
+    out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
+// The header's bytes again. libarchive made DOS's '\' a '/', also where it was the second byte
+// of a Shift-JIS character: no '/' can be one, so those are put back.
+std::string lha_name(const wchar_t* wide) {
+  std::string out;
+  bool bytes = true;
+  for (const wchar_t* w = wide; *w; ++w) bytes = bytes && static_cast<std::uint32_t>(*w) < 256;
+  if (!bytes) {  // a header that stores its names as UTF-16
+    for (const wchar_t* w = wide; *w; ++w) append_utf8(out, static_cast<std::uint32_t>(*w));
+    return out;
+  }
+  for (const wchar_t* w = wide; *w; ++w) {
+    const auto c = static_cast<unsigned char>(*w);
+    out += static_cast<char>(c);
+    if (sjis_lead(c) && w[1]) {
+      ++w;
+      out += *w == L'/' ? '\\' : static_cast<char>(static_cast<unsigned char>(*w));
+    }
+  }
+  return out;
+}
+
+// Without "./" before it or '/' after a directory's name.
+std::string tidy(std::string name) {
+  while (name.starts_with("./")) name.erase(0, 2);
+  while (name.starts_with('/')) name.erase(0, 1);
+  while (name.ends_with('/')) name.pop_back();
+  return name == "." ? std::string() : name;
+}
+
+// Long names in a packed stream can be worth more than their bytes: the listing keeps this many.
+constexpr std::size_t kListingNameBytes = 16 * 1024 * 1024;
+
+class ArchiveContainer final : public Container {
+ public:
+  ArchiveContainer(std::vector<std::uint8_t> bytes, int fd) : bytes_(std::move(bytes)), fd_(fd) {}
+  ~ArchiveContainer() override {
+    handle_.reset();
+    if (fd_ >= 0) ::close(fd_);
+  }
+  ArchiveContainer(const ArchiveContainer&) = delete;
+  ArchiveContainer& operator=(const ArchiveContainer&) = delete;
+
+  // False where the archive cannot be read at all.
+  bool list() {
+    const Utf8Names names;
+    if (!restart()) return false;
+    while (true) {
+      archive_entry* header = nullptr;
+      const int r = archive_read_next_header(handle_.get(), &header);
+      if (r == ARCHIVE_EOF) break;
+      if (r < ARCHIVE_WARN)  // a 7z whose names are encrypted too
+        return stop(archive_read_has_encrypted_entries(handle_.get()) > 0
+                        ? ContainerError::entry_encrypted
+                        : ContainerError::archive_damaged);
+      if (++ordinal_next_ > kMaxEntries) return stop(ContainerError::too_many_entries);
+      if (unpacked() > kArchiveByteBudget) return stop(ContainerError::archive_too_large);
+      take(header, ordinal_next_ - 1);
+      if (name_bytes_ > kListingNameBytes) return stop(ContainerError::too_many_entries);
+      const ContainerError passed = pass_data();
+      if (passed != ContainerError::none) return stop(passed);
+    }
+    handle_.reset();
+    return true;
+  }
+
+  EntryData read(std::size_t index, std::size_t limit) override {
+    const Utf8Names names;
+    EntryData out;
+    out.error = refusal(index, limit);
+    if (out.error != ContainerError::none) return out;
+    out.error = seek_to(ordinals_[index]);
+    if (out.error != ContainerError::none) return out;
+    out.error = read_data(entries_[index], limit, out.bytes);
+    return out;
+  }
+
+ private:
+  bool restart() {
+    handle_ = new_handle();
+    ordinal_next_ = 0;
+    walked_ = 0;
+    int r;
+    if (fd_ >= 0) {
+      if (::lseek(fd_, 0, SEEK_SET) != 0) return false;
+      r = archive_read_open_fd(handle_.get(), fd_, 64 * 1024);
+    } else {
+      r = archive_read_open_memory(handle_.get(), bytes_.data(), bytes_.size());
+    }
+    if (r != ARCHIVE_OK) handle_.reset();
+    return handle_ != nullptr;
+  }
+
+  // The listing ends here; what was found stands.
+  bool stop(ContainerError error) {
+    note(error);
+    handle_.reset();
+    return true;
+  }
+
+  void take(archive_entry* header, std::size_t ordinal) {
+    const auto type = archive_entry_filetype(header);
+    if (type != AE_IFREG && type != AE_IFDIR) return;
+    std::string name;
+    if (archive_format(handle_.get()) == ARCHIVE_FORMAT_LHA && archive_entry_pathname_w(header))
+      name = lha_name(archive_entry_pathname_w(header));
+    else if (const char* p = archive_entry_pathname(header))
+      name = p;
+    name = tidy(std::move(name));
+    if (name.empty()) return;
+    name_bytes_ += name.size();
+    Entry entry;
+    entry.name = std::move(name);
+    entry.directory = type == AE_IFDIR;
+    entry.size_known = archive_entry_size_is_set(header) != 0;
+    entry.size = entry.size_known ? static_cast<std::uint64_t>(archive_entry_size(header)) : 0;
+    entry.encrypted = archive_entry_is_encrypted(header) != 0;
+    entries_.push_back(std::move(entry));
+    ordinals_.push_back(ordinal);
+  }
+
+  // Headers count too where a packed stream is unpacked to reach them.
+  std::uint64_t unpacked() const {
+    archive* a = handle_.get();
+    const la_int64_t headers = archive_filter_count(a) > 1 ? archive_filter_bytes(a, 0) : 0;
+    return std::max(walked_, static_cast<std::uint64_t>(std::max<la_int64_t>(headers, 0)));
+  }
+
+  // Skipping seeks where the format lets it; through a packed stream or a 7z block it unpacks,
+  // and that is counted against the budget.
+  ContainerError pass_data() {
+    archive* a = handle_.get();
+    if (archive_filter_count(a) <= 1 && archive_format(a) != ARCHIVE_FORMAT_7ZIP)
+      return archive_read_data_skip(a) == ARCHIVE_OK ? ContainerError::none
+                                                     : ContainerError::archive_damaged;
+    while (true) {
+      const void* block = nullptr;
+      std::size_t size = 0;
+      la_int64_t offset = 0;
+      const int r = archive_read_data_block(a, &block, &size, &offset);
+      if (r == ARCHIVE_EOF) return ContainerError::none;
+      if (r < ARCHIVE_WARN) return ContainerError::none;  // a damaged entry: the next may do
+      walked_ += size;
+      if (unpacked() > kArchiveByteBudget) return ContainerError::archive_too_large;
+    }
+  }
+
+  ContainerError refusal(std::size_t index, std::size_t limit) const {
+    if (index >= entries_.size() || entries_[index].directory) return ContainerError::not_a_file;
+    if (entries_[index].encrypted) return ContainerError::entry_encrypted;
+    if (entries_[index].size_known && entries_[index].size > limit)
+      return ContainerError::entry_too_large;
+    return ContainerError::none;
+  }
+
+  ContainerError seek_to(std::size_t ordinal) {
+    if (!handle_ || ordinal_next_ > ordinal) {
+      if (!restart()) return ContainerError::open_failed;
+    }
+    while (true) {
+      archive_entry* header = nullptr;
+      const int r = archive_read_next_header(handle_.get(), &header);
+      if (r < ARCHIVE_WARN || r == ARCHIVE_EOF) {
+        handle_.reset();
+        return ContainerError::archive_damaged;
+      }
+      if (ordinal_next_++ == ordinal) return ContainerError::none;
+      const ContainerError passed = pass_data();
+      if (passed != ContainerError::none) {
+        handle_.reset();
+        return passed;
+      }
+    }
+  }
+
+  // Reads one byte past the bound to know whether there was more; a read broken off leaves the
+  // stream mid-entry, so the next read starts again.
+  ContainerError read_data(const Entry& entry, std::size_t limit, std::vector<std::uint8_t>& out) {
+    const std::size_t want =
+        entry.size_known ? static_cast<std::size_t>(std::min<std::uint64_t>(entry.size, limit))
+                         : limit;
+    out.resize(want + 1);
+    std::size_t got = 0;
+    while (got < out.size()) {
+      const la_ssize_t n = archive_read_data(handle_.get(), out.data() + got, out.size() - got);
+      if (n < 0) {
+        out.resize(got);
+        handle_.reset();
+        return ContainerError::archive_damaged;
+      }
+      if (n == 0) break;
+      got += static_cast<std::size_t>(n);
+      walked_ += static_cast<std::size_t>(n);
+    }
+    if (walked_ > kArchiveByteBudget) handle_.reset();
+    if (got > want) {
+      out.resize(want);
+      handle_.reset();
+      return entry.size_known ? ContainerError::entry_size_wrong : ContainerError::entry_too_large;
+    }
+    out.resize(got);
+    if (entry.size_known && got != entry.size) return ContainerError::entry_size_wrong;
+    return walked_ > kArchiveByteBudget ? ContainerError::archive_too_large : ContainerError::none;
+  }
+
+  std::vector<std::uint8_t> bytes_;
+  int fd_ = -1;
+  Handle handle_;
+  std::vector<std::size_t> ordinals_;  // each entry's place among the archive's headers
+  std::size_t ordinal_next_ = 0;
+  std::uint64_t walked_ = 0;  // entry data unpacked in this walk
+  std::size_t name_bytes_ = 0;
+};
+
+Opened opened(std::unique_ptr<ArchiveContainer> container) {
+  if (!container->list()) return {nullptr, ContainerError::not_a_container};
+  return {std::move(container), ContainerError::none};
+}
+
+}  // namespace
+
+bool archive_recognised(std::span<const std::uint8_t> first_bytes) {
+  const Utf8Names names;
+  const Handle a = new_handle();
+  return archive_read_open_memory(a.get(), first_bytes.data(), first_bytes.size()) == ARCHIVE_OK;
+}
+
+Opened open_archive_memory(std::vector<std::uint8_t> bytes) {
+  return opened(std::make_unique<ArchiveContainer>(std::move(bytes), -1));
+}
+
+Opened open_archive_fd(int fd) {
+  return opened(std::make_unique<ArchiveContainer>(std::vector<std::uint8_t>{}, fd));
+}
+
+}  // namespace zelv::containers

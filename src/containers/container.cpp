@@ -1,0 +1,172 @@
+#include "containers/container.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <utility>
+
+#include "containers/archive.hpp"
+#include "containers/fat_image.hpp"
+
+namespace zelv::containers {
+namespace {
+
+// Closes on every way out unless handed on.
+struct Descriptor {
+  int fd;
+  ~Descriptor() {
+    if (fd >= 0) ::close(fd);
+  }
+  int release() { return std::exchange(fd, -1); }
+};
+
+// Up to `count` bytes from the file's start; fewer where it ends sooner.
+bool read_start(int fd, std::size_t count, std::vector<std::uint8_t>& out) {
+  out.resize(count);
+  std::size_t got = 0;
+  while (got < count) {
+    const ssize_t n = ::pread(fd, out.data() + got, count - got, static_cast<off_t>(got));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
+    if (n == 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  out.resize(got);
+  return true;
+}
+
+Opened open_disk(std::vector<std::uint8_t> bytes) {
+  const auto geometry = fat_geometry(bytes, bytes.size());
+  if (!geometry) return {nullptr, ContainerError::not_a_container};
+  return {open_fat_image(std::move(bytes), *geometry), ContainerError::none};
+}
+
+}  // namespace
+
+std::string_view describe(ContainerError error) {
+  switch (error) {
+    case ContainerError::none:
+      return "no error";
+    case ContainerError::not_a_container:
+      return "not a disk image or archive";
+    case ContainerError::open_failed:
+      return "cannot be opened";
+    case ContainerError::read_failed:
+      return "cannot be read";
+    case ContainerError::image_too_large:
+      return "disk image larger than any floppy";
+    case ContainerError::truncated_image:
+      return "disk image cut short";
+    case ContainerError::zero_sectors_per_cluster:
+      return "disk with zero sectors per cluster";
+    case ContainerError::cluster_out_of_range:
+      return "cluster chain runs past the disk";
+    case ContainerError::cluster_chain_loop:
+      return "cluster chain loops";
+    case ContainerError::free_cluster_in_chain:
+      return "cluster chain runs into a free cluster";
+    case ContainerError::directory_cycle:
+      return "directory contains itself";
+    case ContainerError::directory_too_deep:
+      return "directories nested too deep";
+    case ContainerError::size_beyond_chain:
+      return "file longer than its clusters";
+    case ContainerError::too_many_entries:
+      return "too many entries";
+    case ContainerError::archive_damaged:
+      return "archive damaged";
+    case ContainerError::archive_too_large:
+      return "archive unpacks to too many bytes";
+    case ContainerError::entry_too_large:
+      return "entry too large for a picture";
+    case ContainerError::entry_size_wrong:
+      return "entry not of the size it declares";
+    case ContainerError::entry_encrypted:
+      return "entry encrypted";
+    case ContainerError::not_a_file:
+      return "not a file";
+    case ContainerError::nesting_too_deep:
+      return "containers nested too deep";
+  }
+  return "unknown error";
+}
+
+Opened open_container(std::vector<std::uint8_t> bytes) {
+  const std::size_t look = std::min(bytes.size(), kDetectBytes);
+  switch (detect_container(std::span(bytes).first(look), bytes.size())) {
+    case ContainerKind::disk_image:
+      if (bytes.size() > kDiskImageLimit) return {nullptr, ContainerError::image_too_large};
+      return open_disk(std::move(bytes));
+    case ContainerKind::archive:
+      return open_archive_memory(std::move(bytes));
+    case ContainerKind::none:
+      break;
+  }
+  return {nullptr, ContainerError::not_a_container};
+}
+
+Opened open_container_file(const std::string& path) {
+  Descriptor file{::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY)};
+  struct stat st {};
+  if (file.fd < 0 || ::fstat(file.fd, &st) != 0) return {nullptr, ContainerError::open_failed};
+  if (!S_ISREG(st.st_mode)) return {nullptr, ContainerError::not_a_container};
+  std::vector<std::uint8_t> start;
+  if (!read_start(file.fd, kDetectBytes, start)) return {nullptr, ContainerError::read_failed};
+  const auto size = static_cast<std::uint64_t>(st.st_size);
+  switch (detect_container(start, size)) {
+    case ContainerKind::disk_image: {
+      if (size > kDiskImageLimit) return {nullptr, ContainerError::image_too_large};
+      std::vector<std::uint8_t> image;
+      if (!read_start(file.fd, static_cast<std::size_t>(size), image))
+        return {nullptr, ContainerError::read_failed};
+      return open_disk(std::move(image));
+    }
+    case ContainerKind::archive:
+      return open_archive_fd(file.release());
+    case ContainerKind::none:
+      break;
+  }
+  return {nullptr, ContainerError::not_a_container};
+}
+
+Opened open_inner_container(Container& outer, std::size_t index, int depth) {
+  if (depth >= kMaxNesting) return {nullptr, ContainerError::nesting_too_deep};
+  EntryData data = outer.read(index, kInnerContainerLimit);
+  if (data.error != ContainerError::none) return {nullptr, data.error};
+  return open_container(std::move(data.bytes));
+}
+
+std::vector<std::size_t> entries_in(const Container& container, std::string_view directory,
+                                    std::vector<std::string>* implied) {
+  const std::string prefix = directory.empty() ? std::string() : std::string(directory) + "/";
+  std::vector<std::size_t> found;
+  std::vector<std::string> directories;
+  const auto& entries = container.entries();
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    const std::string_view name = entries[i].name;
+    if (!name.starts_with(prefix) || name.size() == prefix.size()) continue;
+    const std::string_view rest = name.substr(prefix.size());
+    const auto slash = rest.find('/');
+    if (slash == std::string_view::npos) {
+      found.push_back(i);
+    } else if (implied) {
+      const std::string part(rest.substr(0, slash));
+      if (std::find(directories.begin(), directories.end(), part) == directories.end())
+        directories.push_back(part);
+    }
+  }
+  if (implied) {
+    // Those that are entries of their own are no implied ones.
+    std::erase_if(directories, [&](const std::string& part) {
+      return std::any_of(found.begin(), found.end(),
+                         [&](std::size_t i) { return entries[i].name == prefix + part; });
+    });
+    *implied = std::move(directories);
+  }
+  return found;
+}
+
+}  // namespace zelv::containers
