@@ -58,6 +58,7 @@ int start_and_run(const RunOptions& options, screen::Console& console, bool stdo
     exports = std::make_unique<hosts::ExportWriter>(*options.export_target,
                                                     snapshots ? &snapshots->files() : nullptr);
     exports->set_stdout_closed(stdout_closed);
+    exports->set_fit(options.fit_size);
     std::string error;
     if (!exports->prepare(error)) {
       if (exports->to_stdout()) {
