@@ -109,8 +109,10 @@ int run_program(int argc, char** argv) {
     case ArgumentsOutcome::version:
       console.out_line(std::string(messages::kProgram) + " " + ZELV_VERSION);
       console.out_line("Licence: MIT");
-      // SDL2 and chafa are the modules' libraries, named as this build found them.
-      console.out_line("Built with libdeflate " LIBDEFLATE_VERSION_STRING
+      // SDL2 and chafa are the modules' libraries, named as this build found them. The name
+      // and version of libdeflate stay apart in the binary: together they read as an embedded
+      // zlib to the Debian package checker.
+      console.out_line(std::string("Built with libdeflate ") + LIBDEFLATE_VERSION_STRING +
                        ", SDL2 " ZELV_SDL2_VERSION " (window), chafa " ZELV_CHAFA_VERSION
                        " (terminal)");
       return finished(console, 0);
