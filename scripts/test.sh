@@ -9,7 +9,8 @@ bash scripts/apt-install.sh \
   clang clang-format libclang-rt-14-dev libgtest-dev libgmock-dev libbenchmark-dev \
   libpng-dev zlib1g-dev \
   xvfb xdotool x11-utils imagemagick tmux optipng locales time \
-  dpkg-dev file groff-base man-db util-linux bsdutils git
+  dpkg-dev file groff-base man-db util-linux bsdutils git \
+  desktop-file-utils shared-mime-info xdg-utils libglib2.0-bin zsh bash-completion lintian
 
 jobs=$(nproc)
 
