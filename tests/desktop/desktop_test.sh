@@ -95,6 +95,29 @@ cp BARS.SC5 NOPAL.SC5
   fail "the palette file made no difference"
 rm NOPAL.SC5
 
+echo "== --fit"
+# The longest side becomes SIZE, the other in proportion; never larger than the picture.
+while read -r size name want; do
+  got=$("$zelv" --display=none --fit="$size" --export=- "$name" </dev/null 2>/dev/null | identify -format '%w %h' png:- 2>/dev/null) || true
+  [ "$got" = "$want" ] || fail "--fit=$size of $name is '$got', not '$want'"
+done <<'TABLE'
+128 BARS.SC5 128 106
+128 CARD.SC7 128 106
+100 TILES.SC2 100 75
+4096 BARS.SC5 256 212
+1 WHEEL.SCC 1 1
+TABLE
+# No fit asked for: the picture at its own size, in its own indexed colours.
+[ "$("$zelv" --display=none --export=- BARS.SC5 2>/dev/null | identify -format '%w %h %[type]' png:-)" = \
+  "256 212 Palette" ] || fail "an export without --fit changed"
+for bad in --fit= --fit=0 --fit=4097 --fit=12x --fit=-5 --fit=+5 --fit=00000128; do
+  set +e
+  "$zelv" --display=none "$bad" --export=- BARS.SC5 >/dev/null 2>&1
+  status=$?
+  set -e
+  [ $status -eq 1 ] || fail "$bad was taken ($status)"
+done
+
 echo "== bash completion"
 mkdir -p sub
 bash_complete() {
