@@ -87,6 +87,23 @@ for name in *; do
     fi
   done
 done
+# The loaders claim the types and extensions the file types give each kind family.
+python3 - "$source_dir/data/zelv.xml" "$GDK_PIXBUF_MODULE_FILE" <<'PY' || fail "the loaders and zelv.xml disagree"
+import re, sys, xml.etree.ElementTree as ET
+ns = {"m": "http://www.freedesktop.org/standards/shared-mime-info"}
+types = {t.get("type"): sorted(g.get("pattern")[2:] for g in t.findall("m:glob", ns))
+         for t in ET.parse(sys.argv[1]).getroot().findall("m:mime-type", ns)}
+entries = open(sys.argv[2]).read().split("\n\n")
+loaders = {}
+for entry in entries:
+    lines = [l for l in entry.strip().splitlines() if not l.startswith("#")]
+    if len(lines) >= 4 and "pixbufloader-zelv" in lines[0]:
+        mime = re.findall(r'"([^"]+)"', lines[2])
+        loaders[mime[0]] = sorted(re.findall(r'"([^"]+)"', lines[3]))
+if loaders != types:
+    print(loaders, types)
+    sys.exit(1)
+PY
 # The palette file beside the dump is used when the loader has the file's name; a stream has none.
 cp BARS.SC5 NOPAL.SC5
 "$open" BARS.SC5 "$work/named.png" >/dev/null
