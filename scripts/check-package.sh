@@ -53,6 +53,7 @@ root="$work/root"
 dpkg -x "$deb" "$root"
 zelv="$root/usr/bin/zelv"
 cp -r "$build/samples" "$work/samples"
+cp "$build/tests/desktop/pixbuf_open" "$work/" || fail "no pixbuf_open in $build (built with ZELV_TESTS)"
 mv "$build" "$away"
 cd "$work/samples"
 
@@ -112,4 +113,19 @@ for name in BARS.SC5 CARD.SC7 GRADIENT.SC8 PACKED.SC8 WHEEL.SCC PHOTO.SRS PACKED
 done
 if thumbnail 128 "$work/samples/BROKEN.SC8" "$work/broken.png"; then fail "a thumbnail of BROKEN.SC8"; fi
 [ ! -e "$work/broken.png" ] || fail "a failed thumbnail left its file"
+
+# The package's file types and GdkPixbuf loaders, as the desktop finds them once installed.
+export XDG_DATA_HOME=$work/share XDG_CURRENT_DESKTOP=GNOME
+mkdir -p "$XDG_DATA_HOME/mime/packages"
+cp "$root/usr/share/mime/packages/zelv.xml" "$XDG_DATA_HOME/mime/packages/"
+update-mime-database "$XDG_DATA_HOME/mime"
+[ "$(xdg-mime query filetype "$work/samples/BARS.SC5")" = image/x-msx-screen5 ] ||
+  fail "xdg-mime does not know BARS.SC5"
+export GDK_PIXBUF_MODULE_FILE=$work/loaders.cache
+"$(pkg-config --variable=gdk_pixbuf_query_loaders gdk-pixbuf-2.0)" "$root/${loaders#./}"/*.so \
+  >"$GDK_PIXBUF_MODULE_FILE"
+for name in BARS.SC5 CARD.SC7 GRADIENT.SC8 WHEEL.SCC TILES.SC2 BANDS.SC6 FRAMED.SCA; do
+  "$work/pixbuf_open" "$work/samples/$name" "$work/pixbuf.png" >/dev/null ||
+    fail "the package's GdkPixbuf loader cannot open $name"
+done
 echo "package check: ok"
