@@ -23,10 +23,26 @@ deb=$(echo "$build"/zelv_*_"$(dpkg --print-architecture)".deb)
 echo "$(basename "$deb"): $(dpkg-deb -f "$deb" Depends); Recommends: $(dpkg-deb -f "$deb" Recommends)"
 
 dpkg-deb -c "$deb" | awk '{ print $6 }' >"$work/contents"
+loaders=./usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)/gdk-pixbuf-2.0/2.10.0/loaders
 for f in ./usr/bin/zelv ./usr/lib/zelv/zelv-window.so ./usr/lib/zelv/zelv-terminal.so \
-  ./usr/share/man/man1/zelv.1.gz ./usr/share/doc/zelv/LICENSE ./usr/share/doc/zelv/README.md; do
+  ./usr/share/man/man1/zelv.1.gz ./usr/share/doc/zelv/copyright ./usr/share/doc/zelv/README.md \
+  ./usr/share/doc/zelv/NEWS.md ./usr/share/doc/zelv/changelog.Debian.gz \
+  ./usr/share/mime/packages/zelv.xml ./usr/share/applications/zelv.desktop \
+  ./usr/share/thumbnailers/zelv.thumbnailer ./usr/libexec/zelv/zelv-thumbnailer \
+  ./usr/share/bash-completion/completions/zelv ./usr/share/zsh/vendor-completions/_zelv \
+  "$loaders/libpixbufloader-zelv-bsave.so" "$loaders/libpixbufloader-zelv-screen5.so"; do
   grep -qx "$f" "$work/contents" || fail "$f is not in the package"
 done
+# The modules sit in private directories: no ldconfig, no maintainer scripts at all.
+dpkg-deb -e "$deb" "$work/control"
+for script in preinst postinst prerm postrm; do
+  [ ! -e "$work/control/$script" ] || fail "the package has a $script"
+done
+
+# lintian: no error or warning; the informational tags are shown.
+lintian --fail-on error,warning --display-info "$deb" 2>&1 | grep -v "running with root" >"$work/lintian" ||
+  { cat "$work/lintian"; fail "lintian"; }
+sed 's/^/lintian: /' "$work/lintian"
 depends=$(dpkg-deb -f "$deb" Depends)
 for lib in libdeflate libsdl2 libchafa libc6; do
   [[ $depends == *"$lib"* ]] || fail "Depends lacks $lib: $depends"
@@ -37,6 +53,7 @@ root="$work/root"
 dpkg -x "$deb" "$root"
 zelv="$root/usr/bin/zelv"
 cp -r "$build/samples" "$work/samples"
+cp "$build/tests/desktop/pixbuf_open" "$work/" || fail "no pixbuf_open in $build (built with ZELV_TESTS)"
 mv "$build" "$away"
 cd "$work/samples"
 
@@ -68,4 +85,47 @@ fi
 grep -q "$root/usr/lib/zelv/zelv-terminal.so" "$work/missing.out" ||
   fail "the missing module is not named: $(cat "$work/missing.out")"
 mv "$work/zelv-terminal.so" "$root/usr/lib/zelv/"
+
+# The thumbnailer's Exec line as a file manager runs it (%s size, %i input, %o output), the
+# package's /usr being $root here. Every kind gives a PNG within the size; no picture, no file.
+exec_line=$(sed -n 's/^Exec=//p' "$root/usr/share/thumbnailers/zelv.thumbnailer")
+[[ $exec_line == /usr/* ]] || fail "the thumbnailer names no absolute program: $exec_line"
+thumbnail() {
+  local line=${exec_line//%s/$1}
+  line=${line//%i/$2}
+  line=${line//%o/$3}
+  local -a argv
+  read -ra argv <<<"$line"
+  "$root${argv[0]}" "${argv[@]:1}" 2>/dev/null
+}
+for name in BARS.SC5 CARD.SC7 GRADIENT.SC8 PACKED.SC8 WHEEL.SCC PHOTO.SRS PACKED.SRS TILES.SC2 \
+  PLAIN.SC4 BANDS.SC6 FRAMED.SCA FRAMED.scb; do
+  out=$work/thumb-$name.png
+  thumbnail 128 "$work/samples/$name" "$out" || fail "no thumbnail of $name"
+  size=$(identify -format '%w %h' "$out") || fail "the thumbnail of $name does not decode"
+  read -r width height <<<"$size"
+  ((width <= 128 && height <= 128 && (width == 128 || height == 128))) ||
+    fail "the thumbnail of $name is $size"
+  # A thumbnail's time: the whole process, 50 runs.
+  start=$(date +%s%N)
+  for _ in $(seq 50); do thumbnail 128 "$work/samples/$name" "$out"; done
+  echo "thumbnail of $name: $((($(date +%s%N) - start) / 50000)) us"
+done
+if thumbnail 128 "$work/samples/BROKEN.SC8" "$work/broken.png"; then fail "a thumbnail of BROKEN.SC8"; fi
+[ ! -e "$work/broken.png" ] || fail "a failed thumbnail left its file"
+
+# The package's file types and GdkPixbuf loaders, as the desktop finds them once installed.
+export XDG_DATA_HOME=$work/share XDG_CURRENT_DESKTOP=GNOME
+mkdir -p "$XDG_DATA_HOME/mime/packages"
+cp "$root/usr/share/mime/packages/zelv.xml" "$XDG_DATA_HOME/mime/packages/"
+update-mime-database "$XDG_DATA_HOME/mime"
+[ "$(xdg-mime query filetype "$work/samples/BARS.SC5")" = image/x-msx-screen5 ] ||
+  fail "xdg-mime does not know BARS.SC5"
+export GDK_PIXBUF_MODULE_FILE=$work/loaders.cache
+"$(pkg-config --variable=gdk_pixbuf_query_loaders gdk-pixbuf-2.0)" "$root/${loaders#./}"/*.so \
+  >"$GDK_PIXBUF_MODULE_FILE"
+for name in BARS.SC5 CARD.SC7 GRADIENT.SC8 WHEEL.SCC TILES.SC2 BANDS.SC6 FRAMED.SCA; do
+  "$work/pixbuf_open" "$work/samples/$name" "$work/pixbuf.png" >/dev/null ||
+    fail "the package's GdkPixbuf loader cannot open $name"
+done
 echo "package check: ok"

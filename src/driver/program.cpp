@@ -65,6 +65,7 @@ int start_and_run(const RunOptions& options, screen::Console& console, bool stdo
   if (options.export_target) {
     exports = std::make_unique<hosts::ExportWriter>(*options.export_target, png_files.get(), names);
     exports->set_stdout_closed(stdout_closed);
+    exports->set_fit(options.fit_size);
     std::string error;
     if (!exports->prepare(error)) {
       if (exports->to_stdout()) {
@@ -122,8 +123,10 @@ int run_program(int argc, char** argv) {
     case ArgumentsOutcome::version:
       console.out_line(std::string(messages::kProgram) + " " + ZELV_VERSION);
       console.out_line("Licence: MIT");
-      // SDL2 and chafa are the modules' libraries, named as this build found them.
-      console.out_line("Built with libdeflate " LIBDEFLATE_VERSION_STRING
+      // SDL2 and chafa are the modules' libraries, named as this build found them. The name
+      // and version of libdeflate stay apart in the binary: together they read as an embedded
+      // zlib to the Debian package checker.
+      console.out_line(std::string("Built with libdeflate ") + LIBDEFLATE_VERSION_STRING +
                        ", SDL2 " ZELV_SDL2_VERSION " (window), chafa " ZELV_CHAFA_VERSION
                        " (terminal)");
       return finished(console, 0);

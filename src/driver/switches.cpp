@@ -1,5 +1,7 @@
 #include "driver/switches.hpp"
 
+#include "hosts/fit.hpp"
+
 namespace zelv::driver {
 namespace {
 
@@ -9,6 +11,7 @@ constexpr std::string_view kDisplayOption = "--display=";
 constexpr std::string_view kSnapshotOption = "--snapshot=";
 constexpr std::string_view kExportOption = "--export=";
 constexpr std::string_view kTerminalOption = "--terminal=";
+constexpr std::string_view kFitOption = "--fit=";
 
 // The program's own switches: only the second character counts.
 SwitchResult apply_short_switch(char letter, RunOptions& options) {
@@ -61,6 +64,18 @@ SwitchResult apply_short_switch(char letter, RunOptions& options) {
   return SwitchResult::applied;
 }
 
+// Decimal digits only, 1 to hosts::kMaxFitSize.
+std::optional<int> fit_size(std::string_view digits) {
+  if (digits.empty() || digits.size() > 4) return std::nullopt;
+  int size = 0;
+  for (const char c : digits) {
+    if (c < '0' || c > '9') return std::nullopt;
+    size = size * 10 + (c - '0');
+  }
+  if (size < 1 || size > hosts::kMaxFitSize) return std::nullopt;
+  return size;
+}
+
 // The host's long options; nullopt for one that is none of them.
 std::optional<ArgumentsOutcome> apply_long_option(std::string_view argument, RunOptions& options) {
   if (argument == "--help") return ArgumentsOutcome::long_usage;
@@ -83,6 +98,12 @@ std::optional<ArgumentsOutcome> apply_long_option(std::string_view argument, Run
   }
   if (argument.starts_with(kExportOption) && argument.size() > kExportOption.size()) {
     options.export_target = std::string(argument.substr(kExportOption.size()));
+    return ArgumentsOutcome::run;
+  }
+  if (argument.starts_with(kFitOption)) {
+    const auto size = fit_size(argument.substr(kFitOption.size()));
+    if (!size) return std::nullopt;
+    options.fit_size = *size;
     return ArgumentsOutcome::run;
   }
   return std::nullopt;

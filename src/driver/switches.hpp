@@ -22,6 +22,7 @@ struct RunOptions {
   hosts::TerminalChoice terminal = hosts::TerminalChoice::automatic;
   std::optional<std::string> snapshot_dir;
   std::optional<std::string> export_target;  // a directory, or "-" for standard output
+  int fit_size = 0;                          // exports scaled down to fit; 0: as they are
 };
 
 enum class ArgumentsOutcome { run, usage, long_usage, version, bad_switch };

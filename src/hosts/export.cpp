@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "files/file_io.hpp"
+#include "hosts/fit.hpp"
 #include "hosts/output_directory.hpp"
 
 namespace zelv::hosts {
@@ -68,6 +69,7 @@ std::unique_ptr<PngFile> ExportWriter::blank() { return files_->blank(); }
 
 void ExportWriter::submit(std::string_view name, std::unique_ptr<PngFile> file) {
   ++submitted_;
+  fit_picture(file->image, fit_size_);
   if (!to_stdout()) {
     file->path = path_for(name);
     return files_->submit(std::move(file));

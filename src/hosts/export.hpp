@@ -26,6 +26,8 @@ class ExportWriter {
   bool prepare(std::string& error) const;
   // Standard output was closed when the program started: the picture for it fails.
   void set_stdout_closed(bool closed) { stdout_closed_ = closed; }
+  // Each picture scaled down to fit size x size; 0: as it is.
+  void set_fit(int size) { fit_size_ = size; }
 
   // A file to fill for the picture of the listed name, then to submit.
   std::unique_ptr<PngFile> blank();
@@ -47,6 +49,7 @@ class ExportWriter {
   OutputNames& names_;
   std::vector<WriteFailure> stdout_failures_;
   bool stdout_closed_ = false;
+  int fit_size_ = 0;
   int submitted_ = 0;
 };
 

@@ -1,0 +1,44 @@
+# bash completion for zelv: switches, the values of --display= and --terminal=, directories and
+# the pictures the program reads (the kind is the third letter of the extension).
+_zelv() {
+  local cur=${COMP_WORDS[COMP_CWORD]}
+  case $cur in
+    --display=*)
+      mapfile -t COMPREPLY < <(compgen -P --display= -W 'auto none window terminal' -- "${cur#*=}")
+      return
+      ;;
+    --terminal=*)
+      mapfile -t COMPREPLY < <(compgen -P --terminal= -W 'auto kitty sixel iterm symbols' -- "${cur#*=}")
+      return
+      ;;
+    --snapshot=* | --export=*)
+      mapfile -t COMPREPLY < <(compgen -P "${cur%%=*}=" -d -- "${cur#*=}")
+      return
+      ;;
+    --fit=*)
+      mapfile -t COMPREPLY < <(compgen -P --fit= -W '128 256' -- "${cur#*=}")
+      return
+      ;;
+    -*)
+      mapfile -t COMPREPLY < <(compgen -W '--display= --terminal= --snapshot= --export= --fit=
+        --help --version' -- "$cur")
+      [[ ${COMPREPLY[0]-} == *= ]] && compopt -o nospace 2>/dev/null
+      return
+      ;;
+    /?*/* | ./* | ../* | ~* | [!/]*/*) ;;
+    /*)
+      # A lone slash word is a switch as often as a path.
+      mapfile -t COMPREPLY < <(compgen -W '/d /m /n /f /x /y /p /r /k /h' -- "$cur")
+      ;;
+  esac
+  local IFS=$'\n' item extglob
+  extglob=$(shopt -p extglob)
+  shopt -s extglob
+  compopt -o filenames 2>/dev/null
+  for item in $(compgen -d -- "$cur"); do COMPREPLY+=("$item"); done
+  for item in $(compgen -f -X "!*.@([sS][cC][245678aAbBcC]|[sS][rR][5678aAbBcCsS]|[gG][eE][5678])" -- "$cur"); do
+    COMPREPLY+=("$item")
+  done
+  eval "$extglob"
+}
+complete -F _zelv zelv

@@ -1,0 +1,163 @@
+// A GdkPixbuf loader for one kind family of MSX pictures: GdkPixbuf tells a module nothing of
+// the file but its bytes, so each family is a module of its own, chosen by its MIME type.
+#define GDK_PIXBUF_ENABLE_BACKEND
+#include <gdk-pixbuf/gdk-pixbuf-io.h>
+#include <gdk-pixbuf/gdk-pixbuf.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdio>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "format/run_length.hpp"
+#include "pixbuf/export_picture.hpp"
+#include "pixbuf/module_kinds.hpp"
+
+namespace zelv::pixbuf {
+namespace {
+
+constexpr const ModuleKind& kKind = module_kind(ZELV_PIXBUF_KIND);
+// No dump the program reads is longer: a packed one at most fills its 16-bit end address.
+constexpr std::size_t kReadLimit = kRunLengthFileLimit + 1;
+
+void set_error(GError** error, const char* message) {
+  g_set_error_literal(error, GDK_PIXBUF_ERROR, GDK_PIXBUF_ERROR_CORRUPT_IMAGE, message);
+}
+
+void free_pixels(guchar* pixels, gpointer) { g_free(pixels); }
+
+// As the program takes it, from the third letter of the name's extension; the module's own for
+// a stream, which comes without a name.
+ScreenKind kind_of(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  const std::size_t dot = path.rfind('.');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return kKind.kind;
+  const ScreenKind named = kind_from_extension(std::string_view(path).substr(dot + 1));
+  return named == ScreenKind::none ? kKind.kind : named;
+}
+
+GdkPixbuf* pixbuf_of(const std::vector<std::uint8_t>& file, const std::string& path,
+                     GError** error) {
+  try {
+    const ScreenKind kind = kind_of(path);
+    const auto palette = path.empty() ? std::nullopt : companion_palette(kind, path);
+    std::optional<std::span<const std::uint8_t>> palette_bytes;
+    if (palette) palette_bytes = std::span<const std::uint8_t>(*palette);
+    const RgbPicture picture = export_picture(kind, file, palette_bytes);
+    if (picture.width == 0) {
+      set_error(error, "not an MSX picture of this kind (no BSAVE video-memory dump)");
+      return nullptr;
+    }
+    auto* pixels = static_cast<guchar*>(g_memdup2(picture.rgb.data(), picture.rgb.size()));
+    return gdk_pixbuf_new_from_data(pixels, GDK_COLORSPACE_RGB, FALSE, 8, picture.width,
+                                    picture.height, picture.width * 3, free_pixels, nullptr);
+  } catch (const std::bad_alloc&) {
+    g_set_error_literal(error, GDK_PIXBUF_ERROR, GDK_PIXBUF_ERROR_INSUFFICIENT_MEMORY,
+                        "not enough memory for the MSX picture");
+    return nullptr;
+  }
+}
+
+// The name of the file behind a stream, for its palette file; empty when it has none.
+std::string name_of(FILE* f) {
+  const std::string link = "/proc/self/fd/" + std::to_string(fileno(f));
+  std::array<char, 4096> name{};
+  const ssize_t length = readlink(link.c_str(), name.data(), name.size() - 1);
+  if (length <= 0 || name[0] != '/') return {};
+  return std::string(name.data(), static_cast<std::size_t>(length));
+}
+
+GdkPixbuf* load(FILE* f, GError** error) {
+  std::vector<std::uint8_t> file(kReadLimit);
+  file.resize(fread(file.data(), 1, file.size(), f));
+  if (ferror(f)) {
+    g_set_error_literal(error, GDK_PIXBUF_ERROR, GDK_PIXBUF_ERROR_FAILED,
+                        "cannot read the MSX picture");
+    return nullptr;
+  }
+  return pixbuf_of(file, name_of(f), error);
+}
+
+struct Incremental {
+  GdkPixbufModuleSizeFunc size_func;
+  GdkPixbufModulePreparedFunc prepared_func;
+  GdkPixbufModuleUpdatedFunc updated_func;
+  gpointer user_data;
+  std::vector<std::uint8_t> file;
+};
+
+gpointer begin_load(GdkPixbufModuleSizeFunc size_func, GdkPixbufModulePreparedFunc prepared_func,
+                    GdkPixbufModuleUpdatedFunc updated_func, gpointer user_data, GError** error) {
+  try {
+    return new Incremental{size_func, prepared_func, updated_func, user_data, {}};
+  } catch (const std::bad_alloc&) {
+    g_set_error_literal(error, GDK_PIXBUF_ERROR, GDK_PIXBUF_ERROR_INSUFFICIENT_MEMORY,
+                        "not enough memory for the MSX picture");
+    return nullptr;
+  }
+}
+
+gboolean load_increment(gpointer context, const guchar* buf, guint size, GError** error) {
+  auto* state = static_cast<Incremental*>(context);
+  const std::size_t room = kReadLimit - std::min(kReadLimit, state->file.size());
+  try {
+    state->file.insert(state->file.end(), buf, buf + std::min<std::size_t>(size, room));
+  } catch (const std::bad_alloc&) {
+    g_set_error_literal(error, GDK_PIXBUF_ERROR, GDK_PIXBUF_ERROR_INSUFFICIENT_MEMORY,
+                        "not enough memory for the MSX picture");
+    return FALSE;
+  }
+  return TRUE;
+}
+
+gboolean stop_load(gpointer context, GError** error) {
+  auto* state = static_cast<Incremental*>(context);
+  GdkPixbuf* pixbuf = pixbuf_of(state->file, {}, error);
+  const bool made = pixbuf != nullptr;
+  if (made) {
+    const int width = gdk_pixbuf_get_width(pixbuf);
+    const int height = gdk_pixbuf_get_height(pixbuf);
+    int asked_width = width;
+    int asked_height = height;
+    if (state->size_func) state->size_func(&asked_width, &asked_height, state->user_data);
+    // Asked for no picture: only its size was wanted.
+    if (asked_width != 0 && asked_height != 0) {
+      if (state->prepared_func) state->prepared_func(pixbuf, nullptr, state->user_data);
+      if (state->updated_func) state->updated_func(pixbuf, 0, 0, width, height, state->user_data);
+    }
+    g_object_unref(pixbuf);
+  }
+  delete state;
+  return made;
+}
+
+}  // namespace
+}  // namespace zelv::pixbuf
+
+extern "C" {
+
+G_MODULE_EXPORT void fill_vtable(GdkPixbufModule* module) {
+  module->load = zelv::pixbuf::load;
+  module->begin_load = zelv::pixbuf::begin_load;
+  module->stop_load = zelv::pixbuf::stop_load;
+  module->load_increment = zelv::pixbuf::load_increment;
+}
+
+G_MODULE_EXPORT void fill_info(GdkPixbufFormat* info) {
+  using zelv::pixbuf::kKind;
+  // A BSAVE dump from address 0, or a packed one: a weak sign, the MIME type decides.
+  static GdkPixbufModulePattern signature[] = {
+      {const_cast<gchar*>("\xfe\x01\x01"), const_cast<gchar*>(" zz"), 20},
+      {const_cast<gchar*>("\xfd\x01\x01"), const_cast<gchar*>(" zz"), 10},
+      {nullptr, nullptr, 0}};
+  info->name = const_cast<gchar*>(kKind.module_name);
+  info->signature = signature;
+  info->description = const_cast<gchar*>(kKind.description);
+  info->mime_types = const_cast<gchar**>(kKind.mime_types.data());
+  info->extensions = const_cast<gchar**>(kKind.extensions.data());
+  info->flags = GDK_PIXBUF_FORMAT_THREADSAFE;
+  info->license = const_cast<gchar*>("MIT");
+}
+}

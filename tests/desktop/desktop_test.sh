@@ -1,0 +1,171 @@
+#!/usr/bin/env bash
+# The desktop files through the desktop's own tools: the desktop entry validated, the file types
+# in a scratch XDG_DATA_HOME, the GdkPixbuf loaders through the real library for every kind and
+# for bad files, the completion scripts in bash and zsh.
+# Usage: desktop_test.sh SOURCE_DIR BUILD_DIR ZELV MAKE_SAMPLES PIXBUF_OPEN
+set -euo pipefail
+source_dir=$1 build=$2 zelv=$3 make_samples=$4 open=$5
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failures=0
+fail() {
+  echo "FAIL: $*" >&2
+  failures=$((failures + 1))
+}
+
+echo "== desktop entry"
+desktop-file-validate "$source_dir/data/zelv.desktop" || fail "desktop-file-validate"
+grep -qx 'Exec=zelv --display=window /k %F' "$source_dir/data/zelv.desktop" || fail "Exec line"
+
+echo "== file types"
+export XDG_DATA_HOME=$work/share XDG_CURRENT_DESKTOP=GNOME
+mkdir -p "$XDG_DATA_HOME/mime/packages" "$work/pics"
+cp "$source_dir/data/zelv.xml" "$XDG_DATA_HOME/mime/packages/"
+update-mime-database "$XDG_DATA_HOME/mime"
+"$make_samples" "$work/pics" >/dev/null
+cd "$work/pics"
+# Every kind by its extension in any case; a name without one by its first byte.
+while read -r name type; do
+  got=$(xdg-mime query filetype "$name")
+  [ "$got" = "$type" ] || fail "$name is $got, not $type"
+done <<'TABLE'
+BARS.SC5 image/x-msx-screen5
+CARD.SC7 image/x-msx-screen7
+GRADIENT.SC8 image/x-msx-screen8
+PACKED.SC8 image/x-msx-screen8
+WHEEL.SCC image/x-msx-screen12
+PHOTO.SRS image/x-msx-screen12
+TILES.SC2 image/x-msx-screen2
+PLAIN.SC4 image/x-msx-screen2
+BANDS.SC6 image/x-msx-screen6
+FRAMED.SCA image/x-msx-screen10
+FRAMED.scb image/x-msx-screen10
+TABLE
+cp BARS.SC5 bars.sc5 && cp BARS.SC5 NO_EXTENSION
+[ "$(xdg-mime query filetype bars.sc5)" = image/x-msx-screen5 ] || fail "lower-case bars.sc5"
+[ "$(xdg-mime query filetype NO_EXTENSION)" = image/x-msx-bsave ] || fail "a dump without extension"
+rm bars.sc5 NO_EXTENSION
+
+echo "== GdkPixbuf loaders"
+export GDK_PIXBUF_MODULE_FILE=$build/pixbuf/loaders.cache
+mime_of() { xdg-mime query filetype "$1"; }
+# Bad files: none may end in anything but a refusal.
+head -c 0 /dev/zero >EMPTY.SC5
+printf '\376\0' >TWO.SC7
+printf '\376\0\1\377\377\0\0' >FROMONE.SC8
+head -c 70000 /dev/urandom >NOISE.SC8
+printf '\375\0\0\377\377\0\0\1\2' >CUTPACK.SCC
+{ printf '\376\0\0\377\377\0\0'; head -c 100000 /dev/urandom; } >LONG.SCA
+mkdir -p "$work/export" "$work/alone"
+# What the export writes of NAME in DIR, or that it writes nothing.
+export_of() {
+  rm -f "$work/export"/*
+  (cd "$2" && "$zelv" --display=none --export="$work/export" "$1" >/dev/null 2>&1) || true
+}
+for name in *; do
+  case $name in *.PL?) continue ;; esac
+  exported=$work/export/$name.png
+  for way in file stream; do
+    # A stream comes without a name, so without the palette file beside it.
+    if [ $way = file ]; then
+      export_of "$name" .
+    else
+      rm -f "$work/alone"/* && cp "$name" "$work/alone/" && export_of "$name" "$work/alone"
+    fi
+    args=("$name" "$work/$way.png")
+    [ $way = stream ] && args+=("$(mime_of "$name")")
+    set +e
+    out=$("$open" "${args[@]}" 2>&1)
+    status=$?
+    set -e
+    if [ -f "$exported" ]; then
+      [ $status -eq 0 ] || { fail "$name ($way): $out"; continue; }
+      diff=$(compare -metric AE "$exported" "$work/$way.png" null: 2>&1) || true
+      [ "$diff" = 0 ] || fail "$name ($way) differs from its export in $diff pixels"
+    else
+      [ $status -eq 1 ] && [[ $out == error:* ]] || fail "$name ($way) was not refused: $status $out"
+    fi
+  done
+done
+# The loaders claim the types and extensions the file types give each kind family.
+python3 - "$source_dir/data/zelv.xml" "$GDK_PIXBUF_MODULE_FILE" <<'PY' || fail "the loaders and zelv.xml disagree"
+import re, sys, xml.etree.ElementTree as ET
+ns = {"m": "http://www.freedesktop.org/standards/shared-mime-info"}
+types = {t.get("type"): sorted(g.get("pattern")[2:] for g in t.findall("m:glob", ns))
+         for t in ET.parse(sys.argv[1]).getroot().findall("m:mime-type", ns)}
+entries = open(sys.argv[2]).read().split("\n\n")
+loaders = {}
+for entry in entries:
+    lines = [l for l in entry.strip().splitlines() if not l.startswith("#")]
+    if len(lines) >= 4 and "pixbufloader-zelv" in lines[0]:
+        mime = re.findall(r'"([^"]+)"', lines[2])
+        loaders[mime[0]] = sorted(re.findall(r'"([^"]+)"', lines[3]))
+if loaders != types:
+    print(loaders, types)
+    sys.exit(1)
+PY
+# The palette file beside the dump is used when the loader has the file's name; a stream has none.
+cp BARS.SC5 NOPAL.SC5
+"$open" BARS.SC5 "$work/named.png" >/dev/null
+"$open" NOPAL.SC5 "$work/nopal.png" >/dev/null
+[ "$(compare -metric AE "$work/named.png" "$work/nopal.png" null: 2>&1)" != 0 ] ||
+  fail "the palette file made no difference"
+rm NOPAL.SC5
+
+echo "== --fit"
+# The longest side becomes SIZE, the other in proportion; never larger than the picture.
+while read -r size name want; do
+  got=$("$zelv" --display=none --fit="$size" --export=- "$name" </dev/null 2>/dev/null | identify -format '%w %h' png:- 2>/dev/null) || true
+  [ "$got" = "$want" ] || fail "--fit=$size of $name is '$got', not '$want'"
+done <<'TABLE'
+128 BARS.SC5 128 106
+128 CARD.SC7 128 106
+100 TILES.SC2 100 75
+4096 BARS.SC5 256 212
+1 WHEEL.SCC 1 1
+TABLE
+# No fit asked for: the picture at its own size, in its own indexed colours.
+[ "$("$zelv" --display=none --export=- BARS.SC5 2>/dev/null | identify -format '%w %h %[type]' png:-)" = \
+  "256 212 Palette" ] || fail "an export without --fit changed"
+for bad in --fit= --fit=0 --fit=4097 --fit=12x --fit=-5 --fit=+5 --fit=00000128; do
+  set +e
+  "$zelv" --display=none "$bad" --export=- BARS.SC5 >/dev/null 2>&1
+  status=$?
+  set -e
+  [ $status -eq 1 ] || fail "$bad was taken ($status)"
+done
+
+echo "== bash completion"
+mkdir -p sub
+bash_complete() {
+  bash -c 'source "$1"; shift; COMP_WORDS=("$@"); COMP_CWORD=$((${#COMP_WORDS[@]} - 1)); _zelv
+    printf "%s\n" "${COMPREPLY[@]}"' - "$source_dir/data/completion/zelv.bash" "$@" | sort | tr '\n' ' '
+}
+check_bash() {
+  local want=$1
+  shift
+  local got
+  got=$(bash_complete "$@")
+  [ "$got" = "$want" ] || fail "bash completion of '$*': '$got', not '$want'"
+}
+check_bash "--display=window " zelv --display=w
+check_bash "--terminal=sixel --terminal=symbols " zelv --terminal=s
+check_bash "--display= " zelv --dis
+check_bash "BANDS.SC6 BARS.SC5 " zelv BA
+check_bash "sub " zelv su
+check_bash "--export=sub " zelv --export=s
+
+echo "== zsh completion"
+check_zsh() {
+  local got
+  got=$(zsh -f "$source_dir/tests/desktop/zsh_complete.zsh" "$source_dir/data/completion" \
+    "$work/pics" "$2" 2>&1 | tr -d '\r')
+  [ "$got" = "$1" ] || fail "zsh completion of '$2': '$got', not '$1'"
+}
+check_zsh "--display=window" "zelv --display=w"
+check_zsh "--terminal=kitty" "zelv --terminal=k"
+check_zsh "BARS.SC5" "zelv BAR"
+check_zsh "WHEEL.SCC" "zelv WH"
+
+((failures == 0)) || { echo "$failures failures" >&2; exit 1; }
+echo "desktop: ok"
