@@ -16,9 +16,7 @@ inline constexpr std::uint8_t kRunLengthMark = 0xFD;
 // The end address is 16 bits: no packed file is longer.
 inline constexpr std::size_t kRunLengthFileLimit = kBsaveHeaderSize + 0xFFFF;
 
-inline constexpr bool takes_run_length(ScreenKind kind) {
-  return kind == ScreenKind::screen8 || kind == ScreenKind::screen12;
-}
+inline constexpr bool takes_run_length(ScreenKind kind) { return facts_of(kind).run_length; }
 
 // The header alone, before the file's length is known.
 inline constexpr bool run_length_mark(std::span<const std::uint8_t> file) {
@@ -27,8 +25,7 @@ inline constexpr bool run_length_mark(std::span<const std::uint8_t> file) {
 }
 
 inline constexpr bool run_length_file(std::span<const std::uint8_t> file) {
-  return run_length_mark(file) &&
-         static_cast<std::size_t>(file[3] | file[4] << 8) == file.size() - kBsaveHeaderSize;
+  return run_length_mark(file) && end_address(file.data()) == file.size() - kBsaveHeaderSize;
 }
 
 // Byte 0: a count (0 for 256) and a value; 1 to 15: that count, then a value; any other byte

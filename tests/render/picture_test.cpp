@@ -69,9 +69,9 @@ TEST(PictureTest, ScreenEightLevelsAndPaletteLevelsByBitRepetition) {
   EXPECT_EQ(eight[0xAA], (Rgb8{73, 182, 146}));  // green 5, red 2, blue 2 -> level 4
   EXPECT_EQ(eight[0x01], (Rgb8{0, 0, 73}));      // blue 1 -> level 2
   EXPECT_EQ(eight[0x1C], (Rgb8{255, 0, 0}));
-  std::uint8_t levels[48] = {};
-  const std::uint8_t first[] = {7, 3, 1, 0, 6, 4};
-  std::copy(std::begin(first), std::end(first), levels);
+  MsxPalette levels{};
+  levels[0] = {7, 3, 1};
+  levels[1] = {0, 6, 4};
   const auto colours = palette_colours(levels);
   EXPECT_EQ(colours[0], (Rgb8{255, 109, 36}));
   EXPECT_EQ(colours[1], (Rgb8{0, 219, 146}));

@@ -221,8 +221,11 @@ std::string TerminalPicture::render(const ScreenModel& screen, const PictureLayo
       std::span<std::uint8_t, kPixelCount>(encoders_->composed.data(), kPixelCount);
   screen::compose_screen(screen, nullptr, composed);
   const auto all = screen::composed_palette(screen.palette);
-  std::array<PngColour, 16> palette;
-  std::copy_n(all.begin(), palette.size(), palette.begin());
+  const auto graphics = std::span(all).first<16>();
+  std::array<SixelColour, 16> palette;
+  std::transform(graphics.begin(), graphics.end(), palette.begin(), [](const Rgb8& c) {
+    return SixelColour{c.red, c.green, c.blue};
+  });
   std::string bytes;
   if (form_ == PictureForm::sixel) {
     // A dithered screen at twice its size is several times the bytes of a flat one: over a slow
@@ -238,7 +241,7 @@ std::string TerminalPicture::render(const ScreenModel& screen, const PictureLayo
       --scale.times;
     }
   } else {
-    const auto png = encoders_->png.encode(composed, kScreenWidth, kScreenHeight, palette);
+    const auto png = encoders_->png.encode(composed, kScreenWidth, kScreenHeight, graphics);
     bytes = form_ == PictureForm::kitty ? kitty_image(png, layout.columns, layout.rows)
                                         : iterm_image(png, layout.columns, layout.rows);
   }
