@@ -27,9 +27,9 @@ void BM_Export(benchmark::State& state, ScreenKind kind, const std::string& name
         zelv::render::dump_picture(kind, *buffer, {}, image.palette, image.rows);
     image.width = shape.width;
     image.height = shape.height;
-    image.bit_depth = shape.bits_per_pixel == 4 ? 4 : 8;
-    image.type = shape.bits_per_pixel == 24 ? zelv::hosts::PngColourType::rgb
-                                            : zelv::hosts::PngColourType::indexed;
+    image.bit_depth = shape.bit_depth();
+    image.type = shape.direct_colour() ? zelv::hosts::PngColourType::rgb
+                                       : zelv::hosts::PngColourType::indexed;
     written = encoder.encode(image).size();
     benchmark::DoNotOptimize(written);
   }

@@ -190,9 +190,8 @@ void Viewer::export_picture(ScreenKind kind, const std::string& name) {
       render::dump_picture(kind, *buffer_, colours_.msx, image.palette, image.rows);
   image.width = shape.width;
   image.height = shape.height;
-  image.bit_depth = std::min(shape.bits_per_pixel, 8);
-  image.type =
-      shape.bits_per_pixel == 24 ? hosts::PngColourType::rgb : hosts::PngColourType::indexed;
+  image.bit_depth = shape.bit_depth();
+  image.type = shape.direct_colour() ? hosts::PngColourType::rgb : hosts::PngColourType::indexed;
   exports_->submit(name, std::move(file));
   report_export_failures();
 }

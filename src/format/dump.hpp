@@ -14,6 +14,22 @@ inline constexpr std::size_t kImageBufferSize = 64168;
 inline constexpr std::size_t kBsaveHeaderSize = 7;
 using ImageBuffer = std::array<std::uint8_t, kImageBufferSize>;
 
+namespace detail {
+// Every row's lines and palette table lie inside the buffer, and its exported rows are whole bytes.
+constexpr bool kinds_fit_the_buffer() {
+  for (const KindFacts& facts : kKinds) {
+    const auto lines_end = kBsaveHeaderSize + static_cast<std::size_t>(facts.bytes_per_line) *
+                                                  static_cast<std::size_t>(facts.lines_drawn);
+    if (lines_end > kImageBufferSize || facts.palette_table_offset + 32 > kImageBufferSize) {
+      return false;
+    }
+    if (facts.export_width * facts.export_bits % 8 != 0) return false;
+  }
+  return true;
+}
+}  // namespace detail
+static_assert(detail::kinds_fit_the_buffer());
+
 // SCREEN 2's table comes without palette file: it counts only when whole and plausible.
 inline constexpr std::size_t kScreen2TableSize = 32;
 inline constexpr bool screen2_table_valid(const std::uint8_t* table) {
@@ -34,10 +50,14 @@ inline constexpr bool header_ok(const ImageBuffer& buffer, std::size_t file_byte
   return file_bytes >= kTestedHeaderBytes && buffer[0] == 0xFE && buffer[1] == 0 && buffer[2] == 0;
 }
 
-// The last VRAM address the header says the file holds.
+// The last VRAM address the header says the file holds: 16 bits, low byte first.
 inline constexpr std::size_t kEndAddressOffset = 3;
 inline constexpr std::size_t end_address(const std::uint8_t* header) {
   return static_cast<std::size_t>(header[kEndAddressOffset] | header[kEndAddressOffset + 1] << 8);
+}
+inline constexpr void set_end_address(std::uint8_t* header, std::size_t end) {
+  header[kEndAddressOffset] = static_cast<std::uint8_t>(end & 0xFF);
+  header[kEndAddressOffset + 1] = static_cast<std::uint8_t>(end >> 8 & 0xFF);
 }
 
 }  // namespace zelv

@@ -125,11 +125,6 @@ inline constexpr bool has_own_palette(ScreenKind kind) {
   return facts_of(kind).palette == PaletteSource::own;
 }
 
-// The kinds whose display colours are the dump's own, in one form or another.
-inline constexpr bool shows_msx_palette(ScreenKind kind) {
-  return facts_of(kind).export_colours == ExportColours::msx_palette;
-}
-
 // The kind is chosen by the third character of the extension alone.
 inline constexpr ScreenKind kind_from_extension(std::string_view extension) {
   if (extension.size() < 3) return ScreenKind::none;

@@ -61,10 +61,8 @@ inline std::size_t unpack_runs(std::span<const std::uint8_t> data,
 // The ordinary dump a packed file stands for, into `buffer` (its old bytes all replaced).
 inline void unpack_run_length_file(std::span<const std::uint8_t> file, ImageBuffer& buffer) {
   std::fill(buffer.begin(), buffer.end(), 0);
-  constexpr std::size_t kEnd = kPackedPictureBytes - 1;
   buffer[0] = 0xFE;
-  buffer[3] = kEnd & 0xFF;
-  buffer[4] = kEnd >> 8;
+  set_end_address(buffer.data(), kPackedPictureBytes - 1);
   unpack_runs(file.subspan(kBsaveHeaderSize),
               std::span<std::uint8_t, kPackedPictureBytes>(buffer.data() + kBsaveHeaderSize,
                                                            kPackedPictureBytes));

@@ -13,9 +13,10 @@ constexpr std::array<Rgb8, 256> make_screen8_colours() {
   std::array<Rgb8, 256> colours{};
   for (int i = 0; i < 256; ++i) {
     const auto byte = static_cast<std::uint8_t>(i);
-    colours[static_cast<std::size_t>(i)] = {
-        eight_bits_of_3(screen8_red_field(byte)), eight_bits_of_3(screen8_green_field(byte)),
-        eight_bits_of_3(screen8_blue_3_bits(screen8_blue_field(byte)))};
+    const auto level = [](int v) { return static_cast<std::uint8_t>(v); };
+    colours[static_cast<std::size_t>(i)] =
+        chip_colour({level(screen8_red_field(byte)), level(screen8_green_field(byte)),
+                     level(screen8_blue_3_bits(screen8_blue_field(byte)))});
   }
   return colours;
 }

@@ -35,6 +35,9 @@ struct PictureShape {
     return static_cast<std::size_t>(width) * static_cast<std::size_t>(bits_per_pixel) / 8;
   }
   std::size_t bytes() const { return row_bytes() * static_cast<std::size_t>(height); }
+  // As image files count them: bits a channel, and whether the pixels are red, green, blue.
+  int bit_depth() const { return bits_per_pixel < 8 ? bits_per_pixel : 8; }
+  bool direct_colour() const { return bits_per_pixel == 24; }
 };
 
 // The lines the dump holds by its header's end address: at least 1, at most 212.
