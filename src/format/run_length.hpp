@@ -68,4 +68,19 @@ inline void unpack_run_length_file(std::span<const std::uint8_t> file, ImageBuff
                                                            kPackedPictureBytes));
 }
 
+// A file held whole in memory, as a dump of `kind` goes into the buffer: a packed file of a kind
+// that may be packed unpacked, any other its first bytes, the rest of the buffer cleared so that
+// no earlier file shows. Returns the bytes of the dump now at the start of the buffer.
+inline std::size_t place_dump(std::span<const std::uint8_t> file, ScreenKind kind,
+                              ImageBuffer& buffer) {
+  if (takes_run_length(kind) && run_length_file(file)) {
+    unpack_run_length_file(file, buffer);
+    return kBsaveHeaderSize + kPackedPictureBytes;
+  }
+  const std::size_t bytes = std::min(file.size(), buffer.size());
+  std::copy_n(file.begin(), bytes, buffer.begin());
+  std::fill(buffer.begin() + static_cast<std::ptrdiff_t>(bytes), buffer.end(), 0);
+  return bytes;
+}
+
 }  // namespace zelv
