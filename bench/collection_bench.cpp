@@ -48,11 +48,10 @@ std::vector<std::string> arguments(int count, bool lower_case) {
 void BM_NamesFromTheShell(benchmark::State& state) {
   const int count = static_cast<int>(state.range(0));
   const auto names_given = arguments(count, state.range(1) != 0);
-  std::vector<std::string> names;
   for (auto _ : state) {
-    driver::DirectoryListings listings;
+    files::Listings listings;
     for (const std::string& name : names_given) {
-      benchmark::DoNotOptimize(driver::list_files(name, names, listings));
+      benchmark::DoNotOptimize(driver::list_files(name, listings));
     }
   }
   state.SetItemsProcessed(state.iterations() * count);
@@ -74,9 +73,9 @@ void BM_PaletteVariantsWhileWriting(benchmark::State& state) {
   }
   const std::string written = (dir / "W.rgb").string();
   for (auto _ : state) {
-    const palette::ListingsForRun run;
+    files::Listings listings;
     for (const std::string& name : palettes) {
-      benchmark::DoNotOptimize(palette::case_variants(name));
+      benchmark::DoNotOptimize(palette::case_variants(name, listings));
       std::filesystem::remove(written);
       std::ofstream(written).put('x');
     }

@@ -42,8 +42,7 @@ const std::filesystem::path& collection_dir() {
 
 void BM_ListThousandFiles(benchmark::State& state) {
   const std::string pattern = collection_dir().string() + "/*.*";
-  std::vector<std::string> names;
-  for (auto _ : state) benchmark::DoNotOptimize(driver::list_files(pattern, names));
+  for (auto _ : state) benchmark::DoNotOptimize(driver::list_files(pattern));
 }
 BENCHMARK(BM_ListThousandFiles)->Unit(benchmark::kMicrosecond);
 

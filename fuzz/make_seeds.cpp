@@ -1,11 +1,17 @@
-// Writes the fuzzer's seed corpus into DIR: the project's own samples, whole and cut short, under
-// a few switch and key settings, with and without palette files.
+// Writes the whole-run fuzzer's seed corpus into DIR: the project's own samples, whole and cut
+// short, under a few switch and key settings, with and without palette files. With --memory, the
+// in-memory targets' corpus: the samples and broken packed files under a few settings.
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
+#include "format/dump.hpp"
 #include "fuzz_input.hpp"
+#include "memory_input.hpp"
 #include "sample_dumps.hpp"
 
 namespace {
@@ -25,23 +31,78 @@ std::uint8_t switch_bits(std::string_view letters) {
   return bits;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: make_seeds DIR\n");
-    return 2;
+class SeedWriter {
+ public:
+  explicit SeedWriter(std::filesystem::path dir) : dir_(std::move(dir)) {
+    std::filesystem::create_directories(dir_);
   }
-  const std::filesystem::path dir = argv[1];
-  std::filesystem::create_directories(dir);
-  int count = 0;
-  auto put = [&](const zelv::fuzz::FuzzCase& c) {
-    const auto bytes = zelv::fuzz::encode(c);
-    std::ofstream out(dir / ("seed-" + std::to_string(count++)),
+  void put(const std::vector<std::uint8_t>& bytes) {
+    std::ofstream out(dir_ / ("seed-" + std::to_string(count_++)),
                       std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(bytes.data()),
               static_cast<std::streamsize>(bytes.size()));
+  }
+  int count() const { return count_; }
+
+ private:
+  std::filesystem::path dir_;
+  int count_ = 0;
+};
+
+// Packed files that break the rules in each way: a stream ending inside a run, a count of 0
+// last, more than the picture, an end address one off.
+std::vector<std::vector<std::uint8_t>> broken_packed_files() {
+  const auto packed = [](std::vector<std::uint8_t> stream, int end_delta) {
+    std::vector<std::uint8_t> bytes{0xFD, 0, 0, 0, 0, 0, 0};
+    const int end = static_cast<int>(stream.size()) + end_delta;
+    bytes[3] = static_cast<std::uint8_t>(end & 0xFF);
+    bytes[4] = static_cast<std::uint8_t>(end >> 8);
+    bytes.insert(bytes.end(), stream.begin(), stream.end());
+    return bytes;
   };
+  std::vector<std::uint8_t> too_long;
+  for (int i = 0; i < 220; ++i)
+    too_long.insert(too_long.end(), {0, 0, static_cast<std::uint8_t>(i)});
+  return {packed({0x20, 0x1C, 0, 9}, 0), packed({0x20, 0}, 0), packed(too_long, 0),
+          packed({7, 0x30, 0x40}, 1), packed(too_long, -1)};
+}
+
+// Settings bits as render_fuzz.cpp reads them: both corrections and the curve; none; carried
+// error; plain grey; dithered grey.
+constexpr std::uint8_t kMemorySettings[] = {0x23, 0x00, 0x27, 0x0B, 0x13};
+
+void put_memory_seeds(SeedWriter& seeds) {
+  for (const auto& sample : zelv::samples::all_samples()) {
+    const std::string ext = sample.name.substr(sample.name.rfind('.') + 1);
+    const zelv::ScreenKind kind = zelv::kind_from_extension(ext);
+    if (kind == zelv::ScreenKind::none) continue;
+    for (std::uint8_t settings : kMemorySettings) {
+      seeds.put(zelv::fuzz::encode_memory(kind, settings, 0, sample.bytes));
+    }
+    seeds.put(zelv::fuzz::encode_memory(kind, 0x23, 4, sample.bytes));
+    seeds.put(zelv::fuzz::encode_memory(kind, 0x23, 0, std::span(sample.bytes).first(7)));
+  }
+  for (const auto& bytes : broken_packed_files()) {
+    seeds.put(zelv::fuzz::encode_memory(zelv::ScreenKind::screen8, 0x23, 0, bytes));
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const bool memory = argc == 3 && std::string_view(argv[1]) == "--memory";
+  if (argc != 2 && !memory) {
+    std::fprintf(stderr, "usage: make_seeds [--memory] DIR\n");
+    return 2;
+  }
+  const std::filesystem::path dir = argv[argc - 1];
+  SeedWriter seeds(dir);
+  if (memory) {
+    put_memory_seeds(seeds);
+    std::printf("%d seeds in %s\n", seeds.count(), dir.c_str());
+    return 0;
+  }
+  auto put = [&](const zelv::fuzz::FuzzCase& c) { seeds.put(zelv::fuzz::encode(c)); };
 
   const auto palette = zelv::samples::screen5_bars_palette_file();
   for (const auto& sample : zelv::samples::all_samples()) {
@@ -72,22 +133,7 @@ int main(int argc, char** argv) {
     put(c);
   }
 
-  // Packed files that break the rules in each way: a stream ending inside a run, a count of 0
-  // last, more than the picture, an end address one off.
-  const auto packed = [](std::vector<std::uint8_t> stream, int end_delta) {
-    std::vector<std::uint8_t> bytes{0xFD, 0, 0, 0, 0, 0, 0};
-    const int end = static_cast<int>(stream.size()) + end_delta;
-    bytes[3] = static_cast<std::uint8_t>(end & 0xFF);
-    bytes[4] = static_cast<std::uint8_t>(end >> 8);
-    bytes.insert(bytes.end(), stream.begin(), stream.end());
-    return bytes;
-  };
-  std::vector<std::uint8_t> too_long;
-  for (int i = 0; i < 220; ++i)
-    too_long.insert(too_long.end(), {0, 0, static_cast<std::uint8_t>(i)});
-  const std::vector<std::uint8_t> broken[] = {packed({0x20, 0x1C, 0, 9}, 0), packed({0x20, 0}, 0),
-                                              packed(too_long, 0), packed({7, 0x30, 0x40}, 1),
-                                              packed(too_long, -1)};
+  const auto broken = broken_packed_files();
   for (std::uint8_t extension : {std::uint8_t{2}, std::uint8_t{5}}) {
     for (const auto& bytes : broken) {
       zelv::fuzz::FuzzCase c;
@@ -122,6 +168,6 @@ int main(int argc, char** argv) {
   named.existing_rgb = false;
   named.rgb_directory = true;
   put(named);
-  std::printf("%d seeds in %s\n", count, dir.c_str());
+  std::printf("%d seeds in %s\n", seeds.count(), dir.c_str());
   return 0;
 }

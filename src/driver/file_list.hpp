@@ -1,11 +1,11 @@
 #pragma once
 
-#include <map>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "palette/palette_lookup.hpp"
+#include "files/directory_listing.hpp"
 
 namespace zelv::driver {
 
@@ -28,36 +28,22 @@ bool wildcard_match(std::string_view pattern, std::string_view name);
 // directory part, so a name put after it goes into that directory.
 std::string host_path(std::string_view path);
 
-// The names of the directories that names without wildcards were looked for in by case, each
-// read once: a shell gives one name per file, and the run writes files beside its pictures.
-class DirectoryListings {
- public:
-  struct Entry {
-    std::string folded;  // ASCII letters in upper case
-    std::string name;
-    unsigned char type;  // d_type
-  };
-  // Sorted by folded name; empty when the directory cannot be read.
-  const std::vector<Entry>& of(const std::string& directory);
-
- private:
-  std::map<std::string, std::vector<Entry>> by_directory_;
+enum class ListStatus : std::uint8_t {
+  files,         // `names` holds them
+  no_files,      // names matched, but none of a regular file
+  nothing_found  // nothing matched, or the directory cannot be read
 };
 
-// What one run keeps of the directories it looks into: for its path arguments, and for the
-// palette files' names.
-struct RunListings {
-  DirectoryListings path_names;
-  palette::ListingsForRun palette_names;
+struct FileList {
+  ListStatus status = ListStatus::nothing_found;
+  std::vector<std::string> names;
 };
 
 // The regular files the pattern matches, in byte order of their names; hidden (dot) files,
-// directories, devices, FIFOs and sockets are dropped. -1 when nothing matches or the search
-// cannot start. A pattern without wildcards is the exact name when it exists, else the names
-// differing from it in case alone, from `listings`.
-int list_files(std::string_view search_pattern, std::vector<std::string>& names,
-               DirectoryListings& listings);
-int list_files(std::string_view search_pattern, std::vector<std::string>& names);
+// directories, devices, FIFOs and sockets are dropped. A pattern without wildcards is the exact
+// name when it exists, else the names differing from it in case alone, from `listings`.
+FileList list_files(std::string_view search_pattern, files::Listings& listings);
+FileList list_files(std::string_view search_pattern);
 
 struct NameParts {
   std::string base_name;  // directory prefix and name up to the name's first dot

@@ -44,19 +44,22 @@ int finished(screen::Console& console, int exit_code) {
 }
 
 int start_and_run(const RunOptions& options, screen::Console& console, bool stdout_closed) {
+  // Every writer's names, so that no output of the run replaces another.
+  hosts::OutputNames names;
+  std::unique_ptr<hosts::PngFileWriter> png_files;
   std::unique_ptr<hosts::SnapshotWriter> snapshots;
   if (options.snapshot_dir) {
-    snapshots = std::make_unique<hosts::SnapshotWriter>(*options.snapshot_dir);
-    std::string error;
-    if (!snapshots->prepare(error)) {
-      console.host_error(messages::kCannotUseSnapshotDir, *options.snapshot_dir, error);
+    png_files = std::make_unique<hosts::PngFileWriter>();
+    snapshots = std::make_unique<hosts::SnapshotWriter>(*options.snapshot_dir, *png_files, names);
+    if (const files::IoError error = snapshots->prepare()) {
+      console.host_error(messages::kCannotUseSnapshotDir, *options.snapshot_dir,
+                         files::reason_text(error));
       return 1;
     }
   }
   std::unique_ptr<hosts::ExportWriter> exports;
   if (options.export_target) {
-    exports = std::make_unique<hosts::ExportWriter>(*options.export_target,
-                                                    snapshots ? &snapshots->files() : nullptr);
+    exports = std::make_unique<hosts::ExportWriter>(*options.export_target, png_files.get(), names);
     exports->set_stdout_closed(stdout_closed);
     std::string error;
     if (!exports->prepare(error)) {
@@ -70,8 +73,8 @@ int start_and_run(const RunOptions& options, screen::Console& console, bool stdo
   }
   // The waits must be answerable from the terminal when standard input was given to a pipe.
   if (options.wait_key) hosts::take_keys_from_terminal_when_redirected();
-  hosts::set_terminal_choice(options.terminal);
-  const hosts::FrontEndChoice made = hosts::make_front_end(options.display);
+  const hosts::FrontEndChoice made =
+      hosts::make_front_end(options.display, {.terminal = options.terminal});
   for (const std::string& why : made.passed_over) {
     console.host_error(messages::kFrontEndFailed, why);
   }

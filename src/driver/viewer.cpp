@@ -46,9 +46,8 @@ bool Viewer::one_entry_for_stdout(const std::vector<std::string>& paths) {
   std::size_t entries = 0;
   for (const std::string& path : paths) {
     if (path.empty()) continue;
-    std::vector<std::string> names;
     const PathSearch search = parse_path_argument(path, names_directory(path));
-    if (list_files(search.search_pattern, names, listings_.path_names) > 0) entries += names.size();
+    entries += list_files(search.search_pattern, listings_).names.size();
   }
   if (entries <= 1) return true;
   output_failed_ = true;
@@ -58,12 +57,12 @@ bool Viewer::one_entry_for_stdout(const std::vector<std::string>& paths) {
 
 void Viewer::show_path_argument(const std::string& argument) {
   const PathSearch search = parse_path_argument(argument, names_directory(argument));
-  std::vector<std::string> names;
-  if (list_files(search.search_pattern, names, listings_.path_names) < 1) {
+  const FileList list = list_files(search.search_pattern, listings_);
+  if (list.status != ListStatus::files) {
     print_error_line(messages::kNoMatch);
     return;
   }
-  for (const std::string& name : names) show_entry(search, name);
+  for (const std::string& name : list.names) show_entry(search, name);
 }
 
 void Viewer::show_entry(const PathSearch& search, const std::string& name) {
@@ -108,7 +107,7 @@ LoadResult Viewer::set_palette_and_load(ScreenKind kind, char kind_character,
   ImageBuffer& buffer = *buffer_;
   if (has_own_palette(kind)) {
     const std::string palette_name = palette::palette_file_name(base_name_, kind_character);
-    if (const auto read = palette::read_palette_file(palette_name, buffer); read.bytes) {
+    if (const auto read = palette::read_palette_file(palette_name, buffer, listings_); read.bytes) {
       if (read.error) {
         console_.host_error(messages::kCannotRead, read.path, files::reason_text(read.error));
       }

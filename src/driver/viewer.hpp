@@ -61,7 +61,7 @@ class Viewer {
   hosts::ExportWriter* exports_;
   palette::EntryColours colours_;  // those of the entry being shown
   render::CarryState carry_;
-  RunListings listings_;
+  files::Listings listings_;  // the run's one reading of each directory
   std::string base_name_;
   int entry_number_ = 0;
   bool output_failed_ = false;

@@ -5,11 +5,17 @@
 #include <sys/types.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 
 namespace zelv::files {
+namespace {
+
+std::atomic<bool> writes_interrupted{false};
+static_assert(std::atomic<bool>::is_always_lock_free, "set from a signal handler");
+
+}  // namespace
 
 std::string reason_text(const IoError& error) {
   switch (error.status) {
@@ -17,6 +23,10 @@ std::string reason_text(const IoError& error) {
       return "success";
     case IoStatus::not_regular:
       return "not a regular file";
+    case IoStatus::not_directory:
+      return "not a directory";
+    case IoStatus::interrupted:
+      return std::strerror(EINTR);
     case IoStatus::open_failed:
     case IoStatus::read_failed:
     case IoStatus::write_failed:
@@ -39,7 +49,7 @@ File& File::operator=(File&& other) noexcept {
 }
 
 File File::open_regular(const std::string& path, IoError& error) {
-  File file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+  File file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
   if (!file.is_open()) {
     error = {IoStatus::open_failed, errno};
     return file;
@@ -85,35 +95,22 @@ IoError write_all(int fd, std::span<const std::uint8_t> bytes) {
   std::size_t done = 0;
   while (done < bytes.size()) {
     const ssize_t put = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (put < 0 && errno == EINTR) continue;
+    if (put < 0 && errno == EINTR && !writes_interrupted.load()) continue;
+    if (put < 0 && errno == EINTR) return {IoStatus::interrupted, EINTR};
     if (put <= 0) return {IoStatus::write_failed, put < 0 ? errno : 0};
     done += static_cast<std::size_t>(put);
+    // A signal that comes once some bytes went gives a short write instead of EINTR.
+    if (done < bytes.size() && writes_interrupted.load()) return {IoStatus::interrupted, EINTR};
   }
   return {};
 }
 
-IoError write_file_replacing(const std::string& path, std::span<const std::uint8_t> bytes,
-                             unsigned mode) {
-  const std::size_t slash = path.rfind('/');
-  std::string temporary =
-      (slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) + ".zelv-XXXXXX";
-  File file(::mkostemp(temporary.data(), O_CLOEXEC));
-  if (!file.is_open()) return {IoStatus::open_failed, errno};
-  IoError error =
-      ::fchmod(file.fd(), mode) == 0 ? IoError{} : IoError{IoStatus::write_failed, errno};
-  if (!error) error = file.write_all(bytes);
-  if (const IoError closed = file.close(); !error) error = closed;
-  if (!error && ::rename(temporary.c_str(), path.c_str()) != 0) {
-    error = {IoStatus::write_failed, errno};
-  }
-  if (error) ::unlink(temporary.c_str());
-  return error;
-}
+void interrupt_writes() { writes_interrupted.store(true); }
 
 void open_missing_standard_descriptors() {
   for (int fd = 0; fd <= 2; ++fd) {
     if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
-    const int opened = ::open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+    const int opened = ::open("/dev/null", fd == 0 ? O_RDONLY | O_NOCTTY : O_WRONLY | O_NOCTTY);
     // open gives the lowest free descriptor, which is this one; anything else is not ours.
     if (opened >= 0 && opened != fd) ::close(opened);
   }

@@ -15,6 +15,8 @@ enum class IoStatus : std::uint8_t {
   read_failed,
   write_failed,
   close_failed,
+  not_directory,  // a directory was wanted
+  interrupted,    // a break or termination signal ended a blocked write
 };
 
 struct IoError {
@@ -35,7 +37,8 @@ class File {
   File(File&& other) noexcept : fd_(other.release()) {}
   File& operator=(File&& other) noexcept;
 
-  // A regular file for reading. Never blocks: a FIFO or device gives not_regular at once.
+  // A regular file for reading. Never blocks: a FIFO or device gives not_regular at once; a
+  // terminal never becomes the controlling one.
   static File open_regular(const std::string& path, IoError& error);
   // For writing; `flags` are added to O_WRONLY | O_CLOEXEC (O_CREAT, O_TRUNC, O_EXCL...).
   static File open_for_writing(const std::string& path, int flags, IoError& error, int mode = 0666);
@@ -58,14 +61,27 @@ class File {
   int fd_ = -1;
 };
 
-// Writes every byte to a descriptor the caller keeps open, signals or not.
+// Writes every byte to a descriptor the caller keeps open. Other signals are retried; once
+// interrupt_writes() was called, a write a signal breaks off gives `interrupted`.
 IoError write_all(int fd, std::span<const std::uint8_t> bytes);
 
-// Writes the file whole under a temporary name in its directory, then renames it into place:
-// nothing half written is ever left under `path`, and a link planted there is replaced, never
-// written through. `mode` as for a new file (the umask is not applied again).
+// From the handler of a break or termination signal: one signal must end a write blocked on a
+// reader that does not read. Async-signal-safe.
+void interrupt_writes();
+
+// How write_file_replacing stages the file: a file without a name where the file system has
+// them (nothing is left even after SIGKILL), else under a temporary name.
+enum class Staging : std::uint8_t { unnamed_first, named };
+
+// Writes the file whole before it takes its name: nothing half written is ever left under
+// `path`, and a link planted there is replaced, never written through. `mode` as for a new file
+// (the umask is not applied again).
 IoError write_file_replacing(const std::string& path, std::span<const std::uint8_t> bytes,
-                             unsigned mode);
+                             unsigned mode, Staging staging = Staging::unnamed_first);
+
+// Removes the temporary names of the files being written now; for the handlers of the signals
+// that end the process. Async-signal-safe.
+void remove_temporary_files();
 
 // Descriptors 0, 1 and 2 that are closed are opened on /dev/null, so that no file this process
 // opens takes their place and receives its messages.

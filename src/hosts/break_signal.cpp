@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "files/file_io.hpp"
 #include "screen/break_request.hpp"
 
 namespace zelv::hosts {
@@ -40,16 +41,21 @@ void on_continue_signal(int) {
   if (stop_is_ours) signal(SIGTSTP, on_stop_signal);
 }
 
+// A write blocked on a reader that does not read ends too: one signal is all `kill` sends.
 void on_break_signal(int signal_number) {
+  files::interrupt_writes();
   if (screen::request_break(128 + signal_number) != 0) {
     // A second signal: nothing polls any more, so end at once with the terminal put back.
+    files::remove_temporary_files();
     set_mode(restore_mode);
     _exit(128 + signal_number);
   }
 }
 
-// Any other signal that ends the program: the terminal first, then the signal's own way out.
+// Any other signal that ends the program: the terminal and the files being written first, then
+// the signal's own way out.
 void on_fatal_signal(int signal_number) {
+  files::remove_temporary_files();
   set_mode(restore_mode);
   signal(signal_number, SIG_DFL);
   raise(signal_number);

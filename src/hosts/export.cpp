@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "files/file_io.hpp"
+#include "hosts/output_directory.hpp"
 
 namespace zelv::hosts {
 namespace {
@@ -38,8 +39,8 @@ files::IoError write_to_stdout(std::span<const std::uint8_t> bytes) {
 
 }  // namespace
 
-ExportWriter::ExportWriter(std::string target, PngFileWriter* shared)
-    : target_(std::move(target)), files_(shared) {
+ExportWriter::ExportWriter(std::string target, PngFileWriter* shared, OutputNames& names)
+    : target_(std::move(target)), files_(shared), names_(names) {
   // One picture to standard output is written in the loop's own thread, in order.
   if (files_ == nullptr) {
     own_files_ =
@@ -49,24 +50,18 @@ ExportWriter::ExportWriter(std::string target, PngFileWriter* shared)
 }
 
 bool ExportWriter::prepare(std::string& error) const {
-  if (!to_stdout()) return prepare_directory(target_, error);
+  if (!to_stdout()) {
+    const files::IoError failed = prepare_directory(target_);
+    if (failed) error = files::reason_text(failed);
+    return !failed;
+  }
   if (isatty(STDOUT_FILENO) != 1) return true;
   error = "standard output is a terminal";
   return false;
 }
 
 std::string ExportWriter::path_for(std::string_view name) {
-  std::string path = target_;
-  if (!path.empty() && path.back() != '/') path += '/';
-  const std::size_t directory_bytes = path.size();
-  path.append(fitted_name(name, kSuffix.size())).append(kSuffix);
-  for (int n = 2; !taken_.insert(path).second; ++n) {
-    std::string tail(1, '~');
-    tail.append(std::to_string(n)).append(kSuffix);
-    path.resize(directory_bytes);
-    path.append(fitted_name(name, tail.size())).append(tail);
-  }
-  return path;
+  return names_.claim(target_, "", name, kSuffix);
 }
 
 std::unique_ptr<PngFile> ExportWriter::blank() { return files_->blank(); }
@@ -90,7 +85,9 @@ void ExportWriter::write_stdout(const PngImage& image) {
       error = {files::IoStatus::write_failed, ENOMEM};
     }
   }
-  if (error) stdout_failures_.push_back({std::string(kStandardOutput), error});
+  // An interrupted write ends with the run, which the signal ends.
+  if (error && error.status != files::IoStatus::interrupted)
+    stdout_failures_.push_back({std::string(kStandardOutput), error});
 }
 
 // Exports to a directory fail in the file writer (which snapshots may share), to standard

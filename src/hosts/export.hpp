@@ -3,11 +3,11 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_set>
 #include <vector>
 
+#include "hosts/output_names.hpp"
 #include "hosts/png.hpp"
-#include "hosts/snapshot.hpp"
+#include "hosts/png_file_writer.hpp"
 
 namespace zelv::hosts {
 
@@ -17,7 +17,8 @@ class ExportWriter {
   static constexpr std::string_view kStandardOutput = "-";
 
   // `shared`: the snapshots' file writer, whose threads the exports use too; else its own.
-  ExportWriter(std::string target, PngFileWriter* shared);
+  // `names`: those every writer of the run takes.
+  ExportWriter(std::string target, PngFileWriter* shared, OutputNames& names);
 
   bool to_stdout() const { return target_ == kStandardOutput; }
   // The directory, created if missing; standard output, which must not be a terminal. False
@@ -34,7 +35,7 @@ class ExportWriter {
   void finish();
   int submitted() const { return submitted_; }
 
-  // DIR/NAME.png, or NAME~2.png and on when an earlier picture of the run took that name.
+  // DIR/NAME.png, or NAME~2.png and on when an earlier output of the run took that name.
   std::string path_for(std::string_view name);
 
  private:
@@ -43,7 +44,7 @@ class ExportWriter {
   std::string target_;
   std::unique_ptr<PngFileWriter> own_files_;
   PngFileWriter* files_ = nullptr;
-  std::unordered_set<std::string> taken_;
+  OutputNames& names_;
   std::vector<WriteFailure> stdout_failures_;
   bool stdout_closed_ = false;
   int submitted_ = 0;

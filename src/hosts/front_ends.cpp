@@ -32,22 +32,25 @@ bool desktop_in_environment() {
   return false;
 }
 
-std::unique_ptr<FrontEnd> make_from_module(const std::string& name, std::string& error) {
-  const FrontEndModule* module = front_end_module(name, error);
-  return module ? module->make(error) : nullptr;
+std::unique_ptr<FrontEnd> make_from_module(const std::string& name,
+                                           const FrontEndSettings& settings, std::string& error) {
+  const ModuleLoad load = front_end_module(name);
+  if (load.module == nullptr) error = load.failure;
+  return load.module ? load.module->make(settings, error) : nullptr;
 }
 
 // The module's front end when the module loads and finds its host; nullptr otherwise. A module
 // that is not there is worth a word: the host was, and the install is broken.
-std::unique_ptr<FrontEnd> try_module(const std::string& name, FrontEndChoice& choice) {
-  std::string error;
-  const FrontEndModule* module = front_end_module(name, error);
-  if (module == nullptr) {
-    choice.passed_over.push_back(error);
+std::unique_ptr<FrontEnd> try_module(const std::string& name, const FrontEndSettings& settings,
+                                     FrontEndChoice& choice) {
+  const ModuleLoad load = front_end_module(name);
+  if (load.module == nullptr) {
+    choice.passed_over.push_back(load.failure);
     return nullptr;
   }
-  if (!module->available()) return nullptr;
-  return module->make(error);
+  if (!load.module->available()) return nullptr;
+  std::string error;
+  return load.module->make(settings, error);
 }
 
 }  // namespace
@@ -62,17 +65,17 @@ std::optional<DisplayChoice> parse_display_choice(std::string_view name) {
 
 std::unique_ptr<FrontEnd> make_none_front_end() { return std::make_unique<NoneFrontEnd>(); }
 
-FrontEndChoice make_front_end(DisplayChoice choice) {
+FrontEndChoice make_front_end(DisplayChoice choice, const FrontEndSettings& settings) {
   FrontEndChoice made;
   switch (choice) {
     case DisplayChoice::none:
       made.front_end = make_none_front_end();
       return made;
     case DisplayChoice::window:
-      made.front_end = make_from_module("window", made.error);
+      made.front_end = make_from_module("window", settings, made.error);
       return made;
     case DisplayChoice::terminal:
-      made.front_end = make_from_module("terminal", made.error);
+      made.front_end = make_from_module("terminal", settings, made.error);
       return made;
     case DisplayChoice::automatic:
       break;
@@ -80,8 +83,8 @@ FrontEndChoice make_front_end(DisplayChoice choice) {
   // A headless run loads neither module: no desktop and no terminal to show anything on.
   const bool desktop = desktop_in_environment();
   const bool terminal = isatty(STDOUT_FILENO) == 1;
-  if (desktop) made.front_end = try_module("window", made);
-  if (!made.front_end && terminal) made.front_end = try_module("terminal", made);
+  if (desktop) made.front_end = try_module("window", settings, made);
+  if (!made.front_end && terminal) made.front_end = try_module("terminal", settings, made);
   if (!made.front_end) made.front_end = make_none_front_end();
   made.shows_nothing = !desktop && !terminal;
   return made;

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "hosts/module_abi.hpp"
 #include "screen/front_end.hpp"
 
 namespace zelv::hosts {
@@ -28,6 +29,6 @@ struct FrontEndChoice {
 
 // `automatic`: the window where a desktop is, else the terminal, else none. A module that
 // cannot be loaded or refuses, for a choice that named it: no front end.
-FrontEndChoice make_front_end(DisplayChoice choice);
+FrontEndChoice make_front_end(DisplayChoice choice, const FrontEndSettings& settings);
 
 }  // namespace zelv::hosts

@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "hosts/terminal_choice.hpp"
 #include "screen/front_end.hpp"
 
 #ifndef ZELV_VERSION
@@ -13,14 +14,19 @@ namespace zelv::hosts {
 
 // Raised whenever FrontEndModule or screen::FrontEnd changes shape: a module built against another
 // layout is refused instead of being called.
-inline constexpr int kModuleAbiVersion = 1;
+inline constexpr int kModuleAbiVersion = 2;
+
+// What the command line says about front ends, handed to the module that makes one.
+struct FrontEndSettings {
+  TerminalChoice terminal = TerminalChoice::automatic;
+};
 
 // A front end built as a module of its own, so its libraries are loaded only when it is used.
 struct FrontEndModule {
   int abi_version;
   const char* program_version;
   bool (*available)();
-  std::unique_ptr<screen::FrontEnd> (*make)(std::string& error);
+  std::unique_ptr<screen::FrontEnd> (*make)(const FrontEndSettings& settings, std::string& error);
 };
 
 inline constexpr const char* kFrontEndModuleEntry = "zelv_front_end_module";

@@ -11,9 +11,4 @@ enum class TerminalChoice { automatic, kitty, sixel, iterm, symbols };
 
 std::optional<TerminalChoice> parse_terminal_choice(std::string_view name);
 
-// Set by the driver before the front end is made; the terminal module reads it from the
-// executable.
-void set_terminal_choice(TerminalChoice choice);
-TerminalChoice terminal_choice();
-
 }  // namespace zelv::hosts

@@ -6,6 +6,7 @@
 #include <span>
 #include <string>
 
+#include "files/directory_listing.hpp"
 #include "files/file_io.hpp"
 #include "format/colour.hpp"
 #include "format/dump.hpp"
@@ -52,8 +53,13 @@ struct PaletteFileRead {
   files::IoError error;              // a read that failed after `bytes`
 };
 // Reads up to 48 bytes of the palette file into `dest`: the exact name first, then the same
-// name without regard to case in its directory.
-PaletteFileRead read_palette_file(const std::string& name, std::span<std::uint8_t> dest);
+// name without regard to case in its directory, from the run's `listings`.
+PaletteFileRead read_palette_file(const std::string& name, std::span<std::uint8_t> dest,
+                                  files::Listings& listings);
+inline PaletteFileRead read_palette_file(const std::string& name, std::span<std::uint8_t> dest) {
+  files::Listings once;
+  return read_palette_file(name, dest, once);
+}
 
 enum class RgbFileResult { written, open_failed, write_failed };
 // Writes the table over the file's first 48 bytes; an existing file is not truncated, a link is

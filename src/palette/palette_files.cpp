@@ -21,12 +21,13 @@ files::File open_for_reading(const std::string& path) {
 
 }  // namespace
 
-PaletteFileRead read_palette_file(const std::string& name, std::span<std::uint8_t> dest) {
+PaletteFileRead read_palette_file(const std::string& name, std::span<std::uint8_t> dest,
+                                  files::Listings& listings) {
   PaletteFileRead read;
   files::File file = open_for_reading(name);
   read.path = name;
   if (!file.is_open()) {
-    for (const std::string& variant : case_variants(name)) {
+    for (const std::string& variant : case_variants(name, listings)) {
       file = open_for_reading(variant);
       read.path = variant;
       if (file.is_open()) break;

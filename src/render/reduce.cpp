@@ -1,5 +1,7 @@
 #include "render/reduce.hpp"
 
+#include "render/grey_rule.hpp"
+
 namespace zelv::render {
 namespace {
 
@@ -24,13 +26,11 @@ void reduce_and_plot(std::int16_t red, std::int16_t green, std::int16_t blue, st
   int index = 0;
   switch (method_of(settings)) {
     case Method::plain_grey: {
-      const int grey = (3 * r + 6 * g + b) / 28;
-      index = grey < 15 ? grey : 15;
+      index = plain_grey(grey_sum(r, g, b));
       break;
     }
     case Method::dithered_grey: {
-      const int grey = (3 * r + 6 * g + b + dither_threshold(x, y)) / 40;
-      index = grey < 15 ? grey : 15;
+      index = dithered_grey(grey_sum(r, g, b), dither_threshold(x, y));
       break;
     }
     case Method::carried_error: {

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstring>
 
+#include "render/grey_rule.hpp"
 #include "render/reduce.hpp"
 
 namespace zelv::render::lines {
@@ -76,8 +77,6 @@ template <bool FixX>
   }
 }
 
-// (L + t) / 40 with L = 40q + r is q - 1, q or q + 1 as r + t is below 0, below 40 or not,
-// then clamped to 0 to 15 (a sum from -31 to -1 truncates to 0 as well).
 template <bool FixX>
 [[gnu::noinline]] void grey_dither_row(const std::uint8_t* __restrict quotient,
                                        const std::int8_t* __restrict remainder, int y,
@@ -87,9 +86,7 @@ template <bool FixX>
     for (int i = 0; i < 16; ++i) {
       const auto s =
           static_cast<std::int8_t>(remainder[x + i] + threshold[static_cast<std::size_t>(i)]);
-      const auto above = static_cast<std::uint8_t>(quotient[x + i] + (s >= 0) + (s >= 40));
-      const std::uint8_t index = above > 0 ? static_cast<std::uint8_t>(above - 1) : 0;
-      out[x + i] = index < 15 ? index : 15;
+      out[x + i] = dithered_grey_of_parts(quotient[x + i], s);
     }
   }
 }

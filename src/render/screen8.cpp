@@ -1,4 +1,5 @@
 #include "render/decode.hpp"
+#include "render/grey_rule.hpp"
 #include "render/line_engine.hpp"
 #include "render/render.hpp"
 #include "render/spread.hpp"
@@ -16,8 +17,8 @@ constexpr int level6(int byte, int channel) {
                                             : screen8_blue(b));
 }
 
-constexpr int grey_sum(int byte) {
-  return 3 * level6<false>(byte, 0) + 6 * level6<false>(byte, 1) + level6<false>(byte, 2);
+constexpr int grey_sum_of(int byte) {
+  return grey_sum(level6<false>(byte, 0), level6<false>(byte, 1), level6<false>(byte, 2));
 }
 
 struct ColourSpread {
@@ -31,14 +32,12 @@ constexpr ColourSpread make_colour_spread() {
 }
 constexpr ColourSpread kColourSpread[2] = {make_colour_spread<false>(), make_colour_spread<true>()};
 
-constexpr lines::SpreadTable<> kGreySpread = lines::make_spread_table([](int b) {
-  const int grey = grey_sum(b) / 28;
-  return grey < 15 ? grey : 15;
-});
-constexpr lines::SpreadTable<> kQuotientSpread =
-    lines::make_spread_table([](int b) { return grey_sum(b) / 40; });
-constexpr lines::SpreadTable<> kRemainderSpread =
-    lines::make_spread_table([](int b) { return grey_sum(b) % 40; });
+constexpr lines::SpreadTable<> kGreySpread =
+    lines::make_spread_table([](int b) { return plain_grey(grey_sum_of(b)); });
+constexpr lines::SpreadTable<> kQuotientSpread = lines::make_spread_table(
+    [](int b) { return grey_quotient(static_cast<std::uint16_t>(grey_sum_of(b))); });
+constexpr lines::SpreadTable<> kRemainderSpread = lines::make_spread_table(
+    [](int b) { return grey_remainder(static_cast<std::uint16_t>(grey_sum_of(b))); });
 
 struct Screen8Line {
   template <bool FixX, bool Curve>

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "render/decode.hpp"
+#include "render/grey_rule.hpp"
 #include "render/levels.hpp"
 #include "render/line_engine.hpp"
 #include "render/spread.hpp"
@@ -51,9 +52,8 @@ inline constexpr auto kExpandSpread = lines::make_spread_table<32>([](int v) {
   return expand_level<Curve>(v);
 });
 
-inline uint16_t grey_sum(const LineLevels5& v, int i) {
-  return static_cast<uint16_t>(3 * expand_linear(v.red[i]) + 6 * expand_linear(v.green[i]) +
-                               expand_linear(v.blue[i]));
+inline uint16_t grey_sum_at(const LineLevels5& v, int i) {
+  return grey_sum16(expand_linear(v.red[i]), expand_linear(v.green[i]), expand_linear(v.blue[i]));
 }
 
 // A kind of SCREEN 12's layout, reduced from the 5-bit levels its decode gives each line.
@@ -77,7 +77,7 @@ struct FiveBitLine {
     const LineLevels5 v = decode(source);
     alignas(16) uint8_t grey[lines::kSourceWidth];
     for (int i = 0; i < lines::kSourceWidth; ++i) {
-      grey[i] = static_cast<uint8_t>(std::min<uint16_t>(grey_sum(v, i) / 28, 15));
+      grey[i] = plain_grey16(grey_sum_at(v, i));
     }
     lines::spread<FixX>(grey, lines::kSpreadAsIs, index);
   }
@@ -87,10 +87,9 @@ struct FiveBitLine {
     const LineLevels5 v = decode(source);
     alignas(16) uint8_t q[lines::kSourceWidth], r[lines::kSourceWidth];
     for (int i = 0; i < lines::kSourceWidth; ++i) {
-      const uint16_t sum = grey_sum(v, i);
-      const auto fortieth = static_cast<uint16_t>(sum / 40);
-      q[i] = static_cast<uint8_t>(fortieth);
-      r[i] = static_cast<uint8_t>(sum - 40 * fortieth);
+      const uint16_t sum = grey_sum_at(v, i);
+      q[i] = grey_quotient(sum);
+      r[i] = grey_remainder(sum);
     }
     lines::spread<FixX>(q, lines::kSpreadAsIs, quotient);
     lines::spread<FixX>(r, lines::kSpreadAsIs, remainder);

@@ -157,13 +157,15 @@ TEST(ListFiles, KeepsRegularFilesInNameOrder) {
   std::filesystem::create_directory(dir / "D.SC5");
   ASSERT_EQ(mkfifo((dir / "F.SC5").c_str(), 0600), 0);
   std::filesystem::create_symlink(dir / "gone", dir / "L.SC5");
-  std::vector<std::string> names;
-  EXPECT_EQ(list_files((dir.string() + "/*.SC5"), names), 4);
-  EXPECT_EQ(names, (std::vector<std::string>{"A.SC5", "C.SC5", "L.SC5", "b.SC5"}));
-  EXPECT_EQ(list_files((dir.string() + "/*.*"), names), 5);
-  EXPECT_EQ(list_files((dir.string() + "/D.SC5"), names), 0);  // a directory only
-  EXPECT_EQ(list_files((dir.string() + "/*.SC7"), names), -1);
-  EXPECT_EQ(list_files((dir.string() + "/missing/*.*"), names), -1);
+  const FileList five = list_files(dir.string() + "/*.SC5");
+  EXPECT_EQ(five.status, ListStatus::files);
+  EXPECT_EQ(five.names, (std::vector<std::string>{"A.SC5", "C.SC5", "L.SC5", "b.SC5"}));
+  EXPECT_EQ(list_files(dir.string() + "/*.*").names.size(), 5u);
+  const FileList directory_only = list_files(dir.string() + "/D.SC5");
+  EXPECT_EQ(directory_only.status, ListStatus::no_files);
+  EXPECT_TRUE(directory_only.names.empty());
+  EXPECT_EQ(list_files(dir.string() + "/*.SC7").status, ListStatus::nothing_found);
+  EXPECT_EQ(list_files(dir.string() + "/missing/*.*").status, ListStatus::nothing_found);
   std::filesystem::remove_all(dir);
 }
 
@@ -181,39 +183,38 @@ TEST(ListFiles, NameWithoutWildcardsUnderTheSameRules) {
   std::filesystem::create_symlink(dir / "D.SC5", dir / "TO_D.SC5");
   struct Case {
     const char* name;
-    int count;
+    ListStatus status;
     std::vector<std::string> names;
   };
+  constexpr auto files = ListStatus::files, no_files = ListStatus::no_files,
+                 nothing = ListStatus::nothing_found;
   const Case cases[] = {
-      {"PIC.SC5", 1, {"PIC.SC5"}},
-      {"pic.sc5", 1, {"pic.sc5"}},
-      {"Pic.Sc5", 2, {"PIC.SC5", "pic.sc5"}},
-      {"OTHER.SC7", 1, {"Other.sc7"}},
-      {"L.SC5", 1, {"L.SC5"}},
-      {"l.sc5", 1, {"L.SC5"}},
-      {"TO_PIC.SC5", 1, {"TO_PIC.SC5"}},
-      {"*a.sc8", 1, {"*A.SC8"}},
-      {"D.SC5", 0, {}},
-      {"d.sc5", 0, {}},
-      {"F.SC5", 0, {}},
-      {"TO_D.SC5", 0, {}},
-      {".hidden.SC5", 0, {}},
-      {".HIDDEN.sc5", 0, {}},
-      {"NONE.SC5", -1, {}},
-      {".", -1, {}},
-      {"..", -1, {}},
+      {"PIC.SC5", files, {"PIC.SC5"}},
+      {"pic.sc5", files, {"pic.sc5"}},
+      {"Pic.Sc5", files, {"PIC.SC5", "pic.sc5"}},
+      {"OTHER.SC7", files, {"Other.sc7"}},
+      {"L.SC5", files, {"L.SC5"}},
+      {"l.sc5", files, {"L.SC5"}},
+      {"TO_PIC.SC5", files, {"TO_PIC.SC5"}},
+      {"*a.sc8", files, {"*A.SC8"}},
+      {"D.SC5", no_files, {}},
+      {"d.sc5", no_files, {}},
+      {"F.SC5", no_files, {}},
+      {"TO_D.SC5", no_files, {}},
+      {".hidden.SC5", no_files, {}},
+      {".HIDDEN.sc5", no_files, {}},
+      {"NONE.SC5", nothing, {}},
+      {".", nothing, {}},
+      {"..", nothing, {}},
   };
-  DirectoryListings listings;
+  files::Listings listings;
   for (const Case& c : cases) {
-    std::vector<std::string> names{"stale"};
-    EXPECT_EQ(list_files(dir.string() + "/" + c.name, names, listings), c.count) << c.name;
-    if (c.count >= 0) {
-      EXPECT_EQ(names, c.names) << c.name;
-    }
+    const FileList list = list_files(dir.string() + "/" + c.name, listings);
+    EXPECT_EQ(list.status, c.status) << c.name;
+    EXPECT_EQ(list.names, c.names) << c.name;
   }
-  std::vector<std::string> names;
-  EXPECT_EQ(list_files(dir.string() + "/missing/PIC.SC5", names, listings), -1);
-  EXPECT_EQ(list_files(dir.string() + "/PIC.SC5/PIC.SC5", names, listings), -1);
+  EXPECT_EQ(list_files(dir.string() + "/missing/PIC.SC5", listings).status, nothing);
+  EXPECT_EQ(list_files(dir.string() + "/PIC.SC5/PIC.SC5", listings).status, nothing);
   std::filesystem::remove_all(dir);
 }
 
@@ -222,17 +223,15 @@ TEST(ListFiles, NameWithoutWildcardsUnderTheSameRules) {
 TEST(ListFiles, ListingOfADirectoryIsKeptForTheRun) {
   const auto dir = testing::fresh_dir("kept");
   std::ofstream(dir / "a.sc5") << "x";
-  DirectoryListings listings;
-  std::vector<std::string> names;
-  EXPECT_EQ(list_files(dir.string() + "/A.SC5", names, listings), 1);
+  files::Listings listings;
+  EXPECT_EQ(list_files(dir.string() + "/A.SC5", listings).names.size(), 1u);
   std::ofstream(dir / "b.sc5") << "x";
-  EXPECT_EQ(list_files(dir.string() + "/b.sc5", names, listings), 1);
-  EXPECT_EQ(list_files(dir.string() + "/B.SC5", names, listings), -1);
+  EXPECT_EQ(list_files(dir.string() + "/b.sc5", listings).names.size(), 1u);
+  EXPECT_EQ(list_files(dir.string() + "/B.SC5", listings).status, ListStatus::nothing_found);
   // A search with wildcards reads the directory as it is now.
-  EXPECT_EQ(list_files(dir.string() + "/*.SC5", names, listings), 2);
-  DirectoryListings next_run;
-  EXPECT_EQ(list_files(dir.string() + "/B.SC5", names, next_run), 1);
-  EXPECT_EQ(names, std::vector<std::string>{"b.sc5"});
+  EXPECT_EQ(list_files(dir.string() + "/*.SC5", listings).names.size(), 2u);
+  files::Listings next_run;
+  EXPECT_EQ(list_files(dir.string() + "/B.SC5", next_run).names, std::vector<std::string>{"b.sc5"});
   std::filesystem::remove_all(dir);
 }
 

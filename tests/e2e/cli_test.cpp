@@ -9,6 +9,7 @@
 #include <string>
 
 #include "sample_dumps.hpp"
+#include "support/e2e_fixture.hpp"
 #include "support/expected_output.hpp"
 #include "support/png_read.hpp"
 #include "support/run_binary.hpp"
@@ -28,19 +29,7 @@ const std::string kNothingShown =
     "zelv: no desktop or terminal to show the pictures on; --snapshot=DIR or --export=DIR saves "
     "them\n";
 
-class Cli : public ::testing::Test {
- protected:
-  void SetUp() override {
-    dir_ = testing::fresh_dir(::testing::UnitTest::GetInstance()->current_test_info()->name());
-  }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
-  RunSetup in_dir() const {
-    RunSetup setup;
-    setup.cwd = dir_;
-    return setup;
-  }
-  std::filesystem::path dir_;
-};
+class Cli : public testing::InDirectory {};
 
 TEST_F(Cli, UsageIsTheNineteenLinesByteForByte) {
   for (const char* help : {"-h", "/?", "-H"}) {

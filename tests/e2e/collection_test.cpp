@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "sample_dumps.hpp"
+#include "support/e2e_fixture.hpp"
 #include "support/expected_output.hpp"
 #include "support/run_binary.hpp"
 
@@ -22,22 +23,9 @@ using testing::kUnsupported;
 using testing::run_zelv;
 using testing::RunSetup;
 
-class Collection : public ::testing::Test {
+class Collection : public testing::InDirectory {
  protected:
-  void SetUp() override {
-    dir_ = testing::fresh_dir(::testing::UnitTest::GetInstance()->current_test_info()->name());
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-  RunSetup in_dir() const {
-    RunSetup setup;
-    setup.cwd = dir_;
-    return setup;
-  }
-  testing::RunResult zelv(std::vector<std::string> args) const {
-    args.insert(args.begin(), "--display=none");
-    return run_zelv(args, in_dir());
-  }
-  fs::path dir_;
+  testing::RunResult zelv(std::vector<std::string> args) const { return headless(args); }
 };
 
 // What a shell gives for "pics/*.*": every name, in byte order, hidden ones left out.

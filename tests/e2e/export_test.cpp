@@ -1,6 +1,5 @@
 // --export: the MSX picture itself, in the chip's own colours, to a directory or to a pipe.
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <algorithm>
 #include <array>
@@ -9,6 +8,8 @@
 #include <vector>
 
 #include "sample_dumps.hpp"
+#include "support/e2e_fixture.hpp"
+#include "support/png_read.hpp"
 #include "support/run_binary.hpp"
 
 namespace zelv::testing {
@@ -21,48 +22,13 @@ using Rgb = std::array<std::uint8_t, 3>;
 // A BSAVE dump from address 0 whose header claims `end`, holding `vram` (shorter or longer).
 Bytes dump(int end, const Bytes& vram) { return samples::bsave(vram, static_cast<unsigned>(end)); }
 
-// A PNG as libpng gives it back in RGB, and what its header says it is.
-struct Picture {
-  bool ok = false;
-  std::uint32_t width = 0, height = 0;
-  int colour_type = -1, bit_depth = 0;
-  std::vector<std::uint8_t> rgb;
-  Rgb at(std::uint32_t x, std::uint32_t y) const {
-    const std::size_t i = 3 * (static_cast<std::size_t>(y) * width + x);
-    return {rgb[i], rgb[i + 1], rgb[i + 2]};
-  }
-};
+using Picture = DecodedPng;
+Picture decoded(const Bytes& png) { return decode_png(png); }
 
-Picture decoded(const Bytes& png) {
-  Picture out;
-  if (png.size() < 33) return out;
-  out.bit_depth = png[24];
-  out.colour_type = png[25];
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_memory(&image, png.data(), png.size())) return out;
-  image.format = PNG_FORMAT_RGB;
-  out.rgb.resize(PNG_IMAGE_SIZE(image));
-  out.ok = png_image_finish_read(&image, nullptr, out.rgb.data(), 0, nullptr) != 0;
-  out.width = image.width;
-  out.height = image.height;
-  return out;
-}
-
-class ExportTest : public ::testing::Test {
+class ExportTest : public InDirectory {
  protected:
-  void SetUp() override {
-    dir_ = fresh_dir(::testing::UnitTest::GetInstance()->current_test_info()->name());
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-  RunResult run(std::vector<std::string> args) {
-    args.insert(args.begin(), "--display=none");
-    RunSetup setup;
-    setup.cwd = dir_;
-    return run_zelv(args, setup);
-  }
+  RunResult run(std::vector<std::string> args) const { return headless(args); }
   Picture exported(const std::string& name) { return decoded(read_file(dir_ / "out" / name)); }
-  fs::path dir_;
 };
 
 // One picture of each kind with its exact colours: the 16 of its palette at the chip's 3-bit

@@ -1,13 +1,15 @@
 // Where the new kinds take their colours from, and files of them that end early.
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <array>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "sample_dumps.hpp"
+#include "support/e2e_fixture.hpp"
+#include "support/png_read.hpp"
 #include "support/run_binary.hpp"
 
 namespace zelv::testing {
@@ -21,28 +23,19 @@ Bytes dump(int end, const Bytes& vram) { return samples::bsave(vram, static_cast
 
 // The exported picture in RGB; empty when there is none.
 std::vector<Rgb> exported_rgb(const fs::path& path, std::uint32_t& width) {
-  const Bytes png = read_file(path);
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  if (png.empty() || !png_image_begin_read_from_memory(&image, png.data(), png.size())) return {};
-  image.format = PNG_FORMAT_RGB;
-  std::vector<Rgb> rgb(PNG_IMAGE_SIZE(image) / 3);
-  if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) return {};
-  width = image.width;
+  const auto png = testing::read_png(path);
+  if (!png.ok) return {};
+  width = png.width;
+  std::vector<Rgb> rgb(png.rgb.size() / 3);
+  std::memcpy(rgb.data(), png.rgb.data(), png.rgb.size());
   return rgb;
 }
 
-class KindsTest : public ::testing::Test {
+class KindsTest : public InDirectory {
  protected:
-  void SetUp() override {
-    dir_ = fresh_dir(::testing::UnitTest::GetInstance()->current_test_info()->name());
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-  RunResult run(std::vector<std::string> args) {
-    args.insert(args.begin(), {"--display=none", "--export=out"});
-    RunSetup setup;
-    setup.cwd = dir_;
-    return run_zelv(args, setup);
+  RunResult run(std::vector<std::string> args) const {
+    args.insert(args.begin(), "--export=out");
+    return headless(args);
   }
   Rgb at(const std::string& name, std::uint32_t x, std::uint32_t y) {
     std::uint32_t width = 0;
@@ -50,7 +43,6 @@ class KindsTest : public ::testing::Test {
     const std::size_t i = static_cast<std::size_t>(y) * width + x;
     return i < rgb.size() ? rgb[i] : Rgb{1, 2, 3};
   }
-  fs::path dir_;
 };
 
 // Colour row 0 of name 0: fg 2 bg 1, pattern 0x80; the table's entries 0 (white), 1 and 2.

@@ -6,20 +6,19 @@
 #include <string>
 
 #include "sample_dumps.hpp"
+#include "support/e2e_fixture.hpp"
 #include "support/run_binary.hpp"
 
 namespace zelv {
 namespace {
 
-class TerminalKeys : public ::testing::Test {
+class TerminalKeys : public testing::InDirectory {
  protected:
   void SetUp() override {
-    dir_ = testing::fresh_dir(::testing::UnitTest::GetInstance()->current_test_info()->name());
+    InDirectory::SetUp();
     testing::write_file(dir_ / "A.SC8", samples::screen8_gradient());
     testing::write_file(dir_ / "B.SC8", samples::screen8_gradient());
   }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
-  std::filesystem::path dir_;
 };
 
 bool echoes(int terminal) {

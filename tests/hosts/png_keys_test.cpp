@@ -58,14 +58,11 @@ TEST(PngTest, FourBitIndicesAndRgbOfAnyWidth) {
   for (const PngImage* image : {&four, &rgb}) {
     const auto bytes = encoder.encode(*image);
     testing::write_file(dir / "x.png", {bytes.begin(), bytes.end()});
-    png_image read{};
-    read.version = PNG_IMAGE_VERSION;
-    ASSERT_TRUE(png_image_begin_read_from_file(&read, (dir / "x.png").c_str()));
-    EXPECT_EQ(read.width, static_cast<png_uint_32>(image->width));
-    EXPECT_EQ(read.height, static_cast<png_uint_32>(image->height));
-    read.format = PNG_FORMAT_RGB;
-    std::vector<std::uint8_t> pixels(PNG_IMAGE_SIZE(read));
-    ASSERT_TRUE(png_image_finish_read(&read, nullptr, pixels.data(), 0, nullptr));
+    const testing::DecodedPng read = testing::read_png(dir / "x.png");
+    ASSERT_TRUE(read.ok);
+    EXPECT_EQ(read.width, static_cast<std::uint32_t>(image->width));
+    EXPECT_EQ(read.height, static_cast<std::uint32_t>(image->height));
+    const std::vector<std::uint8_t>& pixels = read.rgb;
     const std::vector<std::uint8_t> expected =
         image == &four ? std::vector<std::uint8_t>{1, 0, 0, 2, 0,  0, 3, 0, 0, 1, 0, 0, 2, 0,
                                                    0, 3, 0, 0, 15, 0, 0, 0, 0, 0, 1, 0, 0}

@@ -50,7 +50,7 @@ TEST(SnapshotWriterTest, WorkersWriteWhatWasSubmittedAndNothingLater) {
 }
 
 TEST(SnapshotWriterTest, NamesCountFromOneWithFourDigits) {
-  const SnapshotWriter writer("out", 0);
+  SnapshotWriter writer("out", 0);
   EXPECT_EQ(writer.path_for(1, "A.SC5"), "out/0001-A.SC5.png");
   EXPECT_EQ(writer.path_for(12345, "B"), "out/12345-B.png");
   // A name as long as a name can be is cut so that the file's name still fits, not mid-character.

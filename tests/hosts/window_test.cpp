@@ -19,6 +19,7 @@
 #include "screen/break_request.hpp"
 #include "screen/front_end.hpp"
 #include "screen/screen_model.hpp"
+#include "support/e2e_fixture.hpp"
 #include "support/png_read.hpp"
 #include "support/run_binary.hpp"
 #include "support/window_image.hpp"
@@ -48,31 +49,28 @@ using testing::window_size;
 using testing::WindowRun;
 using testing::XServer;
 
-class WindowTest : public ::testing::Test {
+class WindowTest : public testing::InDirectory {
  protected:
   void SetUp() override {
-    dir_ = testing::fresh_dir(::testing::UnitTest::GetInstance()->current_test_info()->name());
+    InDirectory::SetUp();
     testing::write_file(dir_ / "A.SC5", samples::screen5_colour_bars());
     testing::write_file(dir_ / "A.PL5", samples::screen5_bars_palette_file());
     testing::write_file(dir_ / "B.SC7", samples::screen7_test_card());
     testing::write_file(dir_ / "C.SC8", samples::screen8_gradient());
     testing::write_file(dir_ / "D.SC8", samples::screen8_gradient());
   }
-  void TearDown() override { fs::remove_all(dir_); }
 
   fs::path snapshot(int number, const std::string& name) const {
     char prefix[8];
     std::snprintf(prefix, sizeof prefix, "%04d-", number);
     return dir_ / "snaps" / (prefix + name + ".png");
   }
-
-  fs::path dir_;
 };
 
 // ---- the cases -------------------------------------------------------------------------------
 
 TEST_F(WindowTest, ShowsTheSnapshotScaledUpAndGoesOnAfterAKey) {
-  START_X(x, 1600, 1000);
+  START_DESKTOP(x);
   WindowRun run(x, dir_, {"--snapshot=snaps", "/k", "A.SC5", "B.SC7"});
   ASSERT_TRUE(run.wait_for_bells(1)) << run.errors();
   const unsigned long window = run.window();
@@ -176,7 +174,7 @@ TEST_F(WindowTest, KeepsSixteenToTenWithBlackBarsWhenResized) {
 }
 
 TEST_F(WindowTest, SpaceCutsAPictureShort) {
-  START_X(x, 1600, 1000);
+  START_DESKTOP(x);
   WindowRun run(x, dir_, {"--snapshot=snaps", "/k", "A.SC5", "C.SC8", "D.SC8"});
   ASSERT_TRUE(run.wait_for_bells(1)) << run.errors();
   const unsigned long window = run.window();
@@ -235,7 +233,7 @@ void close_window(const XServer& x, unsigned long window, Close how) {
 class WindowClose : public WindowTest, public ::testing::WithParamInterface<CloseCase> {};
 
 TEST_P(WindowClose, WhilePicturesRemainEndsTheRunAsABreak) {
-  START_X(x, 1600, 1000);
+  START_DESKTOP(x);
   WindowRun run(x, dir_, {"--snapshot=snaps", "/k", "A.SC5", "B.SC7"});
   ASSERT_TRUE(run.wait_for_bells(1)) << run.errors();
   const unsigned long window = run.window();
@@ -246,7 +244,7 @@ TEST_P(WindowClose, WhilePicturesRemainEndsTheRunAsABreak) {
 }
 
 TEST_P(WindowClose, AfterTheLastFileEndsTheRun) {
-  START_X(x, 1600, 1000);
+  START_DESKTOP(x);
   WindowRun run(x, dir_, {"--snapshot=snaps", "A.SC5"});
   const unsigned long window = run.window();
   ASSERT_NE(window, 0u) << run.errors();
@@ -262,7 +260,7 @@ INSTANTIATE_TEST_SUITE_P(Ways, WindowClose,
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(WindowTest, LastPictureStaysUntilAKey) {
-  START_X(x, 1600, 1000);
+  START_DESKTOP(x);
   WindowRun run(x, dir_, {"--snapshot=snaps", "A.SC5"});
   const unsigned long window = run.window();
   ASSERT_NE(window, 0u) << run.errors();
@@ -278,7 +276,7 @@ TEST_F(WindowTest, LastPictureStaysUntilAKey) {
 }
 
 TEST_F(WindowTest, WindowModeWithoutADesktopIsAClearError) {
-  START_X(x, 1600, 1000);
+  START_DESKTOP(x);
   struct Case {
     std::string display;  // "" leaves DISPLAY unset
     std::string choice;
@@ -320,7 +318,7 @@ unsigned long show_own_window(const XServer& x, screen::FrontEnd& front_end,
 }
 
 TEST(WindowFrontEnd, AvailableOnlyWithARealDesktop) {
-  START_X(x, 1600, 1000);
+  START_DESKTOP(x);
   ScopedEnv wayland("WAYLAND_DISPLAY", nullptr);
   {
     ScopedEnv display("DISPLAY", nullptr);
@@ -348,7 +346,7 @@ TEST(WindowFrontEnd, AvailableOnlyWithARealDesktop) {
 }
 
 TEST(WindowFrontEnd, KeysArriveAsAPc98KeyboardSendsThem) {
-  START_X(x, 1600, 1000);
+  START_DESKTOP(x);
   ScopedEnv display("DISPLAY", x.name().c_str());
   std::string error;
   auto front_end = hosts::make_window_front_end(error);
@@ -390,7 +388,7 @@ TEST(WindowFrontEnd, KeysArriveAsAPc98KeyboardSendsThem) {
 // The Display's key poll is the one place that throws a break: the window only asks for one, and
 // a break asked for anywhere ends its waits.
 TEST(WindowFrontEnd, BreaksEndTheWaitsWithoutThrowing) {
-  START_X(x, 1600, 1000);
+  START_DESKTOP(x);
   ScopedEnv display("DISPLAY", x.name().c_str());
   std::string error;
   auto front_end = hosts::make_window_front_end(error);

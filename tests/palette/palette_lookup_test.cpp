@@ -30,11 +30,12 @@ class CaseVariants : public ::testing::Test {
 TEST_F(CaseVariants, OtherNamesOfTheSameLettersInByteOrder) {
   for (const char* name : {"pic.pl5", "Pic.PL5", "PIC.PL5", "PIC.PL7", "PICS.PL5"}) write(name);
   fs::create_directory(path("sub"));
-  EXPECT_EQ(case_variants(path("PIC.PL5")), (Names{path("Pic.PL5"), path("pic.pl5")}));
-  EXPECT_EQ(case_variants(path("pIC.pl7")), Names{path("PIC.PL7")});
-  EXPECT_EQ(case_variants(path("PIC.PL8")), Names{});
-  EXPECT_EQ(case_variants(path("sub/PIC.PL5")), Names{});
-  EXPECT_EQ(case_variants(path("nowhere/PIC.PL5")), Names{});
+  files::Listings run;
+  EXPECT_EQ(case_variants(path("PIC.PL5"), run), (Names{path("Pic.PL5"), path("pic.pl5")}));
+  EXPECT_EQ(case_variants(path("pIC.pl7"), run), Names{path("PIC.PL7")});
+  EXPECT_EQ(case_variants(path("PIC.PL8"), run), Names{});
+  EXPECT_EQ(case_variants(path("sub/PIC.PL5"), run), Names{});
+  EXPECT_EQ(case_variants(path("nowhere/PIC.PL5"), run), Names{});
 }
 
 // Every .rgb file and snapshot the run writes changes the directory; the names it read first
@@ -45,21 +46,18 @@ TEST_F(CaseVariants, ListingIsKeptForTheRunAndEachDirectoryHasItsOwn) {
   write("one/a.pl5");
   write("two/b.pl5");
   {
-    const ListingsForRun run;
-    EXPECT_EQ(case_variants(path("one/A.PL5")), Names{path("one/a.pl5")});
-    EXPECT_EQ(case_variants(path("two/B.PL5")), Names{path("two/b.pl5")});
+    files::Listings run;
+    EXPECT_EQ(case_variants(path("one/A.PL5"), run), Names{path("one/a.pl5")});
+    EXPECT_EQ(case_variants(path("two/B.PL5"), run), Names{path("two/b.pl5")});
     write("one/c.pl5");
     write("one/A.rgb");
-    EXPECT_EQ(case_variants(path("one/C.PL5")), Names{});
-    EXPECT_EQ(case_variants(path("one/A.PL5")), Names{path("one/a.pl5")});
-    EXPECT_EQ(case_variants(path("two/B.PL5")), Names{path("two/b.pl5")});
+    EXPECT_EQ(case_variants(path("one/C.PL5"), run), Names{});
+    EXPECT_EQ(case_variants(path("one/A.PL5"), run), Names{path("one/a.pl5")});
+    EXPECT_EQ(case_variants(path("two/B.PL5"), run), Names{path("two/b.pl5")});
   }
-  // The next run sees the directory as it is then; without a run each look reads it afresh.
-  EXPECT_EQ(case_variants(path("one/C.PL5")), Names{path("one/c.pl5")});
-  write("two/e.pl5");
-  EXPECT_EQ(case_variants(path("two/E.PL5")), Names{path("two/e.pl5")});
-  const ListingsForRun next_run;
-  EXPECT_EQ(case_variants(path("one/C.PL5")), Names{path("one/c.pl5")});
+  // The next run sees the directory as it is then.
+  files::Listings next_run;
+  EXPECT_EQ(case_variants(path("one/C.PL5"), next_run), Names{path("one/c.pl5")});
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <ostream>
@@ -8,7 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "hosts/png.hpp"
 #include "support/checksum.hpp"
+#include "support/run_binary.hpp"
 #include "support/viewer_screen.hpp"
 
 namespace zelv::render {
@@ -47,6 +50,29 @@ void PrintTo(const GoldenRow& row, std::ostream* os) {
   *os << row.sample << " /" << row.switches << " (screens.tsv line " << row.line << ")";
 }
 
+std::string test_name_of(const GoldenRow& row) {
+  std::string name;
+  for (char c : row.sample + "_" + row.switches) {
+    name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+  }
+  return name;
+}
+
+// The screen that did not match, as a PNG of what the checksum covers (the index plane in its
+// palette), in golden-actual/ of the test's working directory; its path, for the message.
+std::string keep_actual_screen(const GoldenRow& row, const screen::ScreenModel& screen) {
+  std::vector<Rgb8> palette;
+  for (const screen::Rgb4& entry : screen.palette) palette.push_back(screen::output_colour(entry));
+  hosts::PngEncoder encoder;
+  const auto png =
+      encoder.encode(screen.pixels, screen::kScreenWidth, screen::kScreenHeight, palette);
+  const auto dir = std::filesystem::absolute("golden-actual");
+  std::filesystem::create_directories(dir);
+  const auto path = dir / (test_name_of(row) + ".png");
+  testing::write_file(path, {png.begin(), png.end()});
+  return path.string();
+}
+
 class Golden : public ::testing::TestWithParam<GoldenRow> {};
 
 TEST_P(Golden, WholeScreen) {
@@ -60,18 +86,18 @@ TEST_P(Golden, WholeScreen) {
                   << row.sample << '\t' << row.switches << '\t' << actual;
     return;
   }
-  EXPECT_EQ(actual, row.checksum) << "screens.tsv line " << row.line;
+  if (actual != row.checksum) {
+    ADD_FAILURE() << "screens.tsv line " << row.line << ": the screen's checksum is " << actual
+                  << ", not " << row.checksum << "; the screen shown is "
+                  << keep_actual_screen(row, shown->screen());
+  }
 }
 
 TEST(GoldenTable, HasRows) { EXPECT_FALSE(golden_rows().empty()); }
 
 INSTANTIATE_TEST_SUITE_P(Screens, Golden, ::testing::ValuesIn(golden_rows()),
                          [](const ::testing::TestParamInfo<GoldenRow>& info) {
-                           std::string name;
-                           for (char c : info.param.sample + "_" + info.param.switches) {
-                             name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-                           }
-                           return name;
+                           return test_name_of(info.param);
                          });
 
 }  // namespace

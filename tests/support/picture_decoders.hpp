@@ -101,43 +101,13 @@ inline std::string base64_decode(std::string_view text) {
   return out;
 }
 
-// A PNG in memory as colours.
+// An indexed PNG in memory as colours.
 inline std::optional<Image> decode_png_bytes(const std::string& bytes) {
-  struct Reader {
-    const std::string* bytes;
-    std::size_t at = 0;
-  } reader{&bytes};
-  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png_create_info_struct(png);
-  DecodedPng out;
-  if (setjmp(png_jmpbuf(png))) {
-    png_destroy_read_struct(&png, &info, nullptr);
+  const DecodedPng out =
+      decode_png({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()});
+  if (!out.ok || out.colour_type != PNG_COLOR_TYPE_PALETTE || out.palette.empty()) {
     return std::nullopt;
   }
-  png_set_read_fn(png, &reader, [](png_structp p, png_bytep data, png_size_t length) {
-    auto* r = static_cast<Reader*>(png_get_io_ptr(p));
-    if (r->at + length > r->bytes->size()) png_error(p, "short");
-    std::memcpy(data, r->bytes->data() + r->at, length);
-    r->at += length;
-  });
-  png_read_info(png, info);
-  out.width = png_get_image_width(png, info);
-  out.height = png_get_image_height(png, info);
-  png_colorp colours = nullptr;
-  int count = 0;
-  if (png_get_color_type(png, info) != PNG_COLOR_TYPE_PALETTE ||
-      !png_get_PLTE(png, info, &colours, &count)) {
-    png_destroy_read_struct(&png, &info, nullptr);
-    return std::nullopt;
-  }
-  for (int i = 0; i < count; ++i)
-    out.palette.push_back({colours[i].red, colours[i].green, colours[i].blue});
-  if (png_get_bit_depth(png, info) < 8) png_set_packing(png);
-  out.indices.resize(static_cast<std::size_t>(out.width) * out.height);
-  std::vector<png_bytep> rows(out.height);
-  for (std::uint32_t y = 0; y < out.height; ++y) rows[y] = &out.indices[y * out.width];
-  png_read_image(png, rows.data());
-  png_destroy_read_struct(&png, &info, nullptr);
   Image image;
   image.width = static_cast<int>(out.width);
   image.height = static_cast<int>(out.height);

@@ -21,6 +21,8 @@ namespace zelv::testing {
 
 // Generous: the sanitizer build starts and draws several times slower.
 inline constexpr std::chrono::seconds kDesktopPatience{20};
+inline constexpr int kDesktopWidth = 1600;
+inline constexpr int kDesktopHeight = 1000;
 
 class XServer {
  public:
@@ -119,3 +121,6 @@ class XServer {
 #define START_X(x, width, height)            \
   ::zelv::testing::XServer x(width, height); \
   ASSERT_TRUE(x.ok()) << x.error()
+
+// The desktop most window tests run on: room for the window at twice the screen's size.
+#define START_DESKTOP(x) START_X(x, ::zelv::testing::kDesktopWidth, ::zelv::testing::kDesktopHeight)

@@ -56,8 +56,8 @@ int text_lines(const screen::TextScreen& text, int columns) {
 // is printed inline below them.
 class TerminalFrontEnd final : public FrontEnd {
  public:
-  TerminalFrontEnd()
-      : picture_(environ, terminal_choice(), [this] { return ask_terminal(typed_); }) {}
+  explicit TerminalFrontEnd(TerminalChoice choice)
+      : picture_(environ, choice, [this] { return ask_terminal(typed_); }) {}
 
   void entry_started(std::string_view) override { unshown_ = true; }
 
@@ -105,12 +105,12 @@ class TerminalFrontEnd final : public FrontEnd {
 
 bool terminal_available() { return isatty(STDOUT_FILENO) == 1; }
 
-std::unique_ptr<FrontEnd> make_terminal_front_end(std::string& error) {
+std::unique_ptr<FrontEnd> make_terminal_front_end(std::string& error, TerminalChoice choice) {
   if (!terminal_available()) {
     error = "standard output is not a terminal";
     return nullptr;
   }
-  return std::make_unique<TerminalFrontEnd>();
+  return std::make_unique<TerminalFrontEnd>(choice);
 }
 
 }  // namespace zelv::hosts

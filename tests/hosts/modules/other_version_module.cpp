@@ -4,7 +4,9 @@
 namespace {
 
 bool available() { return true; }
-std::unique_ptr<zelv::screen::FrontEnd> make(std::string&) { return nullptr; }
+std::unique_ptr<zelv::screen::FrontEnd> make(const zelv::hosts::FrontEndSettings&, std::string&) {
+  return nullptr;
+}
 
 }  // namespace
 

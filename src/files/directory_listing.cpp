@@ -1,0 +1,103 @@
+#include "files/directory_listing.hpp"
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <memory>
+#include <tuple>
+
+namespace zelv::files {
+namespace {
+
+EntryKind kind_of(unsigned char type) {
+  switch (type) {
+    case DT_REG:
+      return EntryKind::regular;
+    case DT_LNK:
+      return EntryKind::link;
+    case DT_UNKNOWN:
+      return EntryKind::unknown;
+    default:
+      return EntryKind::other;
+  }
+}
+
+bool by_folded_name(const ListedName& a, const ListedName& b) {
+  return std::tie(a.folded, a.name) < std::tie(b.folded, b.name);
+}
+
+}  // namespace
+
+std::string folded(std::string_view name) {
+  std::string out(name);
+  for (char& c : out) c = fold(c);
+  return out;
+}
+
+bool walk_directory(const std::string& directory,
+                    const std::function<void(std::string_view name, EntryKind kind)>& visit) {
+  std::unique_ptr<DIR, int (*)(DIR*)> handle(::opendir(directory.c_str()), ::closedir);
+  if (!handle) return false;
+  while (const dirent* entry = ::readdir(handle.get()))
+    visit(entry->d_name, kind_of(entry->d_type));
+  return true;
+}
+
+Listing Listing::of_directory(const std::string& directory) {
+  Listing listing;
+  listing.directory_ = directory;
+  listing.readable_ = walk_directory(directory, [&](std::string_view name, EntryKind kind) {
+    listing.names_.push_back({folded(name), std::string(name), kind});
+  });
+  std::sort(listing.names_.begin(), listing.names_.end(), by_folded_name);
+  return listing;
+}
+
+std::span<const ListedName> Listing::case_matches(std::string_view name) const {
+  const std::string key = folded(name);
+  const auto [first, last] =
+      std::equal_range(names_.begin(), names_.end(), key, [](const auto& a, const auto& b) {
+        if constexpr (std::is_same_v<std::decay_t<decltype(a)>, std::string>) {
+          return a < b.folded;
+        } else {
+          return a.folded < b;
+        }
+      });
+  return {first, last};
+}
+
+bool is_file(const std::string& directory, std::string_view name, EntryKind kind) {
+  if (kind == EntryKind::regular) return true;
+  if (kind == EntryKind::other) return false;
+  struct stat info;
+  const std::string path = directory + "/" + std::string(name);
+  if (::stat(path.c_str(), &info) == 0) return S_ISREG(info.st_mode);
+  return kind == EntryKind::link;
+}
+
+IoError Listing::read_entry(std::string_view name, std::span<std::uint8_t> into,
+                            std::size_t& count) const {
+  count = 0;
+  IoError error;
+  File file = File::open_regular(directory_ + "/" + std::string(name), error);
+  return error ? error : file.read_up_to(into, count);
+}
+
+const Listing& Listings::of(const std::string& directory) {
+  const auto known = by_directory_.find(directory);
+  if (known != by_directory_.end()) return known->second;
+  return by_directory_.emplace(directory, Listing::of_directory(directory)).first->second;
+}
+
+std::vector<ListedName> Listings::look_up(const std::string& directory, std::string_view name) {
+  const std::string exact(name);
+  struct stat info;
+  if (::lstat((directory + "/" + exact).c_str(), &info) == 0) {
+    return {{folded(name), exact, kind_of(IFTODT(info.st_mode))}};
+  }
+  const auto matches = of(directory).case_matches(name);
+  return {matches.begin(), matches.end()};
+}
+
+}  // namespace zelv::files

@@ -1,0 +1,79 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "files/file_io.hpp"
+
+// The names of a directory, looked up without regard to case, and the reading of one of them.
+// A directory is the one place names come from today; disk images and archives list the same way.
+namespace zelv::files {
+
+// ASCII letters in upper case: pictures copied from MSX disks come with names in either case, and
+// the names an MSX writes have no other letters that fold.
+constexpr char fold(char c) {
+  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
+std::string folded(std::string_view name);
+
+enum class EntryKind : std::uint8_t { regular, link, other, unknown };
+
+struct ListedName {
+  std::string folded;
+  std::string name;
+  EntryKind kind;
+};
+
+// A regular file, or a link whose target is gone (so that its failure is reported).
+bool is_file(const std::string& directory, std::string_view name, EntryKind kind);
+inline bool is_file(const std::string& directory, const ListedName& entry) {
+  return is_file(directory, entry.name, entry.kind);
+}
+
+// Each name of the directory in the directory's own order, for a walk that keeps few of them;
+// false when the directory cannot be read.
+bool walk_directory(const std::string& directory,
+                    const std::function<void(std::string_view name, EntryKind kind)>& visit);
+
+// One directory's names as they were when it was read, sorted by folded name, then by name.
+class Listing {
+ public:
+  // Empty (and not readable) when the directory cannot be read.
+  static Listing of_directory(const std::string& directory);
+
+  bool readable() const { return readable_; }
+  std::span<const ListedName> names() const { return names_; }
+  // The names equal to `name` when case is not looked at, the exact one among them.
+  std::span<const ListedName> case_matches(std::string_view name) const;
+  bool is_file(const ListedName& entry) const { return files::is_file(directory_, entry); }
+  // Reads the entry until `into` is full or it ends; `count` holds the bytes read.
+  IoError read_entry(std::string_view name, std::span<std::uint8_t> into, std::size_t& count) const;
+  const std::string& directory() const { return directory_; }
+
+ private:
+  std::string directory_;
+  std::vector<ListedName> names_;
+  bool readable_ = false;
+};
+
+// The listings of one run, each directory read once: a shell gives one name per file, and the run
+// writes files beside its pictures, so reading again after each would make a run quadratic. A
+// name that appears later is seen by the next run.
+class Listings {
+ public:
+  const Listing& of(const std::string& directory);
+  // `name` itself when it is there, found with one lstat and no listing; else the names that
+  // differ from it in case alone, from the directory's listing.
+  std::vector<ListedName> look_up(const std::string& directory, std::string_view name);
+
+ private:
+  std::map<std::string, Listing> by_directory_;
+};
+
+}  // namespace zelv::files

@@ -1,0 +1,163 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+
+#include "files/file_io.hpp"
+
+namespace zelv::files {
+namespace {
+
+constexpr std::string_view kTemporaryPrefix = ".zelv-";
+
+// The temporary names on disk now, where a signal handler can reach them: a slot is taken before
+// the name is made, so no moment leaves a name unknown. The writer threads and the loop's own
+// thread never hold more than a few at once.
+struct TemporarySlot {
+  std::atomic<bool> used{false};
+  char path[4096];
+};
+TemporarySlot temporary_slots[16];
+
+class TemporaryName {
+ public:
+  explicit TemporaryName(const std::string& path) {
+    if (path.size() >= sizeof slot_->path) return;
+    for (TemporarySlot& slot : temporary_slots) {
+      bool expected = false;
+      if (slot.used.load() || !slot.used.compare_exchange_strong(expected, true)) continue;
+      slot_ = &slot;
+      break;
+    }
+    if (slot_ == nullptr) return;
+    std::memcpy(slot_->path, path.c_str(), path.size() + 1);
+  }
+  ~TemporaryName() {
+    if (slot_ == nullptr) return;
+    slot_->path[0] = '\0';
+    slot_->used.store(false);
+  }
+  TemporaryName(const TemporaryName&) = delete;
+  TemporaryName& operator=(const TemporaryName&) = delete;
+
+  // The name made from the template in place; what the handler sees while it is made is only
+  // ever a name of ours or none.
+  char* buffer() { return slot_ != nullptr ? slot_->path : fallback_.data(); }
+  void set_fallback(const std::string& path) { fallback_ = path; }
+
+ private:
+  TemporarySlot* slot_ = nullptr;
+  std::string fallback_;
+};
+
+std::string directory_part(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+IoError written(File& file, std::span<const std::uint8_t> bytes, unsigned mode) {
+  if (::fchmod(file.fd(), mode) != 0) return {IoStatus::write_failed, errno};
+  return file.write_all(bytes);
+}
+
+IoError write_named(const std::string& path, std::span<const std::uint8_t> bytes, unsigned mode) {
+  const std::string pattern = directory_part(path) + std::string(kTemporaryPrefix) + "XXXXXX";
+  TemporaryName temporary(pattern);
+  temporary.set_fallback(pattern);
+  File file(::mkostemp(temporary.buffer(), O_CLOEXEC));
+  if (!file.is_open()) return {IoStatus::open_failed, errno};
+  IoError error = written(file, bytes, mode);
+  if (const IoError closed = file.close(); !error) error = closed;
+  if (!error && ::rename(temporary.buffer(), path.c_str()) != 0) {
+    error = {IoStatus::write_failed, errno};
+  }
+  if (error) ::unlink(temporary.buffer());
+  return error;
+}
+
+// 0 or the errno of the last way tried: the descriptor itself needs a capability, the /proc name
+// needs /proc.
+int link_unnamed(int fd, const std::string& path) {
+  if (::linkat(fd, "", AT_FDCWD, path.c_str(), AT_EMPTY_PATH) == 0) return 0;
+  if (errno == EEXIST) return errno;
+  char by_proc[32];
+  std::snprintf(by_proc, sizeof by_proc, "/proc/self/fd/%d", fd);
+  return ::linkat(AT_FDCWD, by_proc, AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0 ? 0 : errno;
+}
+
+std::string numbered_temporary(const std::string& path, unsigned attempt) {
+  static std::atomic<unsigned> counter{0};
+  char tail[48];
+  std::snprintf(tail, sizeof tail, "%.*s%ld-%u-%u", static_cast<int>(kTemporaryPrefix.size()),
+                kTemporaryPrefix.data(), static_cast<long>(::getpid()), counter++, attempt);
+  return directory_part(path) + tail;
+}
+
+// A name already there is replaced as rename replaces: the file takes a temporary name first.
+IoError link_over(int fd, const std::string& path) {
+  for (unsigned attempt = 0; attempt < 100; ++attempt) {
+    const std::string name = numbered_temporary(path, attempt);
+    TemporaryName temporary(name);
+    temporary.set_fallback(name);
+    const int failed = link_unnamed(fd, name);
+    if (failed == EEXIST) continue;
+    if (failed != 0) return {IoStatus::write_failed, failed};
+    if (::rename(name.c_str(), path.c_str()) == 0) return {};
+    const IoError error{IoStatus::write_failed, errno};
+    ::unlink(name.c_str());
+    return error;
+  }
+  return {IoStatus::write_failed, EEXIST};
+}
+
+// Neither way of linking works in this process (no /proc, no capability): each file would be
+// written twice.
+std::atomic<bool> unnamed_links_fail{false};
+
+// nullopt when this file system or this system gives no unnamed file that can be linked.
+std::optional<IoError> write_unnamed(const std::string& path, std::span<const std::uint8_t> bytes,
+                                     unsigned mode) {
+  if (unnamed_links_fail.load()) return std::nullopt;
+  const std::string directory = directory_part(path);
+  File file(
+      ::open(directory.empty() ? "." : directory.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600));
+  if (!file.is_open()) return std::nullopt;
+  if (const IoError error = written(file, bytes, mode)) return error;
+  const int failed = link_unnamed(file.fd(), path);
+  if (failed != 0 && failed != EEXIST) {
+    if (failed == ENOENT || failed == EPERM) unnamed_links_fail.store(true);
+    return std::nullopt;
+  }
+  const IoError error = failed == EEXIST ? link_over(file.fd(), path) : IoError{};
+  if (error) return error;
+  if (const IoError closed = file.close()) {
+    // A file of ours whose last bytes may be missing would pass for a whole one.
+    ::unlink(path.c_str());
+    return closed;
+  }
+  return IoError{};
+}
+
+}  // namespace
+
+IoError write_file_replacing(const std::string& path, std::span<const std::uint8_t> bytes,
+                             unsigned mode, Staging staging) {
+  if (staging == Staging::unnamed_first) {
+    if (const auto done = write_unnamed(path, bytes, mode)) return *done;
+  }
+  return write_named(path, bytes, mode);
+}
+
+void remove_temporary_files() {
+  for (TemporarySlot& slot : temporary_slots) {
+    if (slot.used.load()) ::unlink(slot.path);
+  }
+}
+
+}  // namespace zelv::files

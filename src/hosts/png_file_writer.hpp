@@ -1,0 +1,70 @@
+#pragma once
+
+#include <condition_variable>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "files/file_io.hpp"
+#include "hosts/png.hpp"
+
+namespace zelv::hosts {
+
+// One PNG file to write. Its buffers go back to the writer to be filled again.
+struct PngFile {
+  std::string path;
+  PngImage image;
+};
+
+struct WriteFailure {
+  std::string path;
+  files::IoError error;
+};
+
+// Encodes and writes PNG files in worker threads while the viewing loop goes on; snapshots and
+// exported pictures share them.
+class PngFileWriter {
+ public:
+  // workers 0: everything is done in the caller's thread.
+  explicit PngFileWriter(unsigned workers = default_workers());
+  ~PngFileWriter();
+  PngFileWriter(const PngFileWriter&) = delete;
+  PngFileWriter& operator=(const PngFileWriter&) = delete;
+
+  // A file to fill, holding the buffers of one already written where there is one; waits while
+  // the workers have as much as they may hold.
+  std::unique_ptr<PngFile> blank();
+  void submit(std::unique_ptr<PngFile> file);
+  // Failures found since the last call.
+  std::vector<WriteFailure> take_failures();
+  // Waits until every file submitted so far is written.
+  void finish();
+
+  static unsigned default_workers();
+
+ private:
+  void work();
+  void start_worker();
+  void write_inline(std::unique_ptr<PngFile> file);
+  void write_file(PngFile& file, std::unique_ptr<PngEncoder>& encoder);
+
+  std::unique_ptr<PngEncoder> inline_encoder_;
+  std::mutex mutex_;
+  std::condition_variable work_ready_;
+  std::condition_variable room_ready_;
+  std::deque<std::unique_ptr<PngFile>> queue_;
+  std::vector<std::unique_ptr<PngFile>> spare_;  // written files' buffers, for reuse
+  std::vector<WriteFailure> failures_;
+  std::size_t in_flight_ = 0;
+  std::size_t capacity_;
+  unsigned max_workers_;
+  unsigned file_mode_;
+  unsigned idle_ = 0;
+  bool stopping_ = false;
+  std::vector<std::thread> threads_;
+};
+
+}  // namespace zelv::hosts

@@ -1,0 +1,92 @@
+#include "files/directory_listing.hpp"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "support/run_binary.hpp"
+
+namespace zelv::files {
+namespace {
+
+namespace fs = std::filesystem;
+using Names = std::vector<std::string>;
+
+Names names_of(std::span<const ListedName> entries) {
+  Names out;
+  for (const ListedName& entry : entries) out.push_back(entry.name);
+  return out;
+}
+
+class ListingTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = testing::fresh_dir(::testing::UnitTest::GetInstance()->current_test_info()->name());
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+  void touch(const std::string& name, std::string_view bytes = "") {
+    testing::write_file(dir_ / name, {bytes.begin(), bytes.end()});
+  }
+  fs::path dir_;
+};
+
+TEST_F(ListingTest, CaseMatchesFoldAsciiLettersOnly) {
+  for (const char* name :
+       {"pic.pl5", "PIC.PL5", "Pic.PL5", "PIC.PL7", "\xC3\xA9.PL5", "\xC3\x89.PL5"}) {
+    touch(name);
+  }
+  const Listing listing = Listing::of_directory(dir_.string());
+  ASSERT_TRUE(listing.readable());
+  EXPECT_EQ(names_of(listing.case_matches("pIc.Pl5")), (Names{"PIC.PL5", "Pic.PL5", "pic.pl5"}));
+  EXPECT_EQ(names_of(listing.case_matches("PIC.PL8")), Names{});
+  // Beyond ASCII nothing folds: an MSX writes no such letters.
+  EXPECT_EQ(names_of(listing.case_matches("\xC3\xA9.pl5")), Names{"\xC3\xA9.PL5"});
+  EXPECT_FALSE(Listing::of_directory((dir_ / "missing").string()).readable());
+}
+
+TEST_F(ListingTest, KindsOfEntries) {
+  touch("FILE");
+  fs::create_directory(dir_ / "DIR");
+  fs::create_symlink("FILE", dir_ / "LINK");
+  fs::create_symlink("GONE", dir_ / "DANGLING");
+  fs::create_symlink("DIR", dir_ / "DIRLINK");
+  ASSERT_EQ(mkfifo((dir_ / "FIFO").c_str(), 0600), 0);
+  const Listing listing = Listing::of_directory(dir_.string());
+  Names files;
+  for (const ListedName& entry : listing.names()) {
+    if (listing.is_file(entry)) files.push_back(entry.name);
+  }
+  EXPECT_EQ(files, (Names{"DANGLING", "FILE", "LINK"}));
+}
+
+// The run reads a directory once: a name made later is found by its exact name, not as a case
+// variant, until the next run.
+TEST_F(ListingTest, OneReadingARunExactNamesAlwaysSeen) {
+  touch("a.pl5");
+  Listings run;
+  EXPECT_EQ(names_of(run.of(dir_.string()).case_matches("A.PL5")), Names{"a.pl5"});
+  touch("b.pl5");
+  touch("C.PL5");
+  EXPECT_EQ(names_of(run.look_up(dir_.string(), "B.PL5")), Names{});
+  EXPECT_EQ(names_of(run.look_up(dir_.string(), "C.PL5")), Names{"C.PL5"});
+  Listings next_run;
+  EXPECT_EQ(names_of(next_run.look_up(dir_.string(), "B.PL5")), Names{"b.pl5"});
+}
+
+TEST_F(ListingTest, ReadEntryReadsFilesAndNeverBlocksOnAFifo) {
+  touch("P.SC5", "picture");
+  ASSERT_EQ(mkfifo((dir_ / "FIFO").c_str(), 0600), 0);
+  const Listing listing = Listing::of_directory(dir_.string());
+  std::uint8_t buffer[4];
+  std::size_t count = 0;
+  EXPECT_FALSE(listing.read_entry("P.SC5", buffer, count));
+  EXPECT_EQ(std::string(buffer, buffer + count), "pict");
+  EXPECT_EQ(listing.read_entry("FIFO", buffer, count).status, IoStatus::not_regular);
+  EXPECT_EQ(listing.read_entry("NONE", buffer, count).status, IoStatus::open_failed);
+}
+
+}  // namespace
+}  // namespace zelv::files

@@ -1,0 +1,247 @@
+#include "files/file_io.hpp"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <pthread.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstring>
+#include <filesystem>
+#include <numeric>
+#include <thread>
+#include <vector>
+
+#include "support/run_binary.hpp"
+
+namespace zelv::files {
+namespace {
+
+namespace fs = std::filesystem;
+using zelv::testing::fresh_dir;
+using zelv::testing::read_file;
+using zelv::testing::write_file;
+
+std::vector<std::uint8_t> counting_bytes(std::size_t n) {
+  std::vector<std::uint8_t> bytes(n);
+  for (std::size_t i = 0; i < n; ++i) bytes[i] = static_cast<std::uint8_t>(i * 7 + i / 251);
+  return bytes;
+}
+
+struct Pipe {
+  Pipe() {
+    int fds[2];
+    EXPECT_EQ(::pipe2(fds, O_CLOEXEC), 0);
+    read_end = File(fds[0]);
+    write_end = File(fds[1]);
+  }
+  File read_end, write_end;
+};
+
+// A handler without SA_RESTART, so that a blocked read or write returns EINTR.
+struct InterruptingSignal {
+  InterruptingSignal() {
+    struct sigaction action {};
+    action.sa_handler = [](int) {};
+    sigemptyset(&action.sa_mask);
+    ::sigaction(SIGUSR1, &action, &old);
+  }
+  ~InterruptingSignal() { ::sigaction(SIGUSR1, &old, nullptr); }
+  struct sigaction old {};
+};
+
+// Signals `target` every few milliseconds until `done` is set.
+std::thread keep_interrupting(pthread_t target, const std::atomic<bool>& done) {
+  return std::thread([target, &done] {
+    while (!done) {
+      ::pthread_kill(target, SIGUSR1);
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+  });
+}
+
+class FileIo : public ::testing::Test {
+ protected:
+  fs::path dir = fresh_dir("file-io");
+  ~FileIo() override { fs::remove_all(dir); }
+};
+
+TEST_F(FileIo, OpensRegularFilesAndLinksToThem) {
+  write_file(dir / "A.SC5", counting_bytes(100));
+  fs::create_symlink("A.SC5", dir / "link.SC5");
+  for (const char* name : {"A.SC5", "link.SC5"}) {
+    IoError error;
+    File file = File::open_regular((dir / name).string(), error);
+    ASSERT_FALSE(error) << name;
+    std::vector<std::uint8_t> into(200, 0xEE);
+    std::size_t count = 99;
+    EXPECT_FALSE(file.read_up_to(into, count));
+    EXPECT_EQ(count, 100u) << "a file shorter than the buffer reads whole, no more";
+    EXPECT_TRUE(std::equal(into.begin(), into.begin() + 100, counting_bytes(100).begin()));
+    EXPECT_EQ(into[100], 0xEE) << "the buffer past the file is left alone";
+  }
+}
+
+// None of these may block or be read as a picture: a FIFO nobody writes to would hang a plain
+// open, a terminal or device gives endless bytes.
+TEST_F(FileIo, RefusesWhatIsNoRegularFileWithoutBlocking) {
+  ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
+  fs::create_directory(dir / "sub");
+  fs::create_symlink("fifo", dir / "link-to-fifo");
+  fs::create_symlink("/dev/null", dir / "link-to-device");
+  ::alarm(10);  // a blocking open ends the test program rather than hanging it
+  for (const fs::path& path : {dir / "fifo", dir / "sub", dir / "link-to-fifo",
+                               dir / "link-to-device", fs::path("/dev/zero")}) {
+    IoError error;
+    const File file = File::open_regular(path.string(), error);
+    EXPECT_EQ(error.status, IoStatus::not_regular) << path;
+    EXPECT_FALSE(file.is_open()) << path << ": the descriptor is closed, not handed out";
+    EXPECT_EQ(reason_text(error), "not a regular file");
+  }
+  ::alarm(0);
+}
+
+TEST_F(FileIo, MissingFilesAndDanglingLinksFailToOpenWithTheirReason) {
+  fs::create_symlink("gone", dir / "dangling");
+  for (const char* name : {"absent", "dangling", "absent/below"}) {
+    IoError error;
+    EXPECT_FALSE(File::open_regular((dir / name).string(), error).is_open());
+    EXPECT_EQ(error.status, IoStatus::open_failed) << name;
+    EXPECT_EQ(error.errno_value, ENOENT) << name;
+    EXPECT_EQ(reason_text(error), std::strerror(ENOENT));
+  }
+}
+
+// A pipe delivers a little at a time; the read goes on until the buffer is full or the
+// writer is gone, through signals that interrupt it.
+TEST_F(FileIo, ReadsThroughShortReadsAndInterruptions) {
+  const InterruptingSignal signal;
+  Pipe pipe;
+  const auto bytes = counting_bytes(3000);
+  std::atomic<bool> done = false;
+  std::thread interrupter = keep_interrupting(::pthread_self(), done);
+  std::thread writer([&] {
+    for (std::size_t at = 0; at < bytes.size(); at += 1000) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      EXPECT_FALSE(write_all(pipe.write_end.fd(), std::span(bytes).subspan(at, 1000)));
+    }
+    pipe.write_end.close();
+  });
+  std::vector<std::uint8_t> into(4000);
+  std::size_t count = 0;
+  const IoError error = pipe.read_end.read_up_to(into, count);
+  done = true;
+  writer.join();
+  interrupter.join();
+  EXPECT_FALSE(error) << reason_text(error);
+  ASSERT_EQ(count, bytes.size());
+  EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), into.begin()));
+}
+
+TEST_F(FileIo, WritesWholeThroughShortWritesAndInterruptions) {
+  const InterruptingSignal signal;
+  Pipe pipe;
+  const auto bytes = counting_bytes(1 << 20);  // many times what a pipe holds
+  std::vector<std::uint8_t> received;
+  std::thread reader([&] {
+    std::uint8_t chunk[4096];
+    for (;;) {
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+      const ssize_t got = ::read(pipe.read_end.fd(), chunk, sizeof chunk);
+      if (got < 0 && errno == EINTR) continue;
+      if (got <= 0) break;
+      received.insert(received.end(), chunk, chunk + got);
+    }
+  });
+  std::atomic<bool> done = false;
+  std::thread interrupter = keep_interrupting(::pthread_self(), done);
+  const IoError error = pipe.write_end.write_all(bytes);
+  done = true;
+  interrupter.join();
+  pipe.write_end.close();
+  reader.join();
+  EXPECT_FALSE(error) << reason_text(error);
+  EXPECT_EQ(received, bytes);
+}
+
+TEST_F(FileIo, ReadAndWriteFailuresCarryTheirReason) {
+  File directory(::open(dir.c_str(), O_RDONLY | O_CLOEXEC));
+  std::vector<std::uint8_t> into(16);
+  std::size_t count = 5;
+  const IoError read = directory.read_up_to(into, count);
+  EXPECT_EQ(read.status, IoStatus::read_failed);
+  EXPECT_EQ(read.errno_value, EISDIR);
+  EXPECT_EQ(count, 0u);
+
+  IoError opened;
+  File full = File::open_for_writing("/dev/full", 0, opened);
+  ASSERT_FALSE(opened);
+  const IoError written = full.write_all(counting_bytes(10));
+  EXPECT_EQ(written.status, IoStatus::write_failed);
+  EXPECT_EQ(reason_text(written), std::strerror(ENOSPC));
+  EXPECT_EQ(reason_text({IoStatus::write_failed, 0}), "short write");
+}
+
+TEST_F(FileIo, ReplacingWritesNewBytesWithTheModeAndNeverThroughALink) {
+  write_file(dir / "victim", {1, 2, 3});
+  fs::create_symlink("victim", dir / "out.png");
+  const auto bytes = counting_bytes(5000);
+  ASSERT_FALSE(write_file_replacing((dir / "out.png").string(), bytes, 0640));
+  EXPECT_FALSE(fs::is_symlink(dir / "out.png"));
+  EXPECT_EQ(read_file(dir / "out.png"), bytes);
+  EXPECT_EQ(read_file(dir / "victim"), (std::vector<std::uint8_t>{1, 2, 3}));
+  struct stat info {};
+  ASSERT_EQ(::stat((dir / "out.png").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0640u);
+}
+
+TEST_F(FileIo, AFailedReplacementLeavesNothingBehind) {
+  fs::create_directory(dir / "taken.png");
+  write_file(dir / "taken.png" / "inside", {9});
+  const IoError into_directory =
+      write_file_replacing((dir / "taken.png").string(), counting_bytes(10), 0644);
+  EXPECT_EQ(into_directory.status, IoStatus::write_failed);
+  const IoError no_directory =
+      write_file_replacing((dir / "absent" / "x.png").string(), counting_bytes(10), 0644);
+  EXPECT_EQ(no_directory.status, IoStatus::open_failed);
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(dir)) names.push_back(entry.path().filename());
+  EXPECT_EQ(names, std::vector<std::string>{"taken.png"}) << "no temporary file is left";
+  EXPECT_EQ(read_file(dir / "taken.png" / "inside"), std::vector<std::uint8_t>{9});
+}
+
+// In a child: closing descriptor 1 and then opening a file must not make that file standard
+// output.
+TEST(StandardDescriptors, ClosedOnesAreTakenByDevNull) {
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::close(1);
+    ::close(2);
+    open_missing_standard_descriptors();
+    struct stat null {};
+    struct stat out {};
+    struct stat err {};
+    const bool ok = ::stat("/dev/null", &null) == 0 && ::fstat(1, &out) == 0 &&
+                    ::fstat(2, &err) == 0 && out.st_rdev == null.st_rdev &&
+                    err.st_rdev == null.st_rdev;
+    ::_exit(ok ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+TEST(DefaultFileMode, FollowsTheUmaskAndLeavesIt) {
+  const mode_t old = ::umask(027);
+  EXPECT_EQ(default_file_mode(), 0640u);
+  EXPECT_EQ(::umask(old), 027u);
+}
+
+}  // namespace
+}  // namespace zelv::files

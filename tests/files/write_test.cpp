@@ -1,0 +1,124 @@
+#include <gtest/gtest.h>
+#include <pthread.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <cstring>
+#include <filesystem>
+#include <thread>
+#include <vector>
+
+#include "files/file_io.hpp"
+#include "support/run_binary.hpp"
+
+namespace zelv::files {
+namespace {
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<std::uint8_t>;
+
+std::size_t temporary_names_in(const fs::path& dir) {
+  std::size_t count = 0;
+  for (const auto& entry : fs::directory_iterator(dir)) {
+    if (entry.path().filename().string().starts_with(".zelv-")) ++count;
+  }
+  return count;
+}
+
+void on_signal(int) { interrupt_writes(); }
+
+// One signal ends a write that nobody reads; without the break the loop would retry forever.
+TEST(WriteAllTest, OneBreakSignalEndsABlockedWrite) {
+  struct sigaction action {};
+  action.sa_handler = on_signal;
+  sigemptyset(&action.sa_mask);
+  ASSERT_EQ(sigaction(SIGUSR2, &action, nullptr), 0);
+  int ends[2];
+  ASSERT_EQ(pipe(ends), 0);
+  const pthread_t writer = pthread_self();
+  std::atomic<bool> done{false};
+  std::thread signaller([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    pthread_kill(writer, SIGUSR2);
+    // A write still blocked after this is not ended by the signal: drained, so the test ends.
+    for (int i = 0; i < 40 && !done; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    char sink[65536];
+    while (!done && read(ends[0], sink, sizeof sink) > 0) {
+    }
+  });
+  const Bytes bytes(1 << 20, 1);
+  const IoError error = write_all(ends[1], bytes);
+  done = true;
+  close(ends[1]);
+  signaller.join();
+  close(ends[0]);
+  EXPECT_EQ(error.status, IoStatus::interrupted);
+  signal(SIGUSR2, SIG_DFL);
+}
+
+class ReplacingTest : public ::testing::TestWithParam<Staging> {
+ protected:
+  void SetUp() override { dir_ = testing::fresh_dir("replacing"); }
+  void TearDown() override { fs::remove_all(dir_); }
+  fs::path dir_;
+};
+
+TEST_P(ReplacingTest, WholeFileWithItsModeAndNothingElseLeft) {
+  const fs::path path = dir_ / "OUT.png";
+  const Bytes first(5000, 7), second{1, 2, 3};
+  EXPECT_FALSE(write_file_replacing(path.string(), first, 0640, GetParam()));
+  EXPECT_EQ(testing::read_file(path), first);
+  EXPECT_EQ(fs::status(path).permissions(), fs::perms(0640));
+  // An existing file is replaced, and a link planted under the name is replaced, not followed.
+  EXPECT_FALSE(write_file_replacing(path.string(), second, 0600, GetParam()));
+  EXPECT_EQ(testing::read_file(path), second);
+  testing::write_file(dir_ / "victim", {9});
+  fs::create_symlink("victim", dir_ / "LINK.png");
+  EXPECT_FALSE(write_file_replacing((dir_ / "LINK.png").string(), second, 0600, GetParam()));
+  EXPECT_EQ(testing::read_file(dir_ / "victim"), Bytes{9});
+  EXPECT_FALSE(fs::is_symlink(dir_ / "LINK.png"));
+  EXPECT_EQ(temporary_names_in(dir_), 0u);
+  EXPECT_EQ(write_file_replacing((dir_ / "none/X").string(), second, 0600, GetParam()).status,
+            IoStatus::open_failed);
+}
+
+INSTANTIATE_TEST_SUITE_P(BothStagings, ReplacingTest,
+                         ::testing::Values(Staging::unnamed_first, Staging::named));
+
+void remove_and_end(int signal_number) {
+  remove_temporary_files();
+  _exit(128 + signal_number);
+}
+
+// Where a file must take a temporary name, a fatal signal mid-write takes the name away.
+TEST(TemporaryNamesTest, RemovedByAFatalSignal) {
+  const fs::path dir = testing::fresh_dir("temporaries");
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    signal(SIGUSR1, remove_and_end);
+    const Bytes big(std::size_t{1} << 26, 5);
+    for (int i = 0;; ++i) {
+      write_file_replacing((dir / ("F" + std::to_string(i % 4))).string(), big, 0600,
+                           Staging::named);
+    }
+  }
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (temporary_names_in(dir) == 0 && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  EXPECT_EQ(temporary_names_in(dir), 1u);
+  kill(child, SIGUSR1);
+  int status = 0;
+  waitpid(child, &status, 0);
+  EXPECT_EQ(temporary_names_in(dir), 0u);
+  fs::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace zelv::files
