@@ -23,22 +23,13 @@ void BM_Export(benchmark::State& state, ScreenKind kind, const std::string& name
   zelv::hosts::PngImage image;
   std::size_t written = 0;
   for (auto _ : state) {
-    const zelv::render::PictureShape shape = zelv::render::picture_shape(kind, *buffer);
+    const zelv::render::PictureShape shape =
+        zelv::render::dump_picture(kind, *buffer, {}, image.palette, image.rows);
     image.width = shape.width;
     image.height = shape.height;
-    image.bit_depth = shape.bits_per_pixel == 4 ? 4 : 8;
-    image.type = shape.bits_per_pixel == 24 ? zelv::hosts::PngColourType::rgb
-                                            : zelv::hosts::PngColourType::indexed;
-    image.rows.resize(shape.bytes());
-    zelv::render::picture_rows(kind, *buffer, image.rows);
-    if (kind == ScreenKind::screen8) {
-      const auto& colours = zelv::render::screen8_colours();
-      image.palette.assign(colours.begin(), colours.end());
-    } else if (kind != ScreenKind::screen12) {
-      const std::uint8_t levels[48] = {};
-      const auto colours = zelv::render::palette_colours(levels);
-      image.palette.assign(colours.begin(), colours.end());
-    }
+    image.bit_depth = shape.bit_depth();
+    image.type = shape.direct_colour() ? zelv::hosts::PngColourType::rgb
+                                       : zelv::hosts::PngColourType::indexed;
     written = encoder.encode(image).size();
     benchmark::DoNotOptimize(written);
   }

@@ -33,8 +33,11 @@ void render_photo(benchmark::State& state, zelv::ScreenKind kind, Method method)
   const auto buffer = kind == zelv::ScreenKind::screen8
                           ? zelv::bench::loaded("PHOTO.SC8", zelv::samples::screen8_photo(1))
                           : zelv::bench::loaded("PHOTO.SCC", zelv::samples::screen12_photo(2));
-  zelv::PaletteLevels palette{};
-  for (std::size_t i = 0; i < palette.size(); ++i) palette[i] = static_cast<std::uint8_t>(i % 8);
+  zelv::MsxPalette palette{};
+  for (std::size_t i = 0; i < palette.size(); ++i) {
+    const auto level = [](std::size_t n) { return static_cast<std::uint8_t>(n % 8); };
+    palette[i] = {level(3 * i), level(3 * i + 1), level(3 * i + 2)};
+  }
   const zelv::ViewSettings settings = settings_for(method);
   zelv::render::CarryState carry;
   zelv::bench::NoKeys keys;

@@ -57,13 +57,10 @@ void BM_PaletteFromTable(benchmark::State& state) {
   NoKeys keys;
   screen::Display display(keys);
   const auto buffer = bench::loaded("BARS.SC5", samples::screen5_colour_bars());
-  const std::size_t offset = layout_of(ScreenKind::screen5).palette_table_offset;
   for (auto _ : state) {
-    const auto colours =
-        palette::table_colours(std::span<const std::uint8_t, palette::kPaletteTableSize>(
-                                   buffer->data() + offset, palette::kPaletteTableSize),
-                               palette::kPaletteTableSize);
-    palette::apply_colours(colours, display);
+    const palette::EntryColours colours =
+        palette::dump_colours(ScreenKind::screen5, *buffer, buffer->size(), MonoMode::off);
+    display.set_palette(colours.display);
     benchmark::DoNotOptimize(display.screen().palette.data());
   }
 }

@@ -31,11 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const ScreenKind kind = input.kind;
   const auto file = input.file;
   static const auto buffer = std::make_unique<ImageBuffer>();
-  std::size_t filled = zelv::fuzz::lay_dump(file, *buffer);
-  if (zelv::takes_run_length(kind) && zelv::run_length_file(file)) {
-    zelv::unpack_run_length_file(file, *buffer);
-    filled = zelv::kBsaveHeaderSize + zelv::kPackedPictureBytes;
-  }
+  const std::size_t filled = zelv::place_dump(file, kind, *buffer);
   if (!zelv::header_ok(*buffer, filled)) return 0;
   export_picture(kind, *buffer);
   return 0;

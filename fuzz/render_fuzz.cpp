@@ -44,8 +44,13 @@ ViewSettings settings_of(std::uint8_t bits) {
 void draw(ScreenKind kind, const ImageBuffer& buffer, const ViewSettings& settings,
           zelv::screen::Display& display) {
   static zelv::render::CarryState carry;
-  zelv::PaletteLevels palette;  // SCREEN 10's palette pixels: the dump's first bytes, as any
-  std::copy_n(buffer.begin() + zelv::kBsaveHeaderSize, palette.size(), palette.begin());
+  // SCREEN 10's palette pixels: the dump's first bytes, as any.
+  zelv::MsxPalette palette;
+  const std::uint8_t* levels = buffer.data() + zelv::kBsaveHeaderSize;
+  for (auto& entry : palette) {
+    entry = {levels[0], levels[1], levels[2]};
+    levels += 3;
+  }
   zelv::render::render_picture(kind, buffer, settings, carry, display, palette);
 }
 

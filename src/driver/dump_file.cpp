@@ -29,9 +29,8 @@ LoadResult load_dump(const std::string& path, ImageBuffer& buffer, ScreenKind ki
     read_error = file.read_up_to(std::span(packed).subspan(filled), more);
     packed.resize(filled + more);
   }
-  if (read_error || !run_length_file(packed)) return {LoadStatus::loaded, filled, read_error};
-  unpack_run_length_file(packed, buffer);
-  return {LoadStatus::loaded, kBsaveHeaderSize + kPackedPictureBytes, {}};
+  if (read_error) return {LoadStatus::loaded, filled, read_error};
+  return {LoadStatus::loaded, place_dump(packed, kind, buffer), {}};
 }
 
 }  // namespace zelv::driver

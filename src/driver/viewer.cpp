@@ -19,12 +19,6 @@ bool names_directory(const std::string& path) {
   return stat(host_path(path).c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
-// How many bytes of the 32-byte table at `offset` the file itself supplied.
-std::size_t supplied_from(std::size_t file_bytes, std::size_t offset) {
-  if (file_bytes <= offset) return 0;
-  return std::min(file_bytes - offset, palette::kPaletteTableSize);
-}
-
 }  // namespace
 
 Viewer::Viewer(const RunOptions& options, std::unique_ptr<ImageBuffer> buffer,
@@ -94,12 +88,21 @@ void Viewer::show_entry(const PathSearch& search, const std::string& name) {
     show_usage();
     console_.err_with_name(messages::own_text(console_, messages::kCannotOpen), file_path);
   }
-  const bool drawn = load.status == LoadStatus::loaded && draw(kind, load.bytes, name);
+  bool drawn = false;
+  if (load.status == LoadStatus::loaded) {
+    const bool header = header_ok(*buffer_, load.bytes);
+    if (header) export_picture(kind, name);
+    drawn = draw(kind, header);
+  }
   if (load.read_error) {
     outcome_.note_failed_entry(file_path, failure_of(load.read_error), load.read_error);
   } else if (!drawn) {
     outcome_.note_failed_entry(file_path, EntryFailure::not_a_picture);
   }
+  end_entry(name, drawn);
+}
+
+void Viewer::end_entry(const std::string& name, bool drawn) {
   picture_complete(name, drawn);
   wait_step();
 }
@@ -107,52 +110,31 @@ void Viewer::show_entry(const PathSearch& search, const std::string& name) {
 LoadResult Viewer::set_palette_and_load(ScreenKind kind, char kind_character,
                                         const std::string& path) {
   ImageBuffer& buffer = *buffer_;
-  const std::size_t offset = layout_of(kind).palette_table_offset;
-  const auto table = std::span<const std::uint8_t, 32>(buffer.data() + offset, 32);
-  if (kind == ScreenKind::screen2) {
-    const LoadResult load = load_dump(path, buffer, kind);
-    const bool whole = load.status == LoadStatus::loaded &&
-                       supplied_from(load.bytes, offset) == palette::kPaletteTableSize;
-    const bool valid = whole && screen2_table_valid(table.data());
-    set_colours(palette::table_colours(table, valid ? table.size() : 0));
-    return load;
-  }
-  if (!has_own_palette(kind)) {
-    const LoadResult load = load_dump(path, buffer, kind);
-    set_colours(palette::fixed_colours(options_.settings.mono_mode));
-    if (kind == ScreenKind::screen10) {
-      const std::size_t supplied =
-          load.status == LoadStatus::loaded ? supplied_from(load.bytes, offset) : 0;
-      // Display levels are 2v + 1 of the MSX level v.
-      const palette::RgbTable levels = palette::table_colours(table, supplied);
-      for (std::size_t i = 0; i < levels.size(); ++i) dump_palette_[i] = levels[i] >> 1;
+  if (has_own_palette(kind)) {
+    const std::string palette_name = palette::palette_file_name(base_name_, kind_character);
+    if (const auto read = palette::read_palette_file(palette_name, buffer, listings_); read.bytes) {
+      if (read.error) {
+        console_.host_error(messages::kCannotRead, read.path, files::reason_text(read.error));
+      }
+      // The palette file lies where the dump goes: its colours are set before the dump is read.
+      set_colours(
+          palette::palette_file_colours(palette::PaletteTable(buffer.data(), 32), *read.bytes));
+      return load_dump(path, buffer);
     }
-    return load;
+    console_.err_with_name(messages::own_text(console_, messages::kCannotOpen), palette_name);
   }
-  const std::string palette_name = palette::palette_file_name(base_name_, kind_character);
-  if (const auto read = palette::read_palette_file(palette_name, buffer, listings_); read.bytes) {
-    if (read.error) {
-      console_.host_error(messages::kCannotRead, read.path, files::reason_text(read.error));
-    }
-    // The palette file lies where the dump goes: its colours are set before the dump is read.
-    set_colours(palette::table_colours(std::span<const std::uint8_t, 32>(buffer.data(), 32),
-                                       std::min(*read.bytes, palette::kPaletteTableSize)));
-    return load_dump(path, buffer);
-  }
-  console_.err_with_name(messages::own_text(console_, messages::kCannotOpen), palette_name);
-  const LoadResult load = load_dump(path, buffer);
-  const std::size_t supplied =
-      load.status == LoadStatus::loaded ? supplied_from(load.bytes, offset) : 0;
-  set_colours(palette::table_colours(table, supplied));
+  const LoadResult load = load_dump(path, buffer, kind);
+  const std::size_t supplied = load.status == LoadStatus::loaded ? load.bytes : 0;
+  set_colours(palette::dump_colours(kind, buffer, supplied, options_.settings.mono_mode));
   return load;
 }
 
-void Viewer::set_colours(const palette::RgbTable& colours) {
+void Viewer::set_colours(const palette::EntryColours& colours) {
   colours_ = colours;
-  palette::apply_colours(colours, display_);
+  display_.set_palette(colours.display);
   if (!options_.settings.write_rgb_file) return;
   const std::string name = palette::rgb_file_name(base_name_);
-  switch (palette::write_rgb_file(name, colours)) {
+  switch (palette::write_rgb_file(name, colours.display)) {
     case palette::RgbFileResult::written:
       break;
     case palette::RgbFileResult::open_failed:
@@ -166,15 +148,14 @@ void Viewer::set_colours(const palette::RgbTable& colours) {
   }
 }
 
-bool Viewer::draw(ScreenKind kind, std::size_t file_bytes, const std::string& name) {
-  if (!header_ok(*buffer_, file_bytes)) {
+bool Viewer::draw(ScreenKind kind, bool header) {
+  if (!header) {
     print_error_line(messages::kUnsupported);
     return false;
   }
-  if (kind != ScreenKind::none) export_picture(kind, name);
   display_.set_color(0);
   display_.fill_rect(kFilled, 0, 0, screen::kScreenWidth - 1, screen::kScreenHeight - 1);
-  if (render::render_picture(kind, *buffer_, options_.settings, carry_, display_, dump_palette_)) {
+  if (render::render_picture(kind, *buffer_, options_.settings, carry_, display_, colours_.msx)) {
     return true;
   }
   print_error_line(messages::kUnsupported);
@@ -206,32 +187,15 @@ void Viewer::report_snapshot_failures() {
 }
 
 void Viewer::export_picture(ScreenKind kind, const std::string& name) {
-  if (exports_ == nullptr) return;
-  const ImageBuffer& buffer = *buffer_;
-  const render::PictureShape shape = render::picture_shape(kind, buffer);
+  if (exports_ == nullptr || kind == ScreenKind::none) return;
   auto file = exports_->blank();
   hosts::PngImage& image = file->image;
+  const render::PictureShape shape =
+      render::dump_picture(kind, *buffer_, colours_.msx, image.palette, image.rows);
   image.width = shape.width;
   image.height = shape.height;
-  image.bit_depth = shape.bits_per_pixel < 8 ? shape.bits_per_pixel : 8;
-  image.type =
-      shape.bits_per_pixel == 24 ? hosts::PngColourType::rgb : hosts::PngColourType::indexed;
-  image.rows.resize(shape.bytes());
-  render::picture_rows(kind, buffer, image.rows, dump_palette_);
-  if (shows_msx_palette(kind)) {
-    // The display level of an MSX level v is 2v + 1.
-    palette::RgbTable levels;
-    for (std::size_t i = 0; i < levels.size(); ++i) levels[i] = colours_[i] >> 1;
-    const auto colours = render::palette_colours(levels);
-    // SCREEN 6 names only the first four.
-    image.palette.assign(colours.begin(),
-                         colours.begin() + (std::ptrdiff_t{1} << shape.bits_per_pixel));
-  } else if (kind == ScreenKind::screen8) {
-    const auto& colours = render::screen8_colours();
-    image.palette.assign(colours.begin(), colours.end());
-  } else {
-    image.palette.clear();
-  }
+  image.bit_depth = shape.bit_depth();
+  image.type = shape.direct_colour() ? hosts::PngColourType::rgb : hosts::PngColourType::indexed;
   exports_->submit(name, std::move(file));
   report_export_failures();
 }

@@ -41,9 +41,11 @@ class Viewer {
   void show_path_argument(const std::string& argument);
   void show_entry(const PathSearch& search, const std::string& name);
   LoadResult set_palette_and_load(ScreenKind kind, char kind_character, const std::string& path);
-  void set_colours(const palette::RgbTable& colours);
-  // true when a renderer drew the picture (whole or cut short).
-  bool draw(ScreenKind kind, std::size_t file_bytes, const std::string& name);
+  void set_colours(const palette::EntryColours& colours);
+  // true when a renderer drew the picture (whole or cut short); `header`: the dump passed the
+  // header test.
+  bool draw(ScreenKind kind, bool header);
+  void end_entry(const std::string& name, bool drawn);
   void picture_complete(const std::string& name, bool drawn);
   void wait_step();
   void report_snapshot_failures();
@@ -59,8 +61,7 @@ class Viewer {
   screen::Console& console_;
   hosts::SnapshotWriter* snapshots_;
   hosts::ExportWriter* exports_;
-  palette::RgbTable colours_{};   // those last set, as display levels
-  PaletteLevels dump_palette_{};  // SCREEN 10's palette pixels, in the last such dump's colours
+  palette::EntryColours colours_;  // those of the entry being shown
   render::CarryState carry_;
   files::Listings listings_;  // the run's one reading of each directory
   std::string base_name_;

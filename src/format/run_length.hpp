@@ -16,9 +16,7 @@ inline constexpr std::uint8_t kRunLengthMark = 0xFD;
 // The end address is 16 bits: no packed file is longer.
 inline constexpr std::size_t kRunLengthFileLimit = kBsaveHeaderSize + 0xFFFF;
 
-inline constexpr bool takes_run_length(ScreenKind kind) {
-  return kind == ScreenKind::screen8 || kind == ScreenKind::screen12;
-}
+inline constexpr bool takes_run_length(ScreenKind kind) { return facts_of(kind).run_length; }
 
 // The header alone, before the file's length is known.
 inline constexpr bool run_length_mark(std::span<const std::uint8_t> file) {
@@ -27,8 +25,7 @@ inline constexpr bool run_length_mark(std::span<const std::uint8_t> file) {
 }
 
 inline constexpr bool run_length_file(std::span<const std::uint8_t> file) {
-  return run_length_mark(file) &&
-         static_cast<std::size_t>(file[3] | file[4] << 8) == file.size() - kBsaveHeaderSize;
+  return run_length_mark(file) && end_address(file.data()) == file.size() - kBsaveHeaderSize;
 }
 
 // Byte 0: a count (0 for 256) and a value; 1 to 15: that count, then a value; any other byte
@@ -64,13 +61,26 @@ inline std::size_t unpack_runs(std::span<const std::uint8_t> data,
 // The ordinary dump a packed file stands for, into `buffer` (its old bytes all replaced).
 inline void unpack_run_length_file(std::span<const std::uint8_t> file, ImageBuffer& buffer) {
   std::fill(buffer.begin(), buffer.end(), 0);
-  constexpr std::size_t kEnd = kPackedPictureBytes - 1;
   buffer[0] = 0xFE;
-  buffer[3] = kEnd & 0xFF;
-  buffer[4] = kEnd >> 8;
+  set_end_address(buffer.data(), kPackedPictureBytes - 1);
   unpack_runs(file.subspan(kBsaveHeaderSize),
               std::span<std::uint8_t, kPackedPictureBytes>(buffer.data() + kBsaveHeaderSize,
                                                            kPackedPictureBytes));
+}
+
+// A file held whole in memory, as a dump of `kind` goes into the buffer: a packed file of a kind
+// that may be packed unpacked, any other its first bytes, the rest of the buffer cleared so that
+// no earlier file shows. Returns the bytes of the dump now at the start of the buffer.
+inline std::size_t place_dump(std::span<const std::uint8_t> file, ScreenKind kind,
+                              ImageBuffer& buffer) {
+  if (takes_run_length(kind) && run_length_file(file)) {
+    unpack_run_length_file(file, buffer);
+    return kBsaveHeaderSize + kPackedPictureBytes;
+  }
+  const std::size_t bytes = std::min(file.size(), buffer.size());
+  std::copy_n(file.begin(), bytes, buffer.begin());
+  std::fill(buffer.begin() + static_cast<std::ptrdiff_t>(bytes), buffer.end(), 0);
+  return bytes;
 }
 
 }  // namespace zelv

@@ -22,8 +22,11 @@ void rgb_row(const PngImage& image, int y, std::vector<std::uint8_t>& rgb) {
   for (int x = 0; x < image.width; ++x) {
     const int shift = 8 - depth * (x % per_byte + 1);
     const unsigned index = (row[x / per_byte] >> shift) & mask;
-    const PngColour colour = index < image.palette.size() ? image.palette[index] : PngColour{};
-    std::copy(colour.begin(), colour.end(), rgb.begin() + std::ptrdiff_t{x} * kChannels);
+    const Rgb8 colour = index < image.palette.size() ? image.palette[index] : Rgb8{};
+    auto out = rgb.begin() + std::ptrdiff_t{x} * kChannels;
+    out[0] = colour.red;
+    out[1] = colour.green;
+    out[2] = colour.blue;
   }
 }
 

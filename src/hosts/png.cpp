@@ -74,14 +74,14 @@ void put_header(std::uint8_t (&header)[13], int width, int height, int bit_depth
 std::span<const std::uint8_t> PngEncoder::encode(const PngImage& image) {
   std::uint8_t header[13] = {};
   put_header(header, image.width, image.height, image.bit_depth, image.type);
-  const std::span<const PngColour> palette = image.type == PngColourType::indexed
-                                                 ? std::span<const PngColour>(image.palette)
-                                                 : std::span<const PngColour>();
+  const std::span<const Rgb8> palette = image.type == PngColourType::indexed
+                                            ? std::span<const Rgb8>(image.palette)
+                                            : std::span<const Rgb8>();
   return encode(image.rows, image.row_bytes(), image.height, header, palette);
 }
 
 std::span<const std::uint8_t> PngEncoder::encode(std::span<const std::uint8_t> indices, int width,
-                                                 int height, std::span<const PngColour> palette) {
+                                                 int height, std::span<const Rgb8> palette) {
   std::uint8_t header[13] = {};
   put_header(header, width, height, kBitDepth, PngColourType::indexed);
   return encode(indices, static_cast<std::size_t>(width), height, header, palette);
@@ -90,7 +90,7 @@ std::span<const std::uint8_t> PngEncoder::encode(std::span<const std::uint8_t> i
 std::span<const std::uint8_t> PngEncoder::encode(std::span<const std::uint8_t> rows,
                                                  std::size_t row_bytes, int height,
                                                  const std::uint8_t (&header)[13],
-                                                 std::span<const PngColour> palette) {
+                                                 std::span<const Rgb8> palette) {
   filter_rows(rows, row_bytes, height);
   // Kept at its largest size: shrinking and growing it again would clear it for every picture.
   const std::size_t bound = libdeflate_zlib_compress_bound(compressor_, raw_.size());
@@ -100,9 +100,10 @@ std::span<const std::uint8_t> PngEncoder::encode(std::span<const std::uint8_t> r
 
   std::uint8_t plte[3 * 256];
   std::size_t plte_size = 0;
-  for (const PngColour& c : palette.first(std::min<std::size_t>(palette.size(), 256))) {
-    std::memcpy(plte + plte_size, c.data(), 3);
-    plte_size += 3;
+  for (const Rgb8& c : palette.first(std::min<std::size_t>(palette.size(), 256))) {
+    plte[plte_size++] = c.red;
+    plte[plte_size++] = c.green;
+    plte[plte_size++] = c.blue;
   }
 
   out_.assign(std::begin(kSignature), std::end(kSignature));
@@ -114,8 +115,7 @@ std::span<const std::uint8_t> PngEncoder::encode(std::span<const std::uint8_t> r
 }
 
 std::vector<std::uint8_t> encode_indexed_png(std::span<const std::uint8_t> indices, int width,
-                                             int height, std::span<const PngColour> palette,
-                                             int level) {
+                                             int height, std::span<const Rgb8> palette, int level) {
   PngEncoder encoder(level);
   const auto bytes = encoder.encode(indices, width, height, palette);
   return {bytes.begin(), bytes.end()};

@@ -7,11 +7,11 @@
 #include <span>
 #include <vector>
 
+#include "format/colour.hpp"
+
 struct libdeflate_compressor;
 
 namespace zelv::hosts {
-
-using PngColour = std::array<std::uint8_t, 3>;
 
 // Fast enough to keep up with the viewing loop; dithered pictures gain little from more effort.
 inline constexpr int kDefaultPngLevel = 1;
@@ -25,7 +25,7 @@ struct PngImage {
   int bit_depth = 8;  // 4 or 8 for indexed; 8 for rgb
   PngColourType type = PngColourType::indexed;
   std::vector<std::uint8_t> rows;  // height x row_bytes()
-  std::vector<PngColour> palette;  // indexed only
+  std::vector<Rgb8> palette;       // indexed only
 
   std::size_t row_bytes() const {
     const int channels = type == PngColourType::rgb ? 3 : 1;
@@ -47,12 +47,12 @@ class PngEncoder {
   std::span<const std::uint8_t> encode(const PngImage& image);
   // 8-bit indexed.
   std::span<const std::uint8_t> encode(std::span<const std::uint8_t> indices, int width, int height,
-                                       std::span<const PngColour> palette);
+                                       std::span<const Rgb8> palette);
 
  private:
   std::span<const std::uint8_t> encode(std::span<const std::uint8_t> rows, std::size_t row_bytes,
                                        int height, const std::uint8_t (&header)[13],
-                                       std::span<const PngColour> palette);
+                                       std::span<const Rgb8> palette);
   void filter_rows(std::span<const std::uint8_t> rows, std::size_t row_bytes, int height);
   void put_chunk(const char (&type)[5], std::span<const std::uint8_t> data);
 
@@ -63,7 +63,7 @@ class PngEncoder {
 };
 
 std::vector<std::uint8_t> encode_indexed_png(std::span<const std::uint8_t> indices, int width,
-                                             int height, std::span<const PngColour> palette,
+                                             int height, std::span<const Rgb8> palette,
                                              int level = kDefaultPngLevel);
 
 }  // namespace zelv::hosts

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -9,26 +8,41 @@
 
 #include "files/directory_listing.hpp"
 #include "files/file_io.hpp"
+#include "format/colour.hpp"
+#include "format/dump.hpp"
 #include "format/settings.hpp"
-#include "screen/display.hpp"
+#include "screen/screen_model.hpp"
 
 namespace zelv::palette {
 
 inline constexpr std::size_t kPaletteTableSize = 32;  // 16 MSX entries of 2 bytes
 inline constexpr std::size_t kPaletteFileReadLimit = 48;
-inline constexpr std::size_t kRgbTableSize = 48;
+inline constexpr std::size_t kRgbFileSize = 48;  // red, green, blue display levels per entry
+static_assert(kRgbFileSize == 3 * kPaletteEntries);
 
-// The 16 colours just set: red, green, blue display levels (0..15) per entry.
-using RgbTable = std::array<std::uint8_t, kRgbTableSize>;
+using PaletteTable = std::span<const std::uint8_t, kPaletteTableSize>;
 
-// The display colours of an MSX palette table of which only the first `supplied` bytes are real;
-// an entry not wholly supplied takes the MSX2 power-on colour.
-RgbTable table_colours(std::span<const std::uint8_t, kPaletteTableSize> table,
-                       std::size_t supplied);
+// The MSX colours of a palette table of which only the first `supplied` bytes are real; an entry
+// not wholly supplied takes the MSX2 power-on colour.
+MsxPalette table_colours(PaletteTable table, std::size_t supplied);
+
+// What an entry's palette setup gives: the 16 colours to set on the display, and the MSX colours
+// the dump's picture is in (the export's, and SCREEN 10's palette pixels).
+struct EntryColours {
+  screen::DisplayPalette display{};
+  MsxPalette msx{};
+};
+
+// The dump's colours as the display shows them.
+EntryColours shown_as_they_are(const MsxPalette& msx);
 // The FixedPalette in colour, the grey ramp in a grey mode.
-RgbTable fixed_colours(MonoMode mono_mode);
-// Sets the 16 display entries in entry order.
-void apply_colours(const RgbTable& colours, screen::Display& display);
+screen::DisplayPalette fixed_colours(MonoMode mono_mode);
+// The colours of a palette file whose first `supplied` bytes were read.
+EntryColours palette_file_colours(PaletteTable file, std::size_t supplied);
+// The colours of a dump of `kind` without palette file, from its own table where it has one;
+// `file_bytes`: the bytes the file supplied, 0 when it was not read.
+EntryColours dump_colours(ScreenKind kind, const ImageBuffer& buffer, std::size_t file_bytes,
+                          MonoMode mono_mode);
 
 std::string palette_file_name(const std::string& base_name, char kind_character);
 std::string rgb_file_name(const std::string& base_name);
@@ -50,6 +64,6 @@ inline PaletteFileRead read_palette_file(const std::string& name, std::span<std:
 enum class RgbFileResult { written, open_failed, write_failed };
 // Writes the table over the file's first 48 bytes; an existing file is not truncated, a link is
 // not followed, and a file this call created is removed again when it cannot be written whole.
-RgbFileResult write_rgb_file(const std::string& name, const RgbTable& colours);
+RgbFileResult write_rgb_file(const std::string& name, const screen::DisplayPalette& colours);
 
 }  // namespace zelv::palette

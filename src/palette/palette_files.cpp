@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 
 #include "files/file_io.hpp"
@@ -40,7 +41,13 @@ PaletteFileRead read_palette_file(const std::string& name, std::span<std::uint8_
   return read;
 }
 
-RgbFileResult write_rgb_file(const std::string& name, const RgbTable& colours) {
+RgbFileResult write_rgb_file(const std::string& name, const screen::DisplayPalette& colours) {
+  std::array<std::uint8_t, kRgbFileSize> levels;
+  for (std::size_t i = 0; i < colours.size(); ++i) {
+    levels[3 * i] = colours[i].red;
+    levels[3 * i + 1] = colours[i].green;
+    levels[3 * i + 2] = colours[i].blue;
+  }
   // No O_TRUNC: bytes after the first 48 of an existing file stay. O_NOFOLLOW: a link planted
   // under the name must not lead the colours into another file. O_NONBLOCK: a FIFO without a
   // reader refuses at once instead of blocking the run.
@@ -53,7 +60,7 @@ RgbFileResult write_rgb_file(const std::string& name, const RgbTable& colours) {
     created = !error;
   }
   if (error) return RgbFileResult::open_failed;
-  if (file.write_all(colours) || file.close()) {
+  if (file.write_all(levels) || file.close()) {
     // A file of ours that does not hold the colours would pass for one that does.
     if (created) ::unlink(name.c_str());
     return RgbFileResult::write_failed;

@@ -10,48 +10,23 @@
 namespace zelv::pixbuf {
 namespace {
 
-std::size_t supplied_from(std::size_t file_bytes, std::size_t offset) {
-  if (file_bytes <= offset) return 0;
-  return std::min(file_bytes - offset, palette::kPaletteTableSize);
-}
-
-// The buffer as the viewer loads a dump: its first bytes, the rest cleared, a packed file
-// unpacked. The bytes of the file now in it.
-std::size_t load(ScreenKind kind, std::span<const std::uint8_t> file, ImageBuffer& buffer) {
-  const std::size_t filled = std::min(file.size(), buffer.size());
-  std::copy_n(file.begin(), filled, buffer.begin());
-  std::fill(buffer.begin() + static_cast<std::ptrdiff_t>(filled), buffer.end(), 0);
-  if (!takes_run_length(kind) || !run_length_mark(file)) return filled;
-  const auto packed = file.first(std::min(file.size(), kRunLengthFileLimit + 1));
-  if (!run_length_file(packed)) return filled;
-  unpack_run_length_file(packed, buffer);
-  return kBsaveHeaderSize + kPackedPictureBytes;
-}
-
-// The 16 display colours the viewer sets for the dump (levels 0..15).
-palette::RgbTable display_colours(ScreenKind kind, const ImageBuffer& buffer,
-                                  std::size_t file_bytes,
-                                  std::optional<std::span<const std::uint8_t>> palette_file) {
-  const std::size_t offset = layout_of(kind).palette_table_offset;
-  const auto table = std::span<const std::uint8_t, 32>(buffer.data() + offset, 32);
-  if (kind == ScreenKind::screen2) {
-    const bool valid = supplied_from(file_bytes, offset) == palette::kPaletteTableSize &&
-                       screen2_table_valid(table.data());
-    return palette::table_colours(table, valid ? table.size() : 0);
-  }
-  if (palette_file) {
+// The colours the viewer gives the dump's picture: its palette file's where it has one.
+palette::EntryColours picture_colours(ScreenKind kind, const ImageBuffer& buffer,
+                                      std::size_t file_bytes,
+                                      std::optional<std::span<const std::uint8_t>> palette_file) {
+  if (has_own_palette(kind) && palette_file) {
     std::array<std::uint8_t, palette::kPaletteTableSize> own{};
     const std::size_t bytes = std::min(palette_file->size(), own.size());
     std::copy_n(palette_file->begin(), bytes, own.begin());
-    return palette::table_colours(own, bytes);
+    return palette::palette_file_colours(palette::PaletteTable(own), bytes);
   }
-  return palette::table_colours(table, supplied_from(file_bytes, offset));
+  return palette::dump_colours(kind, buffer, file_bytes, MonoMode::off);
 }
 
 std::vector<std::uint8_t> rgb_rows(const render::PictureShape& shape,
                                    std::span<const std::uint8_t> rows,
-                                   std::span<const render::Rgb8> colours) {
-  if (shape.bits_per_pixel == 24) return {rows.begin(), rows.end()};
+                                   std::span<const Rgb8> colours) {
+  if (shape.direct_colour()) return {rows.begin(), rows.end()};
   std::vector<std::uint8_t> rgb;
   rgb.reserve(static_cast<std::size_t>(shape.width) * static_cast<std::size_t>(shape.height) * 3);
   const int depth = shape.bits_per_pixel;
@@ -61,8 +36,8 @@ std::vector<std::uint8_t> rgb_rows(const render::PictureShape& shape,
     const std::uint8_t* row = rows.data() + static_cast<std::size_t>(y) * shape.row_bytes();
     for (int x = 0; x < shape.width; ++x) {
       const int shift = 8 - depth * (x % per_byte + 1);
-      const render::Rgb8& colour = colours[(row[x / per_byte] >> shift) & mask];
-      rgb.insert(rgb.end(), colour.begin(), colour.end());
+      const Rgb8& colour = colours[(row[x / per_byte] >> shift) & mask];
+      rgb.insert(rgb.end(), {colour.red, colour.green, colour.blue});
     }
   }
   return rgb;
@@ -70,29 +45,19 @@ std::vector<std::uint8_t> rgb_rows(const render::PictureShape& shape,
 
 }  // namespace
 
-// The one place that speaks the export's current interface (shape, rows, palette policy): the
-// viewer's --export does the same steps.
+// The export's own steps: the dump placed as the viewer loads it, its colours, its picture.
 RgbPicture export_picture(ScreenKind kind, std::span<const std::uint8_t> file,
                           std::optional<std::span<const std::uint8_t>> palette_file) {
   const auto buffer = std::make_unique<ImageBuffer>();
-  const std::size_t file_bytes = load(kind, file, *buffer);
+  const std::size_t file_bytes = place_dump(file, kind, *buffer);
   if (kind == ScreenKind::none || !header_ok(*buffer, file_bytes)) return {};
-  const render::PictureShape shape = render::picture_shape(kind, *buffer);
+  const palette::EntryColours colours = picture_colours(kind, *buffer, file_bytes, palette_file);
+  std::vector<Rgb8> palette;
+  std::vector<std::uint8_t> rows;
+  const render::PictureShape shape =
+      render::dump_picture(kind, *buffer, colours.msx, palette, rows);
   if (shape.width == 0) return {};
-  const palette::RgbTable colours = display_colours(
-      kind, *buffer, file_bytes, has_own_palette(kind) ? palette_file : std::nullopt);
-  // The display level of an MSX level v is 2v + 1.
-  palette::RgbTable levels;
-  for (std::size_t i = 0; i < levels.size(); ++i) levels[i] = colours[i] >> 1;
-  std::vector<std::uint8_t> rows(shape.bytes());
-  render::picture_rows(kind, *buffer, rows, levels);
-  RgbPicture picture{shape.width, shape.height, {}};
-  if (shows_msx_palette(kind)) {
-    picture.rgb = rgb_rows(shape, rows, render::palette_colours(levels));
-  } else {
-    picture.rgb = rgb_rows(shape, rows, render::screen8_colours());
-  }
-  return picture;
+  return {shape.width, shape.height, rgb_rows(shape, rows, palette)};
 }
 
 std::optional<std::vector<std::uint8_t>> companion_palette(ScreenKind kind,

@@ -16,8 +16,7 @@ inline constexpr int next_row(int y, int line, bool fix_y_ratio) {
 
 // SCREEN 5 starts at column 32 without horizontal correction, the 512- and 256-wide kinds at 64.
 inline constexpr int start_column(ScreenKind kind, bool fix_x_ratio) {
-  if (fix_x_ratio) return 0;
-  return kind == ScreenKind::screen5 ? 32 : 64;
+  return fix_x_ratio ? 0 : facts_of(kind).start_column;
 }
 
 // SCREEN 8 and 12: even source pixels 3 columns wide with horizontal correction, others 2.

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "format/dump.hpp"
+#include "format/colour.hpp"
 
 // SCREEN 10 and 11: bytes with bit 3 set are palette entry byte >> 4, the entry's 3-bit levels
 // widened to 5 bits as (v << 2) | (v >> 1).
@@ -12,7 +12,7 @@ struct PalettePixels {
   alignas(16) std::uint8_t red[16];
   alignas(16) std::uint8_t green[16];
   alignas(16) std::uint8_t blue[16];
-  explicit PalettePixels(const PaletteLevels& levels);
+  explicit PalettePixels(const MsxPalette& msx);
 };
 
 // Over the 5-bit levels of a line of 256 pixels, those of its palette pixels. A table lookup per

@@ -9,20 +9,21 @@
 namespace zelv::render {
 namespace {
 
-constexpr std::size_t kEndAddressOffset = 3;
-
 constexpr std::array<Rgb8, 256> make_screen8_colours() {
   std::array<Rgb8, 256> colours{};
   for (int i = 0; i < 256; ++i) {
     const auto byte = static_cast<std::uint8_t>(i);
-    colours[static_cast<std::size_t>(i)] = {
-        eight_bits_of_3(screen8_red_field(byte)), eight_bits_of_3(screen8_green_field(byte)),
-        eight_bits_of_3(screen8_blue_3_bits(screen8_blue_field(byte)))};
+    const auto level = [](int v) { return static_cast<std::uint8_t>(v); };
+    colours[static_cast<std::size_t>(i)] =
+        chip_colour({level(screen8_red_field(byte)), level(screen8_green_field(byte)),
+                     level(screen8_blue_3_bits(screen8_blue_field(byte)))});
   }
   return colours;
 }
 
 constexpr std::array<Rgb8, 256> kScreen8Colours = make_screen8_colours();
+
+static_assert(facts_of(ScreenKind::screen2).lines_drawn == kPatternLines);
 
 // 8-bit level of any sum the conversion makes, clamped: sums run from -64 to 94.
 constexpr int kSumOffset = 64;
@@ -53,12 +54,16 @@ void yjk_rows(const std::uint8_t* src, std::size_t groups, std::uint8_t* out) {
 }
 
 // SCREEN 10 and 11: as SCREEN 12, but a byte with bit 3 set is palette entry byte >> 4.
-void yjk_or_palette_rows(const std::uint8_t* src, std::size_t groups, const PaletteLevels& palette,
+void yjk_or_palette_rows(const std::uint8_t* src, std::size_t groups, const MsxPalette& msx,
                          std::uint8_t* out) {
-  const std::array<Rgb8, 16> colours = palette_colours(palette);
+  const std::array<Rgb8, kPaletteEntries> colours = palette_colours(msx);
   yjk_rows(src, groups, out);
   for (std::size_t i = 0; i < 4 * groups; ++i, out += 3) {
-    if ((src[i] & 8) != 0) std::memcpy(out, colours[src[i] >> 4].data(), 3);
+    if ((src[i] & 8) == 0) continue;
+    const Rgb8& c = colours[src[i] >> 4];
+    out[0] = c.red;
+    out[1] = c.green;
+    out[2] = c.blue;
   }
 }
 
@@ -69,9 +74,9 @@ constexpr bool clamped_levels_hold() {
       for (int k = -32; k < 32; k += 7) {
         const Rgb8 c = yjk_colour(y, j, k);
         const int blue_base = 4 * kSumOffset + 2 - 2 * j - k;
-        if (kClampedLevels[static_cast<std::size_t>(y + j + kSumOffset)] != c[0] ||
-            kClampedLevels[static_cast<std::size_t>(y + k + kSumOffset)] != c[1] ||
-            kClampedLevels[static_cast<std::size_t>((5 * y + blue_base) >> 2)] != c[2]) {
+        if (kClampedLevels[static_cast<std::size_t>(y + j + kSumOffset)] != c.red ||
+            kClampedLevels[static_cast<std::size_t>(y + k + kSumOffset)] != c.green ||
+            kClampedLevels[static_cast<std::size_t>((5 * y + blue_base) >> 2)] != c.blue) {
           return false;
         }
       }
@@ -85,77 +90,84 @@ static_assert(detail::clamped_levels_hold());
 }  // namespace
 
 int picture_lines(ScreenKind kind, const ImageBuffer& buffer) {
-  const int bytes_per_line = layout_of(kind).bytes_per_line;
+  const int bytes_per_line = facts_of(kind).bytes_per_line;
   if (bytes_per_line == 0) return 0;
-  const int end = buffer[kEndAddressOffset] | (buffer[kEndAddressOffset + 1] << 8);
+  const auto end = static_cast<int>(end_address(buffer.data()));
   return std::clamp((end + 1) / bytes_per_line, 1, kPictureMaxLines);
 }
 
 PictureShape picture_shape(ScreenKind kind, const ImageBuffer& buffer) {
-  const int lines = picture_lines(kind, buffer);
-  switch (kind) {
-    case ScreenKind::screen5:
-      return {256, lines, 4};
-    case ScreenKind::screen7:
-      return {512, 2 * lines, 4};
-    case ScreenKind::screen8:
-      return {256, lines, 8};
-    case ScreenKind::screen12:
-    case ScreenKind::screen10:
-      return {256, lines, 24};
-    case ScreenKind::screen2:
-      return {256, kPatternLines, 4};
-    case ScreenKind::screen6:
-      return {512, 2 * lines, 2};
-    case ScreenKind::none:
-      break;
-  }
-  return {};
+  const KindFacts& facts = facts_of(kind);
+  if (facts.export_rows == ExportRows::none) return {};
+  // A pattern kind's lines are no run of bytes the end address could count.
+  const int lines = facts.bytes_per_line == 0 ? facts.lines_drawn : picture_lines(kind, buffer);
+  return {facts.export_width, facts.export_line_repeat * lines, facts.export_bits};
 }
 
 // The palette kinds' bytes are already PNG's 2- and 4-bit rows, the left pixel in the high bits,
 // and SCREEN 8's bytes its own indices: only SCREEN 2 and the YJK kinds are converted.
 void picture_rows(ScreenKind kind, const ImageBuffer& buffer, std::span<std::uint8_t> rows,
-                  const PaletteLevels& palette) {
+                  const MsxPalette& msx) {
+  const KindFacts& facts = facts_of(kind);
   const PictureShape shape = picture_shape(kind, buffer);
   const std::uint8_t* src = buffer.data() + kBsaveHeaderSize;
-  const auto line_bytes = static_cast<std::size_t>(layout_of(kind).bytes_per_line);
+  const auto line_bytes = static_cast<std::size_t>(facts.bytes_per_line);
   const auto lines = static_cast<std::size_t>(picture_lines(kind, buffer));
   std::uint8_t* out = rows.data();
-  switch (kind) {
-    case ScreenKind::screen5:
-    case ScreenKind::screen8:
+  switch (facts.export_rows) {
+    case ExportRows::bytes:
       std::memcpy(out, src, shape.bytes());
       break;
-    case ScreenKind::screen7:
-    case ScreenKind::screen6:
+    case ExportRows::doubled_bytes:
       for (std::size_t line = 0; line < lines; ++line, src += line_bytes) {
         std::memcpy(out, src, line_bytes);
         std::memcpy(out + line_bytes, src, line_bytes);
         out += 2 * line_bytes;
       }
       break;
-    case ScreenKind::screen12:
+    case ExportRows::yjk:
       yjk_rows(src, lines * line_bytes / 4, out);
       break;
-    case ScreenKind::screen10:
-      yjk_or_palette_rows(src, lines * line_bytes / 4, palette, out);
+    case ExportRows::yjk_or_palette:
+      yjk_or_palette_rows(src, lines * line_bytes / 4, msx, out);
       break;
-    case ScreenKind::screen2:
-      for (int line = 0; line < kPatternLines; ++line, out += shape.row_bytes()) {
+    case ExportRows::patterns:
+      for (int line = 0; line < shape.height; ++line, out += shape.row_bytes()) {
         pattern_line(src, line, out);
       }
       break;
-    case ScreenKind::none:
+    case ExportRows::none:
       break;
   }
 }
 
-std::array<Rgb8, 16> palette_colours(std::span<const std::uint8_t, 48> msx_levels) {
-  std::array<Rgb8, 16> colours{};
-  for (std::size_t i = 0; i < colours.size(); ++i) {
-    for (std::size_t c = 0; c < 3; ++c) colours[i][c] = eight_bits_of_3(msx_levels[3 * i + c] & 7);
+PictureShape dump_picture(ScreenKind kind, const ImageBuffer& buffer, const MsxPalette& msx,
+                          std::vector<Rgb8>& palette, std::vector<std::uint8_t>& rows) {
+  const PictureShape shape = picture_shape(kind, buffer);
+  rows.resize(shape.bytes());
+  picture_rows(kind, buffer, rows, msx);
+  switch (facts_of(kind).export_colours) {
+    case ExportColours::msx_palette: {
+      const auto colours = palette_colours(msx);
+      // SCREEN 6 names only the first four.
+      palette.assign(colours.begin(),
+                     colours.begin() + (std::ptrdiff_t{1} << shape.bits_per_pixel));
+      break;
+    }
+    case ExportColours::screen8:
+      palette.assign(kScreen8Colours.begin(), kScreen8Colours.end());
+      break;
+    case ExportColours::direct:
+    case ExportColours::none:
+      palette.clear();
+      break;
   }
+  return shape;
+}
+
+std::array<Rgb8, kPaletteEntries> palette_colours(const MsxPalette& msx) {
+  std::array<Rgb8, kPaletteEntries> colours{};
+  std::transform(msx.begin(), msx.end(), colours.begin(), chip_colour);
   return colours;
 }
 

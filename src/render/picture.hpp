@@ -4,7 +4,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <vector>
 
+#include "format/colour.hpp"
 #include "format/dump.hpp"
 #include "render/decode.hpp"
 
@@ -12,17 +14,7 @@
 // colours of the chip's own levels. Nothing of the PC-98 screen (no correction, no reduction).
 namespace zelv::render {
 
-using Rgb8 = std::array<std::uint8_t, 3>;
-
 inline constexpr int kPictureMaxLines = 212;
-
-// 8-bit levels of the chip's 3- and 5-bit ones, the bits repeated so that the top is 255.
-inline constexpr std::uint8_t eight_bits_of_3(int v) {
-  return static_cast<std::uint8_t>((v << 5) | (v << 2) | (v >> 1));
-}
-inline constexpr std::uint8_t eight_bits_of_5(int v) {
-  return static_cast<std::uint8_t>((v << 3) | (v >> 2));
-}
 
 // SCREEN 8's 2-bit blue stands for the 3-bit levels 0, 2, 4 and 7.
 inline constexpr int screen8_blue_3_bits(int b) { return b == 3 ? 7 : 2 * b; }
@@ -43,6 +35,9 @@ struct PictureShape {
     return static_cast<std::size_t>(width) * static_cast<std::size_t>(bits_per_pixel) / 8;
   }
   std::size_t bytes() const { return row_bytes() * static_cast<std::size_t>(height); }
+  // As image files count them: bits a channel, and whether the pixels are red, green, blue.
+  int bit_depth() const { return bits_per_pixel < 8 ? bits_per_pixel : 8; }
+  bool direct_colour() const { return bits_per_pixel == 24; }
 };
 
 // The lines the dump holds by its header's end address: at least 1, at most 212.
@@ -50,13 +45,18 @@ int picture_lines(ScreenKind kind, const ImageBuffer& buffer);
 // Zero width for a kind that has no picture.
 PictureShape picture_shape(ScreenKind kind, const ImageBuffer& buffer);
 
-// The picture's rows, packed as the shape says, into `rows` (shape.bytes() long). `palette`: the
+// The picture's rows, packed as the shape says, into `rows` (shape.bytes() long). `msx`: the
 // colours SCREEN 10's palette pixels take.
 void picture_rows(ScreenKind kind, const ImageBuffer& buffer, std::span<std::uint8_t> rows,
-                  const PaletteLevels& palette = {});
+                  const MsxPalette& msx = {});
 
-// SCREEN 5 and 7: the 16 colours of their 3-bit red, green and blue levels.
-std::array<Rgb8, 16> palette_colours(std::span<const std::uint8_t, 48> msx_levels);
+// The whole picture of a dump in memory, whatever the screen showed of it: its shape, its
+// palette and its rows, written into the vectors given (their room kept from one to the next).
+PictureShape dump_picture(ScreenKind kind, const ImageBuffer& buffer, const MsxPalette& msx,
+                          std::vector<Rgb8>& palette, std::vector<std::uint8_t>& rows);
+
+// The 16 colours of a palette as the chip puts them out.
+std::array<Rgb8, kPaletteEntries> palette_colours(const MsxPalette& msx);
 // SCREEN 8: the colour of each byte.
 const std::array<Rgb8, 256>& screen8_colours();
 

@@ -10,15 +10,16 @@
 
 namespace zelv::render {
 
-PalettePixels::PalettePixels(const PaletteLevels& levels) {
+PalettePixels::PalettePixels(const MsxPalette& msx) {
   // (v << 2) | (v >> 1) on 3 bits is the SCREEN 8 rule.
   const auto widen = [](unsigned v) {
     return static_cast<std::uint8_t>(level_of_3_bits(static_cast<int>(v)));
   };
   for (int e = 0; e < 16; ++e) {
-    red[e] = widen(levels[3 * e] & 7u);
-    green[e] = widen(levels[3 * e + 1] & 7u);
-    blue[e] = widen(levels[3 * e + 2] & 7u);
+    const MsxColour& colour = msx[static_cast<std::size_t>(e)];
+    red[e] = widen(colour.red & 7u);
+    green[e] = widen(colour.green & 7u);
+    blue[e] = widen(colour.blue & 7u);
   }
 }
 
@@ -82,9 +83,9 @@ PaletteOverlay best_overlay() {
   return overlay_plain;
 }
 
-void render_screen10(const ImageBuffer& buffer, const ViewSettings& settings,
-                     const PaletteLevels& palette, CarryState& carry, screen::Display& display) {
-  const yjk::FiveBitLine<YjkOrPalette> kind{{PalettePixels(palette), best_overlay()}};
+void render_screen10(const ImageBuffer& buffer, const ViewSettings& settings, const MsxPalette& msx,
+                     CarryState& carry, screen::Display& display) {
+  const yjk::FiveBitLine<YjkOrPalette> kind{{PalettePixels(msx), best_overlay()}};
   lines::draw_picture(kind, buffer, settings, carry, display);
 }
 

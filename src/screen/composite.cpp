@@ -45,13 +45,10 @@ void compose_screen(const ScreenModel& screen, const Font* font,
   }
 }
 
-std::array<std::array<std::uint8_t, 3>, 17> composed_palette(const Palette16& palette) {
-  std::array<std::array<std::uint8_t, 3>, 17> out{};
-  for (std::size_t i = 0; i < palette.size(); ++i) {
-    out[i] = {to_8bit(palette[i].red), to_8bit(palette[i].green), to_8bit(palette[i].blue)};
-  }
-  out[kTextIndex] = {to_8bit(kTextColour.red), to_8bit(kTextColour.green),
-                     to_8bit(kTextColour.blue)};
+std::array<Rgb8, kComposedColours> composed_palette(const DisplayPalette& palette) {
+  std::array<Rgb8, kComposedColours> out{};
+  std::transform(palette.begin(), palette.end(), out.begin(), output_colour);
+  out[kTextIndex] = output_colour(kTextColour);
   return out;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <span>
 
@@ -18,7 +19,8 @@ inline constexpr Rgb4 kTextColour{15, 15, 15};
 void compose_screen(const ScreenModel& screen, const Font* font,
                     std::span<std::uint8_t, kPixelCount> out);
 
-// The 17 colours of a composed screen as 8-bit RGB.
-std::array<std::array<std::uint8_t, 3>, 17> composed_palette(const Palette16& palette);
+inline constexpr std::size_t kComposedColours = kPaletteEntries + 1;
+// The colours of a composed screen as a modern screen shows them.
+std::array<Rgb8, kComposedColours> composed_palette(const DisplayPalette& palette);
 
 }  // namespace zelv::screen

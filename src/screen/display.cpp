@@ -8,22 +8,22 @@ namespace zelv::screen {
 namespace {
 
 // The PC-98's usual 16 colours (index bits: green 4, red 2, blue 1), 4-bit levels.
-constexpr Palette16 kDefaultPalette = {{{0, 0, 0},
-                                        {0, 0, 7},
-                                        {7, 0, 0},
-                                        {7, 0, 7},
-                                        {0, 7, 0},
-                                        {0, 7, 7},
-                                        {7, 7, 0},
-                                        {7, 7, 7},
-                                        {4, 4, 4},
-                                        {0, 0, 15},
-                                        {15, 0, 0},
-                                        {15, 0, 15},
-                                        {0, 15, 0},
-                                        {0, 15, 15},
-                                        {15, 15, 0},
-                                        {15, 15, 15}}};
+constexpr DisplayPalette kDefaultPalette = {{{0, 0, 0},
+                                             {0, 0, 7},
+                                             {7, 0, 0},
+                                             {7, 0, 7},
+                                             {0, 7, 0},
+                                             {0, 7, 7},
+                                             {7, 7, 0},
+                                             {7, 7, 7},
+                                             {4, 4, 4},
+                                             {0, 0, 15},
+                                             {15, 0, 0},
+                                             {15, 0, 15},
+                                             {0, 15, 0},
+                                             {0, 15, 15},
+                                             {15, 15, 0},
+                                             {15, 15, 15}}};
 
 }  // namespace
 
@@ -51,9 +51,9 @@ void Display::fill_rect(std::int16_t /*control*/, std::int16_t x1, std::int16_t 
 }
 
 void Display::set_palette_entry(std::int16_t index, std::uint32_t colour) {
-  screen_.palette[index & 0x0F] = {static_cast<std::uint8_t>(colour & 0x0F),
-                                   static_cast<std::uint8_t>((colour >> 8) & 0x0F),
-                                   static_cast<std::uint8_t>((colour >> 16) & 0x0F)};
+  set_palette_colour(index, {static_cast<std::uint8_t>(colour & 0x0F),
+                             static_cast<std::uint8_t>((colour >> 8) & 0x0F),
+                             static_cast<std::uint8_t>((colour >> 16) & 0x0F)});
 }
 
 std::int16_t Display::key_waiting() {

@@ -25,7 +25,10 @@ class Display {
   }
   void fill_rect(std::int16_t control, std::int16_t x1, std::int16_t y1, std::int16_t x2,
                  std::int16_t y2);
+  // `colour`: blue << 16 | green << 8 | red, 4-bit levels.
   void set_palette_entry(std::int16_t index, std::uint32_t colour);
+  void set_palette_colour(int index, const Rgb4& colour) { screen_.palette[index & 0x0F] = colour; }
+  void set_palette(const DisplayPalette& palette) { screen_.palette = palette; }
   std::int16_t key_waiting();
   std::int16_t read_key();  // -1 once the input has ended
 

@@ -21,7 +21,14 @@ struct Rgb4 {
   friend bool operator==(const Rgb4&, const Rgb4&) = default;
 };
 
-using Palette16 = std::array<Rgb4, 16>;
+// The 16 colours the display shows its indices in.
+using DisplayPalette = std::array<Rgb4, kPaletteEntries>;
+
+// An MSX level v shows at the odd display level 2v + 1.
+inline constexpr Rgb4 display_colour(const MsxColour& colour) {
+  const auto level = [](std::uint8_t v) { return static_cast<std::uint8_t>(2 * (v & 7) + 1); };
+  return {level(colour.red), level(colour.green), level(colour.blue)};
+}
 
 // A 4-bit level as an 8-bit channel on a modern screen.
 inline constexpr std::uint8_t to_8bit(std::uint8_t level4) {
@@ -36,7 +43,7 @@ inline constexpr Rgb8 output_colour(const Rgb4& colour) {
 // Everything a front end shows: graphics, palette and the text layer over them.
 struct ScreenModel {
   std::array<std::uint8_t, kPixelCount> pixels{};  // palette indices 0..15, row by row
-  Palette16 palette{};
+  DisplayPalette palette{};
   TextScreen text;
 };
 

@@ -24,7 +24,7 @@ TEST(PngTest, LibpngReadsBackWhatWasWritten) {
   std::vector<std::uint8_t> indices(kPixelCount);
   for (std::size_t i = 0; i < indices.size(); ++i)
     indices[i] = static_cast<std::uint8_t>((i * 7 + i / 640) % 17);
-  std::vector<PngColour> palette(17);
+  std::vector<Rgb8> palette(17);
   for (int i = 0; i < 17; ++i) palette[i] = {static_cast<std::uint8_t>(i * 15), 1, 2};
   const auto bytes = encode_indexed_png(indices, kScreenWidth, kScreenHeight, palette);
   const auto path = testing::fresh_dir("png") / "x.png";

@@ -23,6 +23,20 @@ namespace {
 
 namespace fs = std::filesystem;
 using Table = std::array<std::uint8_t, kPaletteTableSize>;
+// Display levels in the .rgb file's order.
+using Levels = std::array<std::uint8_t, kRgbFileSize>;
+
+Levels flat(const screen::DisplayPalette& colours) {
+  Levels levels{};
+  for (std::size_t i = 0; i < colours.size(); ++i) {
+    levels[3 * i] = colours[i].red;
+    levels[3 * i + 1] = colours[i].green;
+    levels[3 * i + 2] = colours[i].blue;
+  }
+  return levels;
+}
+
+Levels shown(const MsxPalette& msx) { return flat(shown_as_they_are(msx).display); }
 
 // --- decoding MSX tables ---
 
@@ -34,7 +48,7 @@ TEST(TableColours, LevelsAndIgnoredBits) {
     table[2 * i] = entries[i][0];
     table[2 * i + 1] = entries[i][1];
   }
-  const RgbTable colours = table_colours(table, 32);
+  const Levels colours = shown(table_colours(table, 32));
   const std::uint8_t expected[][3] = {{1, 1, 1},    {15, 15, 15}, {5, 13, 11},
                                       {15, 15, 15}, {1, 1, 1},    {3, 5, 1}};
   for (std::size_t i = 0; i < std::size(expected); ++i) {
@@ -47,46 +61,99 @@ TEST(TableColours, LevelsAndIgnoredBits) {
 }
 
 // The MSX2 power-on palette at display levels.
-constexpr RgbTable kPowerOn = {1, 1,  1,  1, 1, 1, 3,  13, 3,  7,  15, 7,  3,  3,  15, 5,
-                               7, 15, 11, 3, 3, 5, 13, 15, 15, 3,  3,  15, 7,  7,  13, 13,
-                               3, 13, 13, 9, 3, 9, 3,  13, 5,  11, 11, 11, 11, 15, 15, 15};
+constexpr Levels kPowerOn = {1, 1,  1,  1, 1, 1, 3,  13, 3,  7,  15, 7,  3,  3,  15, 5,
+                             7, 15, 11, 3, 3, 5, 13, 15, 15, 3,  3,  15, 7,  7,  13, 13,
+                             3, 13, 13, 9, 3, 9, 3,  13, 5,  11, 11, 11, 11, 15, 15, 15};
 
 TEST(TableColours, EntriesNotWhollySuppliedTakeThePowerOnPalette) {
   Table white;
   white.fill(0x77);  // (7, 7, 7) wherever the table is read
-  EXPECT_EQ(table_colours(white, 0), kPowerOn);
+  EXPECT_EQ(shown(table_colours(white, 0)), kPowerOn);
 
   // 5 bytes: entries 0 and 1 whole, entry 2 only half there.
-  RgbTable expected = kPowerOn;
+  Levels expected = kPowerOn;
   std::fill_n(expected.begin(), 6, 15);
-  EXPECT_EQ(table_colours(white, 5), expected);
+  EXPECT_EQ(shown(table_colours(white, 5)), expected);
 
   // 31 bytes: only entry 15 lacks its second byte.
   expected.fill(15);
-  EXPECT_EQ(table_colours(white, 31), expected);
-  EXPECT_EQ(table_colours(white, 32), expected);
+  EXPECT_EQ(shown(table_colours(white, 31)), expected);
+  EXPECT_EQ(shown(table_colours(white, 32)), expected);
 }
 
 TEST(FixedColours, FixedPaletteAndGreyRamp) {
-  const RgbTable fixed = {1,  1,  1,  1,  1, 15, 15, 1,  1, 15, 1, 15, 1, 15, 1, 1,
-                          15, 15, 15, 15, 1, 15, 15, 15, 1, 1,  1, 1,  1, 7,  7, 1,
-                          1,  7,  1,  7,  1, 7,  1,  1,  7, 7,  7, 7,  1, 7,  7, 7};
-  EXPECT_EQ(fixed_colours(MonoMode::off), fixed);
-  RgbTable ramp;
+  const Levels fixed = {1,  1,  1,  1,  1, 15, 15, 1,  1, 15, 1, 15, 1, 15, 1, 1,
+                        15, 15, 15, 15, 1, 15, 15, 15, 1, 1,  1, 1,  1, 7,  7, 1,
+                        1,  7,  1,  7,  1, 7,  1,  1,  7, 7,  7, 7,  1, 7,  7, 7};
+  EXPECT_EQ(flat(fixed_colours(MonoMode::off)), fixed);
+  Levels ramp;
   for (int i = 0; i < 16; ++i) ramp[3 * i] = ramp[3 * i + 1] = ramp[3 * i + 2] = i;
-  EXPECT_EQ(fixed_colours(MonoMode::plain_grey), ramp);
-  EXPECT_EQ(fixed_colours(MonoMode::dithered_grey), ramp);
+  EXPECT_EQ(flat(fixed_colours(MonoMode::plain_grey)), ramp);
+  EXPECT_EQ(flat(fixed_colours(MonoMode::dithered_grey)), ramp);
 }
 
-TEST(ApplyColours, SetsAllSixteenEntries) {
-  testing::ScriptedFrontEnd keys;
-  auto display = std::make_unique<screen::Display>(keys);
-  RgbTable colours;
-  for (std::size_t i = 0; i < colours.size(); ++i) colours[i] = 15 - i % 16;
-  apply_colours(colours, *display);
-  EXPECT_EQ(display->screen().palette[0], (screen::Rgb4{15, 14, 13}));
-  EXPECT_EQ(display->screen().palette[5], (screen::Rgb4{0, 15, 14}));
-  EXPECT_EQ(display->screen().palette[15], (screen::Rgb4{2, 1, 0}));
+// --- the colours of a dump without palette file ---
+
+std::unique_ptr<ImageBuffer> buffer_with_table(std::size_t offset, std::uint8_t first,
+                                               std::uint8_t second) {
+  auto buffer = std::make_unique<ImageBuffer>();
+  for (std::size_t i = 0; i < kPaletteTableSize; i += 2) {
+    (*buffer)[offset + i] = first;
+    (*buffer)[offset + i + 1] = second;
+  }
+  return buffer;
+}
+
+TEST(DumpColours, EachKindsSource) {
+  const MsxPalette power_on = table_colours(Table{}, 0);
+  const MsxColour grey{2, 3, 1};  // 0x21, 0x03
+  const MsxPalette all_grey = [&] {
+    MsxPalette p;
+    p.fill(grey);
+    return p;
+  }();
+  struct Case {
+    ScreenKind kind;
+    std::size_t file_bytes;  // from the table's first byte
+    bool fixed;
+    MsxPalette msx;
+  };
+  const Case cases[] = {
+      {ScreenKind::screen5, 32, false, all_grey},
+      {ScreenKind::screen7, 3, false,
+       [&] {  // one entry whole, the rest power-on
+         MsxPalette p = power_on;
+         p[0] = grey;
+         return p;
+       }()},
+      {ScreenKind::screen6, 0, false, power_on},
+      {ScreenKind::screen2, 32, false, all_grey},
+      {ScreenKind::screen2, 31, false, power_on},  // not whole: not taken at all
+      {ScreenKind::screen10, 32, true, all_grey},  // fixed on screen, the table for its pixels
+      {ScreenKind::screen8, 32, true, {}},
+  };
+  for (const Case& c : cases) {
+    const std::size_t offset = layout_of(c.kind).palette_table_offset;
+    const auto buffer = buffer_with_table(offset == 0 ? 0x100 : offset, 0x21, 0x03);
+    const std::size_t bytes = offset + c.file_bytes;
+    for (const MonoMode mono : {MonoMode::off, MonoMode::plain_grey}) {
+      const EntryColours colours = dump_colours(c.kind, *buffer, bytes, mono);
+      EXPECT_EQ(colours.msx, c.msx) << static_cast<int>(c.kind) << " " << c.file_bytes;
+      const screen::DisplayPalette display =
+          c.fixed ? fixed_colours(mono) : shown_as_they_are(c.msx).display;
+      EXPECT_EQ(colours.display, display) << static_cast<int>(c.kind) << " " << c.file_bytes;
+    }
+  }
+}
+
+TEST(DumpColours, ScreenTwoTableMustBePlausible) {
+  // Bit 3 of a level set: no MSX table; all zero: none saved.
+  for (const auto& [first, second] : {std::pair<std::uint8_t, std::uint8_t>{0x28, 0x00}, {0, 0}}) {
+    const auto buffer = buffer_with_table(0x1B87, first, second);
+    const EntryColours colours =
+        dump_colours(ScreenKind::screen2, *buffer, 0x1B87 + 32, MonoMode::off);
+    EXPECT_EQ(colours.msx, table_colours(Table{}, 0));
+  }
 }
 
 TEST(FileNames, FromTheBaseName) {
@@ -171,8 +238,9 @@ TEST_F(PaletteFiles, FoundWithoutRegardToCase) {
 
 TEST_F(PaletteFiles, RgbFileKeepsBytesBeyond48) {
   write("PIC.rgb", counting(100, 100));
-  const RgbTable colours = fixed_colours(MonoMode::plain_grey);
-  EXPECT_EQ(write_rgb_file(path("PIC.rgb"), colours), RgbFileResult::written);
+  const Levels colours = flat(fixed_colours(MonoMode::plain_grey));
+  EXPECT_EQ(write_rgb_file(path("PIC.rgb"), fixed_colours(MonoMode::plain_grey)),
+            RgbFileResult::written);
   const auto bytes = read("PIC.rgb");
   ASSERT_EQ(bytes.size(), 100u);
   EXPECT_TRUE(std::equal(colours.begin(), colours.end(), bytes.begin()));
@@ -181,8 +249,8 @@ TEST_F(PaletteFiles, RgbFileKeepsBytesBeyond48) {
 }
 
 TEST_F(PaletteFiles, NewRgbFileIsAWritableOrdinaryFile) {
-  const RgbTable colours = fixed_colours(MonoMode::off);
-  EXPECT_EQ(write_rgb_file(path("NEW.rgb"), colours), RgbFileResult::written);
+  const Levels colours = flat(fixed_colours(MonoMode::off));
+  EXPECT_EQ(write_rgb_file(path("NEW.rgb"), fixed_colours(MonoMode::off)), RgbFileResult::written);
   const auto bytes = read("NEW.rgb");
   ASSERT_EQ(bytes.size(), 48u);
   EXPECT_TRUE(std::equal(colours.begin(), colours.end(), bytes.begin()));

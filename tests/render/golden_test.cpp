@@ -61,11 +61,8 @@ std::string test_name_of(const GoldenRow& row) {
 // The screen that did not match, as a PNG of what the checksum covers (the index plane in its
 // palette), in golden-actual/ of the test's working directory; its path, for the message.
 std::string keep_actual_screen(const GoldenRow& row, const screen::ScreenModel& screen) {
-  std::vector<hosts::PngColour> palette;
-  for (const screen::Rgb4& entry : screen.palette) {
-    const Rgb8 c = screen::output_colour(entry);
-    palette.push_back({c.red, c.green, c.blue});
-  }
+  std::vector<Rgb8> palette;
+  for (const screen::Rgb4& entry : screen.palette) palette.push_back(screen::output_colour(entry));
   hosts::PngEncoder encoder;
   const auto png =
       encoder.encode(screen.pixels, screen::kScreenWidth, screen::kScreenHeight, palette);

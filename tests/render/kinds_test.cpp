@@ -211,9 +211,9 @@ TEST(Screen10, PalettePixelsBesideYjkPixelsInOneGroup) {
       put(*buffer, 256 * line + g + 3, 0x20);
     }
   }
-  PaletteLevels palette{};
-  palette[45] = 7, palette[46] = 7, palette[47] = 7;  // entry 15 white
-  palette[0] = 0, palette[1] = 0, palette[2] = 0;     // entry 0 black
+  MsxPalette palette{};
+  palette[15] = {7, 7, 7};  // entry 15 white
+  palette[0] = {0, 0, 0};   // entry 0 black
   // 5-bit levels: Y 16 gives (16, 16, 20), white (31, 31, 31), Y 4 gives (4, 4, 5).
   const Levels expected[4] = {{16, 16, 20}, {31, 31, 31}, {0, 0, 0}, {4, 4, 5}};
   for (int i = 0; i < 4; ++i) {
@@ -248,8 +248,13 @@ TEST(Screen10, PalettePixelsBesideYjkPixelsInOneGroup) {
 // The processor's own overlay against the plain one and the rule: only bytes with bit 3 set take
 // their entry's widened levels.
 TEST(Screen10, EveryOverlayReplacesOnlyThePalettePixels) {
-  PaletteLevels levels{};
-  for (std::size_t i = 0; i < levels.size(); ++i) levels[i] = static_cast<std::uint8_t>(i * 3 % 8);
+  MsxPalette levels{};
+  for (std::size_t e = 0; e < levels.size(); ++e) {
+    const auto level = [&](std::size_t c) {
+      return static_cast<std::uint8_t>((3 * e + c) * 3 % 8);
+    };
+    levels[e] = {level(0), level(1), level(2)};
+  }
   const PalettePixels palette(levels);
   std::uint8_t source[256], before[3][256], plain[3][256], best[3][256];
   std::uint32_t state = 5;
@@ -265,7 +270,8 @@ TEST(Screen10, EveryOverlayReplacesOnlyThePalettePixels) {
   best_overlay()(source, palette, best[0], best[1], best[2]);
   for (int i = 0; i < 256; ++i) {
     for (int c = 0; c < 3; ++c) {
-      const int v = levels[static_cast<std::size_t>(3 * (source[i] >> 4) + c)];
+      const MsxColour& entry = levels[source[i] >> 4];
+      const int v = c == 0 ? entry.red : c == 1 ? entry.green : entry.blue;
       const int expected = (source[i] & 8) ? v * 4 + v / 2 : before[c][i];
       EXPECT_EQ(plain[c][i], expected) << "pixel " << i << " channel " << c;
       EXPECT_EQ(best[c][i], expected) << "pixel " << i << " channel " << c;

@@ -2,14 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <vector>
+
 namespace zelv::render {
 namespace {
 
 ImageBuffer with_end_address(int end) {
   ImageBuffer buffer{};
   buffer[0] = 0xFE;
-  buffer[3] = static_cast<std::uint8_t>(end & 0xFF);
-  buffer[4] = static_cast<std::uint8_t>(end >> 8);
+  set_end_address(buffer.data(), static_cast<std::size_t>(end));
   return buffer;
 }
 
@@ -69,9 +71,9 @@ TEST(PictureTest, ScreenEightLevelsAndPaletteLevelsByBitRepetition) {
   EXPECT_EQ(eight[0xAA], (Rgb8{73, 182, 146}));  // green 5, red 2, blue 2 -> level 4
   EXPECT_EQ(eight[0x01], (Rgb8{0, 0, 73}));      // blue 1 -> level 2
   EXPECT_EQ(eight[0x1C], (Rgb8{255, 0, 0}));
-  std::uint8_t levels[48] = {};
-  const std::uint8_t first[] = {7, 3, 1, 0, 6, 4};
-  std::copy(std::begin(first), std::end(first), levels);
+  MsxPalette levels{};
+  levels[0] = {7, 3, 1};
+  levels[1] = {0, 6, 4};
   const auto colours = palette_colours(levels);
   EXPECT_EQ(colours[0], (Rgb8{255, 109, 36}));
   EXPECT_EQ(colours[1], (Rgb8{0, 219, 146}));
@@ -90,6 +92,40 @@ TEST(PictureTest, ScreenTwelveRowsFromItsGroups) {
   EXPECT_TRUE(std::equal(std::begin(expected), std::end(expected), rows.begin()));
   EXPECT_EQ(rows[24], 0);  // Y, J and K 0: blue 2 / 4 floors to 0
   EXPECT_EQ(rows.back(), 0);
+}
+
+// What an image file needs of each kind: its shape, the colours its indices name (as many as
+// its bits can name, in the MSX colours given), and rows as long as the shape says.
+TEST(PictureTest, DumpPictureOfEveryKind) {
+  struct Case {
+    ScreenKind kind;
+    int bit_depth;
+    bool direct;
+    std::size_t colours;
+  };
+  const Case cases[] = {
+      {ScreenKind::screen5, 4, false, 16},  {ScreenKind::screen7, 4, false, 16},
+      {ScreenKind::screen6, 2, false, 4},   {ScreenKind::screen2, 4, false, 16},
+      {ScreenKind::screen8, 8, false, 256}, {ScreenKind::screen12, 8, true, 0},
+      {ScreenKind::screen10, 8, true, 0},
+  };
+  MsxPalette msx{};
+  msx[1] = {7, 0, 3};
+  const auto buffer = std::make_unique<ImageBuffer>(with_end_address(0xFFFF));
+  std::vector<Rgb8> palette(3);
+  std::vector<std::uint8_t> rows(5);
+  for (const Case& c : cases) {
+    const PictureShape shape = dump_picture(c.kind, *buffer, msx, palette, rows);
+    EXPECT_EQ(shape.bit_depth(), c.bit_depth) << static_cast<int>(c.kind);
+    EXPECT_EQ(shape.direct_colour(), c.direct) << static_cast<int>(c.kind);
+    EXPECT_EQ(palette.size(), c.colours) << static_cast<int>(c.kind);
+    EXPECT_EQ(rows.size(), shape.bytes()) << static_cast<int>(c.kind);
+    if (c.colours == 16 || c.colours == 4) {
+      EXPECT_EQ(palette[1], (Rgb8{255, 0, 109}));
+    }
+  }
+  EXPECT_EQ(dump_picture(ScreenKind::none, *buffer, msx, palette, rows).width, 0);
+  EXPECT_TRUE(rows.empty());
 }
 
 }  // namespace

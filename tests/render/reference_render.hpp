@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "format/colour.hpp"
 #include "format/dump.hpp"
 #include "format/settings.hpp"
 #include "render/decode.hpp"
@@ -16,16 +17,13 @@ namespace zelv::testing {
 
 // SCREEN 10: a byte with bit 3 set is entry byte >> 4 of `palette`, 3-bit levels made 5-bit.
 inline render::Levels reference_levels(ScreenKind kind, const ImageBuffer& buffer, int line,
-                                       int column, const PaletteLevels& palette = {}) {
+                                       int column, const MsxPalette& palette = {}) {
   const std::uint8_t* bytes = buffer.data() + 7 + 256 * line;
   if (kind == ScreenKind::screen8) return render::screen8_levels(bytes[column]);
   if (kind == ScreenKind::screen10 && (bytes[column] & 8) != 0) {
-    const int e = bytes[column] >> 4;
-    const auto five = [&](int c) {
-      const int v = palette[static_cast<std::size_t>(3 * e + c)];
-      return static_cast<std::int16_t>(v * 4 + v / 2);
-    };
-    return {five(0), five(1), five(2)};
+    const MsxColour& entry = palette[bytes[column] >> 4];
+    const auto five = [](int v) { return static_cast<std::int16_t>(v * 4 + v / 2); };
+    return {five(entry.red), five(entry.green), five(entry.blue)};
   }
   return render::screen12_levels(bytes + column / 4 * 4, column % 4);
 }
@@ -33,7 +31,7 @@ inline render::Levels reference_levels(ScreenKind kind, const ImageBuffer& buffe
 // plot(levels, x, y) for every output pixel, in order; the key poll after every line.
 template <class Plot>
 void reference_walk(ScreenKind kind, const ImageBuffer& buffer, const ViewSettings& settings,
-                    screen::Display& display, Plot plot, const PaletteLevels& palette = {}) {
+                    screen::Display& display, Plot plot, const MsxPalette& palette = {}) {
   int y = 0;
   for (int n = 0; n < 212; ++n) {
     int x = settings.fix_x_ratio ? 0 : 64;
@@ -54,7 +52,7 @@ void reference_walk(ScreenKind kind, const ImageBuffer& buffer, const ViewSettin
 
 inline void reference_render(ScreenKind kind, const ImageBuffer& buffer,
                              const ViewSettings& settings, render::CarryState& carry,
-                             screen::Display& display, const PaletteLevels& palette = {}) {
+                             screen::Display& display, const MsxPalette& palette = {}) {
   reference_walk(
       kind, buffer, settings, display,
       [&](const render::Levels& v, int x, int y) {

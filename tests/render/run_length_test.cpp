@@ -96,5 +96,27 @@ TEST(RunLength, OnlyAFileThatSaysItsOwnLengthIsPacked) {
   EXPECT_TRUE(std::all_of(buffer.begin() + 9, buffer.end(), [](std::uint8_t b) { return b == 0; }));
 }
 
+// A file in memory goes into the buffer as load_dump puts a file there.
+TEST(RunLength, PlaceDumpUnpacksOnlyTheKindsThatPack) {
+  const Bytes packed = {0xFD, 0, 0, 2, 0, 0, 0, 3, 0x41};
+  auto buffer = std::make_unique<ImageBuffer>();
+  buffer->fill(0x99);
+  EXPECT_EQ(place_dump(packed, ScreenKind::screen8, *buffer),
+            kBsaveHeaderSize + kPackedPictureBytes);
+  EXPECT_EQ((*buffer)[0], 0xFE);
+  EXPECT_EQ((*buffer)[9], 0x41);
+  EXPECT_EQ((*buffer)[10], 0);
+
+  buffer->fill(0x99);
+  EXPECT_EQ(place_dump(packed, ScreenKind::screen5, *buffer), packed.size());
+  EXPECT_TRUE(std::equal(packed.begin(), packed.end(), buffer->begin()));
+  EXPECT_TRUE(
+      std::all_of(buffer->begin() + 9, buffer->end(), [](std::uint8_t b) { return b == 0; }));
+
+  const Bytes longer(kImageBufferSize + 10, 0x12);
+  EXPECT_EQ(place_dump(longer, ScreenKind::screen12, *buffer), kImageBufferSize);
+  EXPECT_EQ(buffer->back(), 0x12);
+}
+
 }  // namespace
 }  // namespace zelv

@@ -106,7 +106,7 @@ struct Fixture {
   std::string name;
   ScreenKind kind;
   std::unique_ptr<ImageBuffer> buffer;
-  PaletteLevels palette{};  // SCREEN 10's palette pixels
+  MsxPalette palette{};  // SCREEN 10's palette pixels
 };
 
 // SCREEN 10: pseudo-random bytes, about half of them palette pixels, over a palette that uses
@@ -120,10 +120,14 @@ std::vector<std::uint8_t> mixed_screen10() {
   }
   return vram;
 }
-PaletteLevels every_level_palette() {
-  PaletteLevels levels{};
-  for (std::size_t i = 0; i < levels.size(); ++i)
-    levels[i] = static_cast<std::uint8_t>((i * 5 + i / 3) % 8);
+MsxPalette every_level_palette() {
+  MsxPalette levels{};
+  for (std::size_t e = 0; e < levels.size(); ++e) {
+    const auto level = [&](std::size_t i) {
+      return static_cast<std::uint8_t>((i * 5 + i / 3) % 8);
+    };
+    levels[e] = {level(3 * e), level(3 * e + 1), level(3 * e + 2)};
+  }
   return levels;
 }
 
@@ -173,7 +177,7 @@ std::string describe(const ViewSettings& s) {
 }
 
 void render(ScreenKind kind, const ImageBuffer& buffer, const ViewSettings& settings,
-            CarryState& carry, screen::Display& display, const PaletteLevels& palette = {}) {
+            CarryState& carry, screen::Display& display, const MsxPalette& palette = {}) {
   ASSERT_TRUE(render_picture(kind, buffer, settings, carry, display, palette));
 }
 

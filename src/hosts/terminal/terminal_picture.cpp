@@ -22,7 +22,7 @@ constexpr int kPngLevel = 4;
 
 using Colours = std::array<Rgb8, 16>;
 
-Colours output_colours(const screen::Palette16& palette) {
+Colours output_colours(const screen::DisplayPalette& palette) {
   Colours colours;
   std::ranges::transform(palette, colours.begin(), screen::output_colour);
   return colours;
@@ -112,11 +112,7 @@ std::string TerminalPicture::render(const ScreenModel& screen, const PictureLayo
 std::string TerminalPicture::render_pixels(const ScreenModel& screen, const PictureLayout& layout) {
   const Colours colours = output_colours(screen.palette);
   if (form() == PictureForm::sixel) return sixels_within_budget(screen, colours, layout);
-  std::array<PngColour, 16> png_colours;
-  std::ranges::transform(colours, png_colours.begin(), [](Rgb8 c) {
-    return PngColour{c.red, c.green, c.blue};
-  });
-  const auto png = encoders_->png.encode(screen.pixels, kScreenWidth, kScreenHeight, png_colours);
+  const auto png = encoders_->png.encode(screen.pixels, kScreenWidth, kScreenHeight, colours);
   return form() == PictureForm::kitty ? kitty_image(png, layout.columns)
                                       : iterm_image(png, layout.columns, layout.rows);
 }

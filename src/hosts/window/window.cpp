@@ -287,8 +287,8 @@ void WindowFrontEnd::show(const ScreenModel& screen) {
   const auto colours = composed_palette(screen.palette);
   std::array<std::uint32_t, 17> lookup{};
   for (std::size_t i = 0; i < lookup.size(); ++i) {
-    lookup[i] =
-        (std::uint32_t{colours[i][0]} << 16) | (std::uint32_t{colours[i][1]} << 8) | colours[i][2];
+    lookup[i] = (std::uint32_t{colours[i].red} << 16) | (std::uint32_t{colours[i].green} << 8) |
+                colours[i].blue;
   }
   for (std::size_t i = 0; i < kPixelCount; ++i) rgb_[i] = lookup[composed_[i]];
   SDL_UpdateTexture(texture_, nullptr, rgb_.data(), kScreenWidth * 4);

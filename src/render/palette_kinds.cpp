@@ -6,9 +6,10 @@
 #include "render/pattern_mode.hpp"
 #include "render/render.hpp"
 
-// The palette kinds draw every byte as two overlapping rectangles, each drawn over the last. The
-// loops below write only what stays visible of them, straight into the screen rows: the same
-// screen, without painting most columns two or three times.
+// The palette kinds (SCREEN 5, 6 and 7, and SCREEN 2 with its patterns) draw every byte as two
+// overlapping rectangles, each drawn over the last. The loops below write only what stays visible
+// of them, straight into the screen rows: the same screen, without painting most columns two or
+// three times.
 namespace zelv::render {
 namespace {
 
@@ -100,7 +101,7 @@ Span draw_line6(const std::uint8_t* src, std::uint8_t* out) {
     }
     return {0, kScreenWidth};
   } else {
-    constexpr int kStart = start_column(ScreenKind::screen7, false);
+    constexpr int kStart = start_column(ScreenKind::screen6, false);
     out += kStart;
     for (int k = 0; k < kBytes; ++k, out += 4) {
       const unsigned b = src[k];
@@ -144,7 +145,7 @@ std::uint8_t last_pixel2(const std::uint8_t* vram, int y) {
 template <bool FixX>
 Span draw_line2(const std::uint8_t* vram, int y, std::uint8_t* out) {
   constexpr int kColumns = kCellColumns<FixX>;
-  const int first = start_column(ScreenKind::screen5, FixX);
+  const int first = start_column(ScreenKind::screen2, FixX);
   out += first;
   for (int c = 0; c < 32; ++c, out += kColumns) {
     const int at = cell_row(vram, y, c);
