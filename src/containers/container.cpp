@@ -46,54 +46,6 @@ Opened open_disk(std::vector<std::uint8_t> bytes) {
 
 }  // namespace
 
-std::string_view describe(ContainerError error) {
-  switch (error) {
-    case ContainerError::none:
-      return "no error";
-    case ContainerError::not_a_container:
-      return "not a disk image or archive";
-    case ContainerError::open_failed:
-      return "cannot be opened";
-    case ContainerError::read_failed:
-      return "cannot be read";
-    case ContainerError::image_too_large:
-      return "disk image larger than any floppy";
-    case ContainerError::truncated_image:
-      return "disk image cut short";
-    case ContainerError::zero_sectors_per_cluster:
-      return "disk with zero sectors per cluster";
-    case ContainerError::cluster_out_of_range:
-      return "cluster chain runs past the disk";
-    case ContainerError::cluster_chain_loop:
-      return "cluster chain loops";
-    case ContainerError::free_cluster_in_chain:
-      return "cluster chain runs into a free cluster";
-    case ContainerError::directory_cycle:
-      return "directory contains itself";
-    case ContainerError::directory_too_deep:
-      return "directories nested too deep";
-    case ContainerError::size_beyond_chain:
-      return "file longer than its clusters";
-    case ContainerError::too_many_entries:
-      return "too many entries";
-    case ContainerError::archive_damaged:
-      return "archive damaged";
-    case ContainerError::archive_too_large:
-      return "archive unpacks to too many bytes";
-    case ContainerError::entry_too_large:
-      return "entry too large for a picture";
-    case ContainerError::entry_size_wrong:
-      return "entry not of the size it declares";
-    case ContainerError::entry_encrypted:
-      return "entry encrypted";
-    case ContainerError::not_a_file:
-      return "not a file";
-    case ContainerError::nesting_too_deep:
-      return "containers nested too deep";
-  }
-  return "unknown error";
-}
-
 Opened open_container(std::vector<std::uint8_t> bytes) {
   const std::size_t look = std::min(bytes.size(), kDetectBytes);
   switch (detect_container(std::span(bytes).first(look), bytes.size())) {

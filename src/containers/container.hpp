@@ -39,9 +39,6 @@ enum class ContainerError : std::uint8_t {
   nesting_too_deep,
 };
 
-// The English name of an error, for host messages until the driver words them.
-std::string_view describe(ContainerError error);
-
 // The largest picture kind's dump with room for a run-length file; no picture is larger.
 inline constexpr std::size_t kPictureEntryLimit = 128 * 1024;
 static_assert(kPictureEntryLimit >= kImageBufferSize && kPictureEntryLimit >= kRunLengthFileLimit);

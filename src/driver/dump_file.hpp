@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <string>
 
+#include "driver/entry_source.hpp"
 #include "files/file_io.hpp"
 #include "format/dump.hpp"
 
@@ -19,8 +20,9 @@ struct LoadResult {
 
 // Reads the first bytes of a file into the buffer with one request; the rest of the buffer is
 // cleared, so a short file never shows another file's bytes. Never blocks on a FIFO. A packed
-// SCREEN 8 or 12 file of `kind` is unpacked: the buffer holds its ordinary dump.
+// SCREEN 8 or 12 file of `kind` is unpacked: the buffer holds its ordinary dump. A path through a
+// disk image or archive is read from `source`, the entry into memory once.
 LoadResult load_dump(const std::string& path, ImageBuffer& buffer,
-                     ScreenKind kind = ScreenKind::none);
+                     ScreenKind kind = ScreenKind::none, EntrySource* source = nullptr);
 
 }  // namespace zelv::driver

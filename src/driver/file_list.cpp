@@ -46,9 +46,10 @@ FileList sorted(FileList list) {
 }
 
 // Read afresh: a wildcard names what is there now.
-FileList search_directory(const std::string& directory, std::string_view name_pattern) {
+FileList search_directory(const std::string& directory, std::string_view name_pattern,
+                          files::Listings& listings) {
   FileList list;
-  files::walk_directory(directory, [&](std::string_view name, files::EntryKind kind) {
+  listings.walk(directory, [&](std::string_view name, files::EntryKind kind) {
     if (!wildcard_match(name_pattern, name) || is_dot_entry(name)) return;
     list.status = ListStatus::no_files;
     if (name[0] != '.' && files::is_file(directory, name, kind)) list.names.emplace_back(name);
@@ -99,6 +100,48 @@ std::string host_path(std::string_view path) {
   return out;
 }
 
+namespace {
+
+void list_container(files::InnerTrees& trees, const std::string& path, const std::string& prefix,
+                    std::vector<std::string>& out) {
+  const auto names = trees.names_in(path + "/");
+  if (!names) return;
+  std::vector<std::string> found;
+  for (const files::ListedName& entry : *names) {
+    if (entry.kind == files::EntryKind::regular && entry.name[0] != '.')
+      found.push_back(entry.name);
+  }
+  std::sort(found.begin(), found.end());
+  for (const std::string& name : found) {
+    const std::string inner = path + "/" + name;
+    if (trees.holds_directory(inner)) {
+      list_container(trees, inner, prefix + name + "/", out);
+    } else {
+      out.push_back(prefix + name);
+    }
+  }
+}
+
+FileList with_containers_opened(FileList list, const std::string& directory,
+                                files::Listings& listings) {
+  files::InnerTrees* trees = listings.inner_trees();
+  if (trees == nullptr || list.status != ListStatus::files) return list;
+  std::vector<std::string> names;
+  for (const std::string& name : list.names) {
+    const std::string path = directory + "/" + name;
+    if (trees->holds_directory(path)) {
+      list_container(*trees, path, name + "/", names);
+    } else {
+      names.push_back(name);
+    }
+  }
+  list.names = std::move(names);
+  if (list.names.empty()) list.status = ListStatus::no_files;
+  return list;
+}
+
+}  // namespace
+
 FileList list_files(std::string_view search_pattern, files::Listings& listings) {
   const std::size_t cut = last_separator(search_pattern);
   const std::string_view dir =
@@ -106,9 +149,11 @@ FileList list_files(std::string_view search_pattern, files::Listings& listings) 
   const std::string_view name_pattern = search_pattern.substr(dir.size());
   const std::string directory = dir.empty() ? std::string(".") : host_path(dir);
   if (name_pattern.find_first_of("*?") == std::string_view::npos) {
-    return look_up_name(directory, name_pattern, listings);
+    return with_containers_opened(look_up_name(directory, name_pattern, listings), directory,
+                                  listings);
   }
-  return search_directory(directory, name_pattern);
+  return with_containers_opened(search_directory(directory, name_pattern, listings), directory,
+                                listings);
 }
 
 FileList list_files(std::string_view search_pattern) {
@@ -117,11 +162,15 @@ FileList list_files(std::string_view search_pattern) {
 }
 
 NameParts split_name(std::string_view dir_prefix, std::string_view listed_name) {
+  // A name listed from a container has its directories before it: "disk.dsk/SUB/A.SC5".
+  const std::size_t slash = listed_name.rfind('/');
+  const std::size_t leaf = slash == std::string_view::npos ? 0 : slash + 1;
+  const std::string_view name = listed_name.substr(leaf);
   NameParts parts;
   parts.base_name = std::string(dir_prefix);
-  parts.base_name.append(listed_name.substr(0, listed_name.find('.')));
-  const std::size_t dot = listed_name.rfind('.');
-  if (dot != std::string_view::npos) parts.extension = std::string(listed_name.substr(dot + 1));
+  parts.base_name.append(listed_name.substr(0, leaf)).append(name.substr(0, name.find('.')));
+  const std::size_t dot = name.rfind('.');
+  if (dot != std::string_view::npos) parts.extension = std::string(name.substr(dot + 1));
   return parts;
 }
 

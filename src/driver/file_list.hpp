@@ -40,8 +40,10 @@ struct FileList {
 };
 
 // The regular files the pattern matches, in byte order of their names; hidden (dot) files,
-// directories, devices, FIFOs and sockets are dropped. A pattern without wildcards is the exact
-// name when it exists, else the names differing from it in case alone, from `listings`.
+// directories, devices, FIFOs and sockets are dropped. A disk image or archive among them (by
+// content) is listed as a directory in its place: its files as "NAME/ENTRY", in byte order, one
+// inside it the same way, when `listings` has the run's inner trees. A pattern without wildcards is
+// the exact name when it exists, else the names differing from it in case alone, from `listings`.
 FileList list_files(std::string_view search_pattern, files::Listings& listings);
 FileList list_files(std::string_view search_pattern);
 

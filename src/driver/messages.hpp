@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "containers/container.hpp"
 #include "screen/console.hpp"
 
 // The program's own texts, in UTF-8: the source texts of the translations (driver/language.hpp);
@@ -38,6 +39,9 @@ inline constexpr auto kHelp = std::to_array<std::string_view>({
     "Show MSX SCREEN 2/4/5/6/7/8/10/11/12 pictures as the PC-98 viewer ZELV.EXE",
     "showed SCREEN 5/7/8/12. PATH is a file, a wildcard pattern or a directory; the",
     "kind is the third letter of the extension (2, 4, 5, 6, 7, 8, A, B, C or S).",
+    "A disk image (MSX-DOS FAT12/FAT16) or an archive (LZH/LHA, ZIP, 7z, tar,",
+    "gzip/bzip2/xz) is a directory, known by its content; one inside another too:",
+    "zelv disk.dsk, zelv \"pics.lzh/*.SC7\", zelv pics.zip/disk.dsk/SUB/",
     "Switches begin with / or -, in either case; only their second letter counts.",
     "",
     "  /d              SCREEN 8/12 by carried error instead of ordered dither",
@@ -119,6 +123,11 @@ inline constexpr std::string_view kNoPictureForStdout =
 inline constexpr std::string_view kEntryNotAPicture = "zelv: %s: not a picture of its kind\n";
 inline constexpr std::string_view kEntryCannotOpen = "zelv: %s: cannot open: %s\n";
 inline constexpr std::string_view kEntryCannotRead = "zelv: %s: cannot read: %s\n";
+
+// A disk image or archive, or an entry in one, that is damaged or refused: the rest is still shown.
+inline constexpr std::string_view kBadContainer = "zelv: %s: %s\n";
+// The WHY of kBadContainer.
+std::string_view container_reason(containers::ContainerError error);
 
 // One of the program's own texts above in the user's language and the run's output encoding.
 std::string own_text(const screen::Console& console, std::string_view source);

@@ -91,7 +91,7 @@ void Viewer::show_entry(const PathSearch& search, const std::string& name) {
   bool drawn = false;
   if (load.status == LoadStatus::loaded) {
     const bool header = header_ok(*buffer_, load.bytes);
-    if (header) export_picture(kind, name);
+    if (header) export_picture(kind, leaf_name(name));
     drawn = draw(kind, header);
   }
   if (load.read_error) {
@@ -99,7 +99,7 @@ void Viewer::show_entry(const PathSearch& search, const std::string& name) {
   } else if (!drawn) {
     outcome_.note_failed_entry(file_path, EntryFailure::not_a_picture);
   }
-  end_entry(name, drawn);
+  end_entry(leaf_name(name), drawn);
 }
 
 void Viewer::end_entry(const std::string& name, bool drawn) {
@@ -119,11 +119,11 @@ LoadResult Viewer::set_palette_and_load(ScreenKind kind, char kind_character,
       // The palette file lies where the dump goes: its colours are set before the dump is read.
       set_colours(
           palette::palette_file_colours(palette::PaletteTable(buffer.data(), 32), *read.bytes));
-      return load_dump(path, buffer);
+      return load_dump(path, buffer, ScreenKind::none, &entry_source_);
     }
     console_.err_with_name(messages::own_text(console_, messages::kCannotOpen), palette_name);
   }
-  const LoadResult load = load_dump(path, buffer, kind);
+  const LoadResult load = load_dump(path, buffer, kind, &entry_source_);
   const std::size_t supplied = load.status == LoadStatus::loaded ? load.bytes : 0;
   set_colours(palette::dump_colours(kind, buffer, supplied, options_.settings.mono_mode));
   return load;
@@ -133,7 +133,7 @@ void Viewer::set_colours(const palette::EntryColours& colours) {
   colours_ = colours;
   display_.set_palette(colours.display);
   if (!options_.settings.write_rgb_file) return;
-  const std::string name = palette::rgb_file_name(base_name_);
+  const std::string name = palette::rgb_file_name(entry_source_.beside_container(base_name_));
   switch (palette::write_rgb_file(name, colours.display)) {
     case palette::RgbFileResult::written:
       break;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "driver/dump_file.hpp"
+#include "driver/entry_source.hpp"
 #include "driver/file_list.hpp"
 #include "driver/outcome.hpp"
 #include "driver/switches.hpp"
@@ -63,7 +64,8 @@ class Viewer {
   hosts::ExportWriter* exports_;
   palette::EntryColours colours_;  // those of the entry being shown
   render::CarryState carry_;
-  files::Listings listings_;  // the run's one reading of each directory
+  files::Listings listings_;                       // the run's one reading of each directory
+  EntrySource entry_source_{listings_, console_};  // paths through disk images and archives
   std::string base_name_;
   int entry_number_ = 0;
   bool output_failed_ = false;

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <memory>
 #include <tuple>
 
@@ -44,12 +45,20 @@ bool walk_directory(const std::string& directory,
   return true;
 }
 
-Listing Listing::of_directory(const std::string& directory) {
+Listing Listing::of_directory(const std::string& directory, InnerTrees* trees) {
   Listing listing;
   listing.directory_ = directory;
+  listing.trees_ = trees;
   listing.readable_ = walk_directory(directory, [&](std::string_view name, EntryKind kind) {
     listing.names_.push_back({folded(name), std::string(name), kind});
   });
+  if (!listing.readable_ && errno == ENOTDIR && trees) {
+    if (auto names = trees->names_in(directory)) {
+      listing.names_ = std::move(*names);
+      for (ListedName& entry : listing.names_) entry.folded = folded(entry.name);
+      listing.readable_ = true;
+    }
+  }
   std::sort(listing.names_.begin(), listing.names_.end(), by_folded_name);
   return listing;
 }
@@ -79,15 +88,19 @@ bool is_file(const std::string& directory, std::string_view name, EntryKind kind
 IoError Listing::read_entry(std::string_view name, std::span<std::uint8_t> into,
                             std::size_t& count) const {
   count = 0;
+  const std::string path = directory_ + "/" + std::string(name);
   IoError error;
-  File file = File::open_regular(directory_ + "/" + std::string(name), error);
+  File file = File::open_regular(path, error);
+  if (error.errno_value == ENOTDIR && trees_) {
+    if (auto read = trees_->read(path, into, count)) return *read;
+  }
   return error ? error : file.read_up_to(into, count);
 }
 
 const Listing& Listings::of(const std::string& directory) {
   const auto known = by_directory_.find(directory);
   if (known != by_directory_.end()) return known->second;
-  return by_directory_.emplace(directory, Listing::of_directory(directory)).first->second;
+  return by_directory_.emplace(directory, Listing::of_directory(directory, trees_)).first->second;
 }
 
 std::vector<ListedName> Listings::look_up(const std::string& directory, std::string_view name) {
@@ -98,6 +111,31 @@ std::vector<ListedName> Listings::look_up(const std::string& directory, std::str
   }
   const auto matches = of(directory).case_matches(name);
   return {matches.begin(), matches.end()};
+}
+
+}  // namespace zelv::files
+
+namespace zelv::files {
+
+bool Listings::walk(const std::string& directory,
+                    const std::function<void(std::string_view name, EntryKind kind)>& visit) {
+  if (walk_directory(directory, visit)) return true;
+  if (errno != ENOTDIR || !trees_) return false;
+  const auto names = trees_->names_in(directory);
+  if (!names) return false;
+  for (const ListedName& entry : *names) visit(entry.name, entry.kind);
+  return true;
+}
+
+IoError Listings::read_file(const std::string& path, std::span<std::uint8_t> into,
+                            std::size_t& count) {
+  count = 0;
+  IoError error;
+  File file = File::open_regular(path, error);
+  if (error.errno_value == ENOTDIR && trees_) {
+    if (auto read = trees_->read(path, into, count)) return *read;
+  }
+  return error ? error : file.read_up_to(into, count);
 }
 
 }  // namespace zelv::files

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -41,11 +42,26 @@ inline bool is_file(const std::string& directory, const ListedName& entry) {
 bool walk_directory(const std::string& directory,
                     const std::function<void(std::string_view name, EntryKind kind)>& visit);
 
+// Files that hold directories of their own (disk images, archives), as the driver reads them. The
+// file layer asks only where the system says a part of a path is no directory (ENOTDIR), so
+// paths on disk cost nothing more.
+class InnerTrees {
+ public:
+  virtual ~InnerTrees() = default;
+  // Whether the regular file at `path` (on disk or inside one) is such a file.
+  virtual bool holds_directory(const std::string& path) = 0;
+  // The names of a directory inside one; nothing when the path leads into none.
+  virtual std::optional<std::vector<ListedName>> names_in(const std::string& directory) = 0;
+  // Reads a file inside one until `into` is full; nothing when the path leads into none.
+  virtual std::optional<IoError> read(const std::string& path, std::span<std::uint8_t> into,
+                                      std::size_t& count) = 0;
+};
+
 // One directory's names as they were when it was read, sorted by folded name, then by name.
 class Listing {
  public:
   // Empty (and not readable) when the directory cannot be read.
-  static Listing of_directory(const std::string& directory);
+  static Listing of_directory(const std::string& directory, InnerTrees* trees = nullptr);
 
   bool readable() const { return readable_; }
   std::span<const ListedName> names() const { return names_; }
@@ -59,6 +75,7 @@ class Listing {
  private:
   std::string directory_;
   std::vector<ListedName> names_;
+  InnerTrees* trees_ = nullptr;
   bool readable_ = false;
 };
 
@@ -71,9 +88,18 @@ class Listings {
   // `name` itself when it is there, found with one lstat and no listing; else the names that
   // differ from it in case alone, from the directory's listing.
   std::vector<ListedName> look_up(const std::string& directory, std::string_view name);
+  // Each name of the directory, read afresh, also of one inside a disk image or archive.
+  bool walk(const std::string& directory,
+            const std::function<void(std::string_view name, EntryKind kind)>& visit);
+  // Reads the file until `into` is full or it ends, also one inside a disk image or archive.
+  IoError read_file(const std::string& path, std::span<std::uint8_t> into, std::size_t& count);
+
+  void set_inner_trees(InnerTrees* trees) { trees_ = trees; }
+  InnerTrees* inner_trees() const { return trees_; }
 
  private:
   std::map<std::string, Listing> by_directory_;
+  InnerTrees* trees_ = nullptr;
 };
 
 }  // namespace zelv::files

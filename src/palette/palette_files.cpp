@@ -13,32 +13,28 @@ namespace zelv::palette {
 namespace {
 
 // A palette file is an ordinary file: on the MSX and on MS-DOS a directory cannot be opened for
-// reading, and a FIFO or device here would block or never end.
-files::File open_for_reading(const std::string& path) {
-  files::IoError ignored;
-  return files::File::open_regular(path, ignored);
+// reading, and a FIFO or device here would block or never end. One inside a disk image or
+// archive is read through `listings`.
+std::optional<PaletteFileRead> read_one(const std::string& path, std::span<std::uint8_t> dest,
+                                        files::Listings& listings) {
+  std::size_t count = 0;
+  const files::IoError error =
+      listings.read_file(path, dest.first(std::min(dest.size(), kPaletteFileReadLimit)), count);
+  if (error.status == files::IoStatus::open_failed || error.status == files::IoStatus::not_regular)
+    return std::nullopt;
+  // What was read before a failure still counts, as with a short file.
+  return PaletteFileRead{count, path, error};
 }
 
 }  // namespace
 
 PaletteFileRead read_palette_file(const std::string& name, std::span<std::uint8_t> dest,
                                   files::Listings& listings) {
-  PaletteFileRead read;
-  files::File file = open_for_reading(name);
-  read.path = name;
-  if (!file.is_open()) {
-    for (const std::string& variant : case_variants(name, listings)) {
-      file = open_for_reading(variant);
-      read.path = variant;
-      if (file.is_open()) break;
-    }
+  if (auto read = read_one(name, dest, listings)) return *read;
+  for (const std::string& variant : case_variants(name, listings)) {
+    if (auto read = read_one(variant, dest, listings)) return *read;
   }
-  if (!file.is_open()) return {};
-  std::size_t count = 0;
-  // What was read before a failure still counts, as with a short file.
-  read.error = file.read_up_to(dest.first(std::min(dest.size(), kPaletteFileReadLimit)), count);
-  read.bytes = count;
-  return read;
+  return {};
 }
 
 RgbFileResult write_rgb_file(const std::string& name, const screen::DisplayPalette& colours) {

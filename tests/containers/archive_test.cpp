@@ -21,7 +21,7 @@ class Archive : public Workdir {
   void expect_contents(Container& c, const std::string& prefix) const {
     for (const char* name : {"B.SC5", "A.SC7", "SUB/C.SC8"}) {
       const EntryData data = c.read(index_of(c, prefix + name));
-      EXPECT_EQ(data.error, ContainerError::none) << name << ": " << describe(data.error);
+      EXPECT_EQ(data.error, ContainerError::none) << name << ": " << static_cast<int>(data.error);
       EXPECT_EQ(data.bytes, read(std::string("pics/") + name)) << name;
     }
   }
@@ -43,7 +43,7 @@ TEST_F(Archive, EveryFormatListsItsEntriesInItsOwnOrderAndReadsThem) {
     SCOPED_TRACE(name);
     sh(command);
     const Opened opened = open(name);
-    ASSERT_TRUE(opened.container) << describe(opened.error);
+    ASSERT_TRUE(opened.container) << static_cast<int>(opened.error);
     Container& archive = *opened.container;
     EXPECT_EQ(archive.listing_error(), ContainerError::none);
     std::vector<std::string> files_only;
@@ -115,7 +115,7 @@ TEST_F(Archive, ShiftJisNamesKeepTheirBytes) {
   }
   lzh.push_back(0);
   const Opened opened = open_container(lzh);
-  ASSERT_TRUE(opened.container) << describe(opened.error);
+  ASSERT_TRUE(opened.container) << static_cast<int>(opened.error);
   EXPECT_EQ(
       names_of(*opened.container),
       (std::vector<std::string>{so + ".SC5", "\x8A\xBF\x8E\x9A/" + so + "FT.SC7", "PLAIN.SC8"}));
@@ -265,9 +265,9 @@ TEST_F(Archive, ContainersInsideContainersToABound) {
   const Opened outer = open("outer.zip");
   ASSERT_TRUE(outer.container);
   const Opened inner = open_inner_container(*outer.container, 0, 1);
-  ASSERT_TRUE(inner.container) << describe(inner.error);
+  ASSERT_TRUE(inner.container) << static_cast<int>(inner.error);
   const Opened disk = open_inner_container(*inner.container, 0, 2);
-  ASSERT_TRUE(disk.container) << describe(disk.error);
+  ASSERT_TRUE(disk.container) << static_cast<int>(disk.error);
   EXPECT_EQ(names_of(*disk.container), std::vector<std::string>{"A.SC7"});
   EXPECT_EQ(disk.container->read(0).bytes, read("pics/A.SC7"));
   EXPECT_EQ(open_inner_container(*inner.container, 0, kMaxNesting).error,

@@ -58,7 +58,7 @@ class FatImage : public Workdir {
 TEST_F(FatImage, ListsFilesAndSubdirectoriesInDiskOrderAndReadsThem) {
   make_disk();
   const Opened opened = open_container_file(path("disk.dsk"));
-  ASSERT_TRUE(opened.container) << describe(opened.error);
+  ASSERT_TRUE(opened.container) << static_cast<int>(opened.error);
   Container& disk = *opened.container;
   EXPECT_EQ(disk.listing_error(), ContainerError::none);
   EXPECT_EQ(names_of(disk), (std::vector<std::string>{"PIC.SC7", "A.SC5", "SUB/", "SUB/B.SC8"}));
@@ -220,9 +220,9 @@ TEST_F(FatImage, BadDisksNameTheirFaultAndTheRestIsListed) {
     Bytes image = good;
     bad.spoil(image);
     const Opened opened = open_container(image);
-    ASSERT_TRUE(opened.container) << describe(opened.error);
+    ASSERT_TRUE(opened.container) << static_cast<int>(opened.error);
     Container& disk = *opened.container;
-    EXPECT_EQ(disk.listing_error(), bad.error) << describe(disk.listing_error());
+    EXPECT_EQ(disk.listing_error(), bad.error) << static_cast<int>(disk.listing_error());
     EXPECT_EQ(names_of(disk), bad.listed);
     if (bad.readable) {
       const std::string file = std::string(bad.readable) == "PIC.SC7"     ? "pic.sc7"
