@@ -1,5 +1,6 @@
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -74,6 +75,31 @@ void BM_ReadAllEntries(benchmark::State& state, const std::string& which) {
 }
 BENCHMARK_CAPTURE(BM_ReadAllEntries, disk_40, std::string("disk"))->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_ReadAllEntries, lzh_200, std::string("lzh"))->Unit(benchmark::kMillisecond);
+
+// A whole headless run over the container, against one over the same files in a directory.
+void BM_ShowAll(benchmark::State& state, const std::string& which, bool from_container) {
+  const std::string& container = made(which);
+  if (container.empty()) return state.SkipWithError("mtools or jlha missing");
+  const std::string path =
+      from_container ? container : (zelv::bench::scratch_dir() / which).string() + "/";
+  std::FILE* quiet = std::fopen("/dev/null", "w");
+  const auto arguments = zelv::bench::parsed({path});
+  for (auto _ : state) {
+    zelv::screen::Console console{nullptr, false, quiet, quiet};
+    zelv::bench::NoKeys keys;
+    auto run = zelv::driver::Run::start(arguments.options, console, keys, nullptr);
+    benchmark::DoNotOptimize(run->show_all());
+  }
+  std::fclose(quiet);
+}
+BENCHMARK_CAPTURE(BM_ShowAll, disk_40_image, std::string("disk"), true)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ShowAll, disk_40_directory, std::string("disk"), false)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ShowAll, lzh_200_archive, std::string("lzh"), true)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ShowAll, lzh_200_directory, std::string("lzh"), false)
+    ->Unit(benchmark::kMillisecond);
 
 // What recognition costs each file of a directory that is none: a palette file's 32 bytes, which
 // every archive format is asked about.

@@ -44,7 +44,7 @@ lintian --fail-on error,warning --display-info "$deb" 2>&1 | grep -v "running wi
   { cat "$work/lintian"; fail "lintian"; }
 sed 's/^/lintian: /' "$work/lintian"
 depends=$(dpkg-deb -f "$deb" Depends)
-for lib in libdeflate libsdl2 libchafa libc6; do
+for lib in libdeflate libsdl2 libchafa libarchive libc6; do
   [[ $depends == *"$lib"* ]] || fail "Depends lacks $lib: $depends"
 done
 [ "$(dpkg-deb -f "$deb" Recommends)" = unifont ] || fail "Recommends is not unifont"
@@ -69,6 +69,13 @@ png="$work/snap/0001-BARS.SC5.png"
   fail "$png is not 640x400, 8-bit indexed"
 colours=$(identify -format '%k' "$png") || fail "$png does not decode"
 ((colours > 8)) || fail "$png shows $colours colours"
+
+# An archive is a directory: its pictures come through the libarchive the package depends on.
+zip -q "$work/pics.zip" BARS.SC5 GRADIENT.SC8
+"$zelv" --display=none --export="$work/from-zip" "$work/pics.zip" >"$work/zip.out" ||
+  fail "an archive run"
+[ -f "$work/from-zip/BARS.SC5.png" ] && [ -f "$work/from-zip/GRADIENT.SC8.png" ] ||
+  fail "the pictures of an archive were not exported: $(cat "$work/zip.out")"
 
 # On a terminal: the picture comes through the module of the package's lib/zelv.
 TERM=xterm-256color LD_DEBUG=files LD_DEBUG_OUTPUT="$work/ld" \

@@ -28,12 +28,33 @@ echo "== fuzz"
 fuzz=build/fuzz
 whole_run=zelv_fuzz
 in_memory=(dump_fuzz run_length_fuzz render_fuzz)
+readers=(containers_fat_fuzz containers_archive_fuzz)
 cmake -S . -B "$fuzz" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DZELV_FUZZ=ON -DZELV_TESTS=OFF -DZELV_WERROR=ON >/dev/null
-cmake --build "$fuzz" -j "$jobs" --target "$whole_run" "${in_memory[@]}" make_seeds
+cmake --build "$fuzz" -j "$jobs" --target "$whole_run" "${in_memory[@]}" "${readers[@]}" \
+  make_seeds
 "$fuzz/fuzz/make_seeds" "$fuzz/seeds" >/dev/null
 "$fuzz/fuzz/make_seeds" --memory "$fuzz/memory-seeds" >/dev/null
 mkdir -p "$fuzz/artifacts"
+# Disk images and archives as the tools write them: the start of a 720 KB image (boot sector,
+# FATs, root directory, the first file) and each archive format of a few pictures.
+make_container_seeds() {
+  local work="$fuzz/container-work"
+  rm -rf "$work" "$fuzz/seeds-containers_fat_fuzz" "$fuzz/seeds-containers_archive_fuzz"
+  mkdir -p "$work" "$fuzz/seeds-containers_fat_fuzz" "$fuzz/seeds-containers_archive_fuzz"
+  head -c 3000 "$fuzz/seeds/$(ls "$fuzz/seeds" | head -n 1)" >"$work/A.SC5"
+  printf 'PALETTE' >"$work/A.PL5"
+  (
+    cd "$work" && export MTOOLS_SKIP_CHECK=1
+    mformat -C -f 720 -i disk.dsk :: && mmd -i disk.dsk ::SUB && mcopy -i disk.dsk A.SC5 :: &&
+      mcopy -i disk.dsk A.PL5 ::SUB && head -c 12000 disk.dsk >fat.seed
+    zip -q a.zip A.SC5 A.PL5 && lha aq a.lzh A.SC5 A.PL5 && 7zz a -bd a.7z A.SC5 &&
+      tar czf a.tgz A.SC5 A.PL5 && tar cf a.tar A.SC5
+  ) >/dev/null 2>&1
+  cp "$work/fat.seed" "$fuzz/seeds-containers_fat_fuzz/"
+  cp "$work"/a.* "$fuzz/seeds-containers_archive_fuzz/"
+}
+make_container_seeds
 if compgen -G "fuzz/regressions/*" >/dev/null; then
   "$fuzz/fuzz/$whole_run" fuzz/regressions/* 2>"$fuzz/regressions.log" ||
     { tail -n 60 "$fuzz/regressions.log"; exit 1; }
@@ -47,8 +68,10 @@ run_fuzzer() {
   echo "$1: $(grep -E '^#[0-9]+.*DONE' "$fuzz/$1.log" | grep -oE 'cov: [0-9]+')," \
     "$(grep -oE 'average_exec_per_sec: +[0-9]+' "$fuzz/$1.log" | tr -s ' ') inputs a second"
 }
-run_fuzzer "$whole_run" 24 "$fuzz/seeds"
-for target in "${in_memory[@]}"; do run_fuzzer "$target" 12 "$fuzz/memory-seeds"; done
+# The minute: 20 s the whole run, 8 s each in-memory target and container reader.
+run_fuzzer "$whole_run" 20 "$fuzz/seeds"
+for target in "${in_memory[@]}"; do run_fuzzer "$target" 8 "$fuzz/memory-seeds"; done
+for target in "${readers[@]}"; do run_fuzzer "$target" 8 "$fuzz/seeds-$target"; done
 
 echo "== manual page"
 warnings=$(groff -man -Tutf8 -ww -z docs/zelv.1 2>&1)
