@@ -140,6 +140,19 @@ FileList with_containers_opened(FileList list, const std::string& directory,
   return list;
 }
 
+// A directory inside a disk image or archive named without a separator after it: the system
+// cannot tell it is one, so it is listed here.
+FileList directory_in_container(const std::string& directory, std::string_view name,
+                                files::Listings& listings, FileList otherwise) {
+  files::InnerTrees* trees = listings.inner_trees();
+  if (trees == nullptr || name.empty() || is_dot_entry(name)) return otherwise;
+  FileList list;
+  const std::string path = directory + "/" + std::string(name);
+  list_container(*trees, path, std::string(name) + "/", list.names);
+  if (!list.names.empty()) list.status = ListStatus::files;
+  return list.names.empty() ? otherwise : list;
+}
+
 }  // namespace
 
 FileList list_files(std::string_view search_pattern, files::Listings& listings) {
@@ -149,8 +162,10 @@ FileList list_files(std::string_view search_pattern, files::Listings& listings) 
   const std::string_view name_pattern = search_pattern.substr(dir.size());
   const std::string directory = dir.empty() ? std::string(".") : host_path(dir);
   if (name_pattern.find_first_of("*?") == std::string_view::npos) {
-    return with_containers_opened(look_up_name(directory, name_pattern, listings), directory,
-                                  listings);
+    FileList list = look_up_name(directory, name_pattern, listings);
+    if (list.status != ListStatus::files)
+      return directory_in_container(directory, name_pattern, listings, std::move(list));
+    return with_containers_opened(std::move(list), directory, listings);
   }
   return with_containers_opened(search_directory(directory, name_pattern, listings), directory,
                                 listings);

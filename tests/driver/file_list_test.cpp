@@ -101,9 +101,14 @@ TEST(SplitName, BaseNameKeepsTheDirectoryAndExtensionIsTheNamesOwn) {
     const char* extension;
   };
   const Case cases[] = {
-      {"", "PIC.SC5", "PIC", "SC5"},     {"my.pics/", "PIC.SC5", "my.pics/PIC", "SC5"},
-      {"../", "A.B.SC7", "../A", "SC7"}, {"", "NOEXT", "NOEXT", ""},
+      {"", "PIC.SC5", "PIC", "SC5"},
+      {"my.pics/", "PIC.SC5", "my.pics/PIC", "SC5"},
+      {"../", "A.B.SC7", "../A", "SC7"},
+      {"", "NOEXT", "NOEXT", ""},
       {"", "TRAIL.", "TRAIL", ""},
+      // Listed from a disk image or archive: the entry's own name counts, not the container's.
+      {"dir/", "disk.dsk/SUB/A.B.SC5", "dir/disk.dsk/SUB/A", "SC5"},
+      {"", "pics.zip/NOEXT", "pics.zip/NOEXT", ""},
   };
   for (const Case& c : cases) {
     const NameParts parts = split_name(c.prefix, c.name);

@@ -78,9 +78,9 @@ TEST_F(Containers, EveryPictureInsideIsShownExportedAndSnapshottedAsOnDisk) {
       {{"pics.zip/disk.dsk"},
        "pics.zip/disk.dsk/BARS.SC5\npics.zip/disk.dsk/GRAD.SC8\n",
        {"BARS.SC5.png", "GRAD.SC8.png"}},
-      {{"disk.dsk/SUB/", "disk.dsk/*.sc8"},
-       "disk.dsk/SUB/PACKED.SC8\ndisk.dsk/GRAD.SC8\n",
-       {"GRAD.SC8.png", "PACKED.SC8.png"}},
+      {{"disk.dsk/SUB/", "disk.dsk/*.sc8", "disk.dsk/SUB", "disk.dsk/grad.sc8"},
+       "disk.dsk/SUB/PACKED.SC8\ndisk.dsk/GRAD.SC8\ndisk.dsk/SUB/PACKED.SC8\ndisk.dsk/GRAD.SC8\n",
+       {"GRAD.SC8.png", "GRAD.SC8~2.png", "PACKED.SC8.png", "PACKED.SC8~2.png"}},
       {{"all"},
        "all/disk.dsk/BARS.SC5\nall/disk.dsk/GRAD.SC8\nall/pics.lzh/BARS.SC5\n"
        "all/pics.lzh/GRAD.SC8\nall/pics.lzh/PACKED.SC8\nall/pics.lzh/TILES.SC2\n"
@@ -102,10 +102,9 @@ TEST_F(Containers, EveryPictureInsideIsShownExportedAndSnapshottedAsOnDisk) {
     EXPECT_EQ(names_in("out"), c.exports);
     EXPECT_EQ(names_in("snap").size(), c.exports.size());
     for (const std::string& name : c.exports) {
-      const std::string plain =
-          name.substr(0, name.find('~')) + (name.find('~') == std::string::npos ? "" : ".png");
-      EXPECT_EQ(file("out/" + name), file("ref/" + plain.substr(0, plain.find(".png")) + ".png"))
-          << name;
+      // FILE~2.png is the second entry named FILE: the same picture as FILE.png on disk.
+      const std::string plain = name.substr(0, std::min(name.find('~'), name.find(".png")));
+      EXPECT_EQ(file("out/" + name), file("ref/" + plain + ".png")) << name;
     }
   }
 }

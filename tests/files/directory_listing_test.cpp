@@ -88,5 +88,55 @@ TEST_F(ListingTest, ReadEntryReadsFilesAndNeverBlocksOnAFifo) {
   EXPECT_EQ(listing.read_entry("NONE", buffer, count).status, IoStatus::open_failed);
 }
 
+// Stands for the driver's disk images and archives: every question is counted.
+class CountingTrees final : public InnerTrees {
+ public:
+  bool holds_directory(const std::string&) override { return true; }
+  std::optional<std::vector<ListedName>> names_in(const std::string& directory) override {
+    asked.push_back(directory);
+    return std::vector<ListedName>{{"", "b.sc5", EntryKind::regular},
+                                   {"", "A.SC5", EntryKind::regular}};
+  }
+  std::optional<IoError> read(const std::string& path, std::span<std::uint8_t> into,
+                              std::size_t& count) override {
+    asked.push_back(path);
+    into[0] = 'x';
+    count = 1;
+    return IoError{};
+  }
+  std::vector<std::string> asked;
+};
+
+TEST_F(ListingTest, PathsThroughAFileGoToTheInnerTreesAndNoOthers) {
+  touch("disk.dsk", "image");
+  touch("PIC.SC5", "pic");
+  CountingTrees trees;
+  Listings listings;
+  listings.set_inner_trees(&trees);
+  const std::string dir = dir_.string();
+  std::uint8_t byte = 0;
+  std::size_t count = 0;
+
+  EXPECT_FALSE(listings.read_file(dir + "/PIC.SC5", std::span(&byte, 1), count));
+  EXPECT_EQ(byte, 'p');
+  EXPECT_EQ(listings.read_file(dir + "/NONE.SC5", std::span(&byte, 1), count).status,
+            IoStatus::open_failed);
+  EXPECT_TRUE(listings.of(dir).readable());
+  EXPECT_TRUE(trees.asked.empty());
+
+  const Listing& inside = listings.of(dir + "/disk.dsk/");
+  EXPECT_TRUE(inside.readable());
+  EXPECT_EQ(names_of(inside.case_matches("b.SC5")), Names{"b.sc5"});
+  EXPECT_EQ(names_of(inside.names()), (Names{"A.SC5", "b.sc5"}));
+  EXPECT_FALSE(listings.read_file(dir + "/disk.dsk/A.SC5", std::span(&byte, 1), count));
+  EXPECT_EQ(byte, 'x');
+  Names walked;
+  listings.walk(dir + "/disk.dsk/SUB",
+                [&](std::string_view name, EntryKind) { walked.emplace_back(name); });
+  EXPECT_EQ(walked.size(), 2u);
+  EXPECT_EQ(trees.asked,
+            (Names{dir + "/disk.dsk/", dir + "/disk.dsk/A.SC5", dir + "/disk.dsk/SUB"}));
+}
+
 }  // namespace
 }  // namespace zelv::files
