@@ -102,8 +102,8 @@ std::string host_path(std::string_view path) {
 
 namespace {
 
-void list_container(files::InnerTrees& trees, const std::string& path, const std::string& prefix,
-                    std::vector<std::string>& out) {
+void list_container_files(files::InnerTrees& trees, const std::string& path,
+                          const std::string& prefix, std::vector<std::string>& out) {
   const auto names = trees.names_in(path + "/");
   if (!names) return;
   std::vector<std::string> found;
@@ -115,12 +115,24 @@ void list_container(files::InnerTrees& trees, const std::string& path, const std
   for (const std::string& name : found) {
     const std::string inner = path + "/" + name;
     if (trees.holds_directory(inner)) {
-      list_container(trees, inner, prefix + name + "/", out);
+      list_container_files(trees, inner, prefix + name + "/", out);
     } else {
       out.push_back(prefix + name);
     }
   }
 }
+
+}  // namespace
+
+bool list_container(const std::string& path, const std::string& prefix, files::Listings& listings,
+                    std::vector<std::string>& names) {
+  files::InnerTrees* trees = listings.inner_trees();
+  if (trees == nullptr || !trees->holds_directory(path)) return false;
+  list_container_files(*trees, path, prefix, names);
+  return true;
+}
+
+namespace {
 
 FileList with_containers_opened(FileList list, const std::string& directory,
                                 files::Listings& listings) {
@@ -129,11 +141,7 @@ FileList with_containers_opened(FileList list, const std::string& directory,
   std::vector<std::string> names;
   for (const std::string& name : list.names) {
     const std::string path = directory + "/" + name;
-    if (trees->holds_directory(path)) {
-      list_container(*trees, path, name + "/", names);
-    } else {
-      names.push_back(name);
-    }
+    if (!list_container(path, name + "/", listings, names)) names.push_back(name);
   }
   list.names = std::move(names);
   if (list.names.empty()) list.status = ListStatus::no_files;
@@ -148,7 +156,7 @@ FileList directory_in_container(const std::string& directory, std::string_view n
   if (trees == nullptr || name.empty() || is_dot_entry(name)) return otherwise;
   FileList list;
   const std::string path = directory + "/" + std::string(name);
-  list_container(*trees, path, std::string(name) + "/", list.names);
+  list_container_files(*trees, path, std::string(name) + "/", list.names);
   if (!list.names.empty()) list.status = ListStatus::files;
   return list.names.empty() ? otherwise : list;
 }

@@ -47,6 +47,12 @@ struct FileList {
 FileList list_files(std::string_view search_pattern, files::Listings& listings);
 FileList list_files(std::string_view search_pattern);
 
+// When the file at `path` is a disk image or archive (by content), appends its files to `names`
+// as `prefix` + their path inside it, as `list_files` lists them, and returns true. For a walk
+// that meets the file in a directory: `prefix` is how the walk names the file, with a '/'.
+bool list_container(const std::string& path, const std::string& prefix, files::Listings& listings,
+                    std::vector<std::string>& names);
+
 struct NameParts {
   std::string base_name;  // directory prefix and name up to the name's first dot
   std::string extension;  // after the name's last dot; empty without one
