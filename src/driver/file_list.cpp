@@ -113,7 +113,7 @@ void list_container_files(files::InnerTrees& trees, const std::string& path,
   }
   std::sort(found.begin(), found.end());
   for (const std::string& name : found) {
-    const std::string inner = path + "/" + name;
+    const std::string inner = std::string(path).append("/").append(name);
     if (trees.holds_directory(inner)) {
       list_container_files(trees, inner, prefix + name + "/", out);
     } else {
@@ -140,7 +140,7 @@ FileList with_containers_opened(FileList list, const std::string& directory,
   if (trees == nullptr || list.status != ListStatus::files) return list;
   std::vector<std::string> names;
   for (const std::string& name : list.names) {
-    const std::string path = directory + "/" + name;
+    const std::string path = std::string(directory).append("/").append(name);
     if (!list_container(path, name + "/", listings, names)) names.push_back(name);
   }
   list.names = std::move(names);
