@@ -14,6 +14,9 @@ namespace {
 using containers::Container;
 using containers::ContainerError;
 
+// Entries of at most kPictureEntryLimit bytes each.
+constexpr std::size_t kRecentEntries = 4;
+
 // A path's parts without empty and "." ones: "./a//b/" and "a/b" are one path.
 struct Parts {
   bool absolute = false;
@@ -180,15 +183,23 @@ std::optional<std::vector<files::ListedName>> EntrySource::names_in(const std::s
 
 std::optional<containers::EntryData> EntrySource::read_entry(const std::string& path,
                                                              std::size_t limit) {
+  const Parts parts(path);
+  const std::string key = parts.first(parts.names.size());
+  const bool kept = limit == containers::kPictureEntryLimit;
+  for (const auto& [name, data] : recent_) {
+    if (kept && name == key) return data;
+  }
   const auto place = resolve(path, false);
   if (!place) return std::nullopt;
   const auto index = find_entry(*place->container, place->inner);
   if (!index) return containers::EntryData{{}, ContainerError::open_failed};
   containers::EntryData data = place->container->read(*index, limit);
   // Larger than any picture: not one, said as for a file on disk.
-  if (data.error != ContainerError::entry_too_large && data.error != ContainerError::not_a_file) {
-    const Parts parts(path);
-    report(parts.first(parts.names.size()), data.error);
+  if (data.error != ContainerError::entry_too_large && data.error != ContainerError::not_a_file)
+    report(key, data.error);
+  if (kept) {
+    if (recent_.size() == kRecentEntries) recent_.pop_front();
+    recent_.emplace_back(key, data);
   }
   return data;
 }

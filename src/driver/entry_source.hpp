@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <set>
@@ -56,6 +57,9 @@ class EntrySource final : public files::InnerTrees {
   files::Listings& listings_;
   screen::Console& console_;
   std::vector<Level> chain_;
+  // The last entries read: a palette file is listed, and read, before the picture that reads it
+  // again, and an archive read backwards starts again from its first header.
+  std::deque<std::pair<std::string, containers::EntryData>> recent_;
   std::set<std::pair<std::string, containers::ContainerError>> reported_;
 };
 
