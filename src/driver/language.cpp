@@ -111,7 +111,8 @@ bool plain_locale() {
 
 }  // namespace
 
-void take_message_locale() { std::setlocale(LC_MESSAGES, ""); }
+// A locale the system lacks leaves "C": the messages then stay in English.
+void take_message_locale() { (void)std::setlocale(LC_MESSAGES, ""); }
 
 std::string_view translated(std::string_view source) {
   static const bool translating = !plain_locale() && bind_catalogues();

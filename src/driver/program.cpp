@@ -108,7 +108,7 @@ int run_program(int argc, char** argv) {
   files::open_missing_standard_descriptors();
   take_message_locale();
   // A file-size limit then fails the write that reaches it instead of ending the run.
-  std::signal(SIGXFSZ, SIG_IGN);
+  (void)std::signal(SIGXFSZ, SIG_IGN);
   const std::vector<std::string> arguments(argv + 1, argv + argc);
   screen::Console console(nullptr, screen::locale_is_shift_jis());
   if (stdout_closed) console.mark_out_closed();

@@ -78,8 +78,9 @@ class TerminalFrontEnd final : public FrontEnd {
     unshown_ = false;
     if (const auto late = typed_.late_answer()) picture_.take_late_answer(*late);
     if (picture_.form() == PictureForm::none) return;
-    std::fflush(stdout);
-    std::fflush(stderr);
+    // A failed flush stays in the stream's error flag, which the console reports at the end.
+    (void)std::fflush(stdout);
+    (void)std::fflush(stderr);
     const TerminalSize size = terminal_size(STDOUT_FILENO);
     const std::string bytes = picture_.render(
         screen,
