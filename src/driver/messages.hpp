@@ -110,6 +110,7 @@ inline constexpr std::string_view kCannotUseExportDir =
     "zelv: cannot use export directory %s: %s\n";
 inline constexpr std::string_view kCannotExportToStdout =
     "zelv: cannot export to standard output: %s\n";
+inline constexpr std::string_view kStdoutIsTerminal = "standard output is a terminal";
 inline constexpr std::string_view kTooManyForStdout =
     "zelv: --export=- writes one picture, but %s files match\n";
 inline constexpr std::string_view kNoPictureForStdout =

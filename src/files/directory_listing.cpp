@@ -76,12 +76,10 @@ bool is_file(const std::string& directory, std::string_view name, EntryKind kind
   return kind == EntryKind::link;
 }
 
-IoError Listing::read_entry(std::string_view name, std::span<std::uint8_t> into,
-                            std::size_t& count) const {
-  count = 0;
-  IoError error;
-  File file = File::open_regular(directory_ + "/" + std::string(name), error);
-  return error ? error : file.read_up_to(into, count);
+ReadCount Listing::read_entry(std::string_view name, std::span<std::uint8_t> into) const {
+  Opened opened = File::open_regular(directory_ + "/" + std::string(name));
+  if (opened.error) return {0, opened.error};
+  return opened.file.read_up_to(into);
 }
 
 const Listing& Listings::of(const std::string& directory) {

@@ -52,8 +52,8 @@ class Listing {
   // The names equal to `name` when case is not looked at, the exact one among them.
   std::span<const ListedName> case_matches(std::string_view name) const;
   bool is_file(const ListedName& entry) const { return files::is_file(directory_, entry); }
-  // Reads the entry until `into` is full or it ends; `count` holds the bytes read.
-  IoError read_entry(std::string_view name, std::span<std::uint8_t> into, std::size_t& count) const;
+  // Reads the entry until `into` is full or it ends.
+  ReadCount read_entry(std::string_view name, std::span<std::uint8_t> into) const;
   const std::string& directory() const { return directory_; }
 
  private:

@@ -15,8 +15,7 @@ namespace {
 // A palette file is an ordinary file: on the MSX and on MS-DOS a directory cannot be opened for
 // reading, and a FIFO or device here would block or never end.
 files::File open_for_reading(const std::string& path) {
-  files::IoError ignored;
-  return files::File::open_regular(path, ignored);
+  return files::File::open_regular(path).file;
 }
 
 }  // namespace
@@ -34,10 +33,11 @@ PaletteFileRead read_palette_file(const std::string& name, std::span<std::uint8_
     }
   }
   if (!file.is_open()) return {};
-  std::size_t count = 0;
   // What was read before a failure still counts, as with a short file.
-  read.error = file.read_up_to(dest.first(std::min(dest.size(), kPaletteFileReadLimit)), count);
-  read.bytes = count;
+  const files::ReadCount got =
+      file.read_up_to(dest.first(std::min(dest.size(), kPaletteFileReadLimit)));
+  read.error = got.error;
+  read.bytes = got.count;
   return read;
 }
 
@@ -52,15 +52,14 @@ RgbFileResult write_rgb_file(const std::string& name, const screen::DisplayPalet
   // under the name must not lead the colours into another file. O_NONBLOCK: a FIFO without a
   // reader refuses at once instead of blocking the run.
   constexpr int kFlags = O_NOFOLLOW | O_NONBLOCK;
-  files::IoError error;
-  files::File file = files::File::open_for_writing(name, kFlags, error);
+  files::Opened opened = files::File::open_for_writing(name, kFlags);
   bool created = false;
-  if (error.status == files::IoStatus::open_failed && error.errno_value == ENOENT) {
-    file = files::File::open_for_writing(name, kFlags | O_CREAT | O_EXCL, error);
-    created = !error;
+  if (opened.error.status == files::IoStatus::open_failed && opened.error.errno_value == ENOENT) {
+    opened = files::File::open_for_writing(name, kFlags | O_CREAT | O_EXCL);
+    created = !opened.error;
   }
-  if (error) return RgbFileResult::open_failed;
-  if (file.write_all(levels) || file.close()) {
+  if (opened.error) return RgbFileResult::open_failed;
+  if (opened.file.write_all(levels) || opened.file.close()) {
     // A file of ours that does not hold the colours would pass for one that does.
     if (created) ::unlink(name.c_str());
     return RgbFileResult::write_failed;

@@ -81,11 +81,11 @@ TEST_F(ListingTest, ReadEntryReadsFilesAndNeverBlocksOnAFifo) {
   ASSERT_EQ(mkfifo((dir_ / "FIFO").c_str(), 0600), 0);
   const Listing listing = Listing::of_directory(dir_.string());
   std::uint8_t buffer[4];
-  std::size_t count = 0;
-  EXPECT_FALSE(listing.read_entry("P.SC5", buffer, count));
-  EXPECT_EQ(std::string(buffer, buffer + count), "pict");
-  EXPECT_EQ(listing.read_entry("FIFO", buffer, count).status, IoStatus::not_regular);
-  EXPECT_EQ(listing.read_entry("NONE", buffer, count).status, IoStatus::open_failed);
+  const ReadCount read = listing.read_entry("P.SC5", buffer);
+  EXPECT_FALSE(read.error);
+  EXPECT_EQ(std::string(buffer, buffer + read.count), "pict");
+  EXPECT_EQ(listing.read_entry("FIFO", buffer).error.status, IoStatus::not_regular);
+  EXPECT_EQ(listing.read_entry("NONE", buffer).error.status, IoStatus::open_failed);
 }
 
 }  // namespace

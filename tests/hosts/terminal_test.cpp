@@ -476,9 +476,8 @@ TEST(TerminalFrontEnd, ABreakShowsWhatWasDrawnOnceAndThrowsNothing) {
   testing::StreamsOnTerminal terminal({40, 20});
   const ScreenModel screen = bars_screen();
   {
-    std::string error;
-    const auto front_end = make_terminal_front_end(error);
-    ASSERT_TRUE(front_end) << error;
+    const auto [front_end, failure] = make_terminal_front_end();
+    ASSERT_TRUE(front_end) << failure;
     front_end->entry_started("BARS.SC5");
     request_break(130);
     EXPECT_NO_THROW(front_end->key_waiting(screen));

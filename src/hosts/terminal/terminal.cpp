@@ -103,12 +103,9 @@ class TerminalFrontEnd final : public FrontEnd {
 
 bool terminal_available() { return isatty(STDOUT_FILENO) == 1; }
 
-std::unique_ptr<FrontEnd> make_terminal_front_end(std::string& error, TerminalChoice choice) {
-  if (!terminal_available()) {
-    error = "standard output is not a terminal";
-    return nullptr;
-  }
-  return std::make_unique<TerminalFrontEnd>(choice);
+MadeFrontEnd make_terminal_front_end(TerminalChoice choice) {
+  if (!terminal_available()) return {nullptr, "standard output is not a terminal"};
+  return {std::make_unique<TerminalFrontEnd>(choice), {}};
 }
 
 }  // namespace zelv::hosts
