@@ -30,6 +30,7 @@ for f in ./usr/bin/zelv ./usr/lib/zelv/zelv-window.so ./usr/lib/zelv/zelv-termin
   ./usr/share/mime/packages/zelv.xml ./usr/share/applications/zelv.desktop \
   ./usr/share/thumbnailers/zelv.thumbnailer ./usr/libexec/zelv/zelv-thumbnailer \
   ./usr/share/bash-completion/completions/zelv ./usr/share/zsh/vendor-completions/_zelv \
+  ./usr/share/locale/en/LC_MESSAGES/zelv.mo \
   "$loaders/libpixbufloader-zelv-bsave.so" "$loaders/libpixbufloader-zelv-screen5.so"; do
   grep -qx "$f" "$work/contents" || fail "$f is not in the package"
 done
@@ -58,6 +59,12 @@ mv "$build" "$away"
 cd "$work/samples"
 
 "$zelv" --version | head -n 1 | grep -qx "zelv [0-9.]*" || fail "--version"
+# In an English locale the program's own texts come from the package's catalogue.
+mkdir "$work/locales"
+localedef --no-archive -f UTF-8 -i en_US "$work/locales/en_US.UTF-8" >/dev/null 2>&1 ||
+  fail "localedef could not build en_US.UTF-8"
+english=$(LOCPATH="$work/locales" LC_ALL=en_US.UTF-8 "$zelv" /z 2>&1 || true)
+[[ $english == *"[/z] is not an option."* ]] || fail "no English from the catalogue: $english"
 MANPAGER=cat MANWIDTH=80 man -l "$root/usr/share/man/man1/zelv.1.gz" >"$work/man.txt" 2>&1
 grep -q "EXIT STATUS" "$work/man.txt" || fail "the manual page does not render"
 

@@ -26,16 +26,14 @@ LoadResult load_entry(const containers::EntryData& data, ImageBuffer& buffer, Sc
 
 LoadResult load_dump(const std::string& path, ImageBuffer& buffer, ScreenKind kind,
                      EntrySource* source) {
-  files::IoError error;
-  files::File file = files::File::open_regular(path, error);
+  auto [file, error] = files::File::open_regular(path);
   if (error.errno_value == ENOTDIR && source) {
     if (const auto data = source->read_entry(path, containers::kPictureEntryLimit))
       return load_entry(*data, buffer, kind);
   }
   if (error.status == files::IoStatus::open_failed) return {LoadStatus::open_failed, 0, error};
   if (error) return {LoadStatus::read_failed, 0, error};
-  std::size_t filled = 0;
-  files::IoError read_error = file.read_up_to(buffer, filled);
+  auto [filled, read_error] = file.read_up_to(buffer);
   std::fill(buffer.begin() + static_cast<std::ptrdiff_t>(filled), buffer.end(), 0);
   if (!takes_run_length(kind) || !run_length_mark(std::span(buffer.data(), filled))) {
     return {LoadStatus::loaded, filled, read_error};
@@ -46,9 +44,9 @@ LoadResult load_dump(const std::string& path, ImageBuffer& buffer, ScreenKind ki
                                    buffer.begin() + static_cast<std::ptrdiff_t>(filled));
   if (filled == buffer.size() && !read_error) {
     packed.resize(kRunLengthFileLimit + 1);
-    std::size_t more = 0;
-    read_error = file.read_up_to(std::span(packed).subspan(filled), more);
-    packed.resize(filled + more);
+    const files::ReadCount more = file.read_up_to(std::span(packed).subspan(filled));
+    read_error = more.error;
+    packed.resize(filled + more.count);
   }
   if (read_error) return {LoadStatus::loaded, filled, read_error};
   return {LoadStatus::loaded, place_dump(packed, kind, buffer), {}};

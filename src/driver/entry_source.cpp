@@ -204,19 +204,20 @@ std::optional<containers::EntryData> EntrySource::read_entry(const std::string& 
   return data;
 }
 
-std::optional<files::IoError> EntrySource::read(const std::string& path,
-                                                std::span<std::uint8_t> into, std::size_t& count) {
-  count = 0;
+std::optional<files::ReadCount> EntrySource::read(const std::string& path,
+                                                  std::span<std::uint8_t> into) {
   auto data = read_entry(path, containers::kPictureEntryLimit);
   if (!data) return std::nullopt;
   if (data->bytes.empty() &&
       (data->error == ContainerError::open_failed || data->error == ContainerError::not_a_file)) {
-    return files::IoError{files::IoStatus::open_failed, ENOENT};
+    return files::ReadCount{0, {files::IoStatus::open_failed, ENOENT}};
   }
-  count = std::min(into.size(), data->bytes.size());
+  const std::size_t count = std::min(into.size(), data->bytes.size());
   std::copy_n(data->bytes.begin(), count, into.begin());
-  if (data->error != ContainerError::none) return files::IoError{files::IoStatus::read_failed, EIO};
-  return files::IoError{};
+  if (data->error != ContainerError::none) {
+    return files::ReadCount{count, {files::IoStatus::read_failed, EIO}};
+  }
+  return files::ReadCount{count, {}};
 }
 
 std::string EntrySource::beside_container(const std::string& path) const {

@@ -29,8 +29,8 @@ class EntrySource final : public files::InnerTrees {
 
   bool holds_directory(const std::string& path) override;
   std::optional<std::vector<files::ListedName>> names_in(const std::string& directory) override;
-  std::optional<files::IoError> read(const std::string& path, std::span<std::uint8_t> into,
-                                     std::size_t& count) override;
+  std::optional<files::ReadCount> read(const std::string& path,
+                                       std::span<std::uint8_t> into) override;
 
   // The entry's bytes (up to `limit`); nothing when the path leads into no container. What was
   // wrong with it has been said, naming it.

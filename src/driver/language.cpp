@@ -67,15 +67,14 @@ class CatalogueReader {
 };
 
 std::string read_catalogue(const std::string& path, std::size_t size) {
-  files::IoError error;
-  files::File file = files::File::open_regular(path, error);
+  auto [file, error] = files::File::open_regular(path);
   if (error) return {};
   // One byte more than it had: a file that grew since is not the one looked at.
   std::string bytes(size + 1, '\0');
-  std::size_t count = 0;
   auto span = std::span(reinterpret_cast<std::uint8_t*>(bytes.data()), bytes.size());
-  if (file.read_up_to(span, count) || count != size) return {};
-  bytes.resize(count);
+  const files::ReadCount read = file.read_up_to(span);
+  if (read.error || read.count != size) return {};
+  bytes.resize(read.count);
   return bytes;
 }
 
@@ -111,7 +110,8 @@ bool plain_locale() {
 
 }  // namespace
 
-void take_message_locale() { std::setlocale(LC_MESSAGES, ""); }
+// A locale the system lacks leaves "C": the messages then stay in English.
+void take_message_locale() { (void)std::setlocale(LC_MESSAGES, ""); }
 
 std::string_view translated(std::string_view source) {
   static const bool translating = !plain_locale() && bind_catalogues();

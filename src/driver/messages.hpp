@@ -55,13 +55,15 @@ inline constexpr auto kHelp = std::to_array<std::string_view>({
     "  /k              ring and wait for a key after each file",
     "  /h, /?          the program's own usage text, in the user's language",
     "  --display=MODE  auto (the default): a window on a desktop, else the terminal,",
-    "                  else none; or window, terminal, none",
+    "                  else none, and none when saving with --snapshot or --export;",
+    "                  or window, terminal, none",
     "  --terminal=FORM how the terminal shows pictures: kitty, sixel, iterm,",
     "                  symbols, or auto (the default: the environment, else ask)",
     "  --snapshot=DIR  write each screen as DIR/NNNN-FILE.png, FILE the file's name",
     "  --export=DIR    write each picture as DIR/FILE.png in the MSX's own colours;",
     "                  a later file of the same name gives DIR/FILE~2.png",
     "  --export=-      write the one selected picture to standard output as PNG",
+    "  --fit=SIZE      scale exported pictures down to fit SIZE x SIZE, aspect kept",
     "  --help          show this text",
     "  --version       show the version and the libraries zelv was built with",
     "",
@@ -114,6 +116,7 @@ inline constexpr std::string_view kCannotUseExportDir =
     "zelv: cannot use export directory %s: %s\n";
 inline constexpr std::string_view kCannotExportToStdout =
     "zelv: cannot export to standard output: %s\n";
+inline constexpr std::string_view kStdoutIsTerminal = "standard output is a terminal";
 inline constexpr std::string_view kTooManyForStdout =
     "zelv: --export=- writes one picture, but %s files match\n";
 inline constexpr std::string_view kNoPictureForStdout =

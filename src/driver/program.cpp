@@ -66,13 +66,14 @@ int start_and_run(const RunOptions& options, screen::Console& console, bool stdo
     exports = std::make_unique<hosts::ExportWriter>(*options.export_target, png_files.get(), names);
     exports->set_stdout_closed(stdout_closed);
     exports->set_fit(options.fit_size);
-    std::string error;
-    if (!exports->prepare(error)) {
-      if (exports->to_stdout()) {
-        console.host_error(messages::kCannotExportToStdout, error);
-      } else {
-        console.host_error(messages::kCannotUseExportDir, *options.export_target, error);
-      }
+    const hosts::ExportTargetCheck target = exports->prepare();
+    if (target.status == hosts::ExportTargetStatus::stdout_is_terminal) {
+      console.host_error(messages::kCannotExportToStdout, messages::kStdoutIsTerminal);
+      return 1;
+    }
+    if (target.status == hosts::ExportTargetStatus::directory_failed) {
+      console.host_error(messages::kCannotUseExportDir, *options.export_target,
+                         files::reason_text(target.error));
       return 1;
     }
   }
@@ -108,7 +109,7 @@ int run_program(int argc, char** argv) {
   files::open_missing_standard_descriptors();
   take_message_locale();
   // A file-size limit then fails the write that reaches it instead of ending the run.
-  std::signal(SIGXFSZ, SIG_IGN);
+  (void)std::signal(SIGXFSZ, SIG_IGN);
   const std::vector<std::string> arguments(argv + 1, argv + argc);
   screen::Console console(nullptr, screen::locale_is_shift_jis());
   if (stdout_closed) console.mark_out_closed();

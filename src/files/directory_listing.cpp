@@ -85,16 +85,14 @@ bool is_file(const std::string& directory, std::string_view name, EntryKind kind
   return kind == EntryKind::link;
 }
 
-IoError Listing::read_entry(std::string_view name, std::span<std::uint8_t> into,
-                            std::size_t& count) const {
-  count = 0;
+ReadCount Listing::read_entry(std::string_view name, std::span<std::uint8_t> into) const {
   const std::string path = directory_ + "/" + std::string(name);
-  IoError error;
-  File file = File::open_regular(path, error);
-  if (error.errno_value == ENOTDIR && trees_) {
-    if (auto read = trees_->read(path, into, count)) return *read;
+  Opened opened = File::open_regular(path);
+  if (opened.error.errno_value == ENOTDIR && trees_) {
+    if (auto read = trees_->read(path, into)) return *read;
   }
-  return error ? error : file.read_up_to(into, count);
+  if (opened.error) return {0, opened.error};
+  return opened.file.read_up_to(into);
 }
 
 const Listing& Listings::of(const std::string& directory) {
@@ -127,15 +125,13 @@ bool Listings::walk(const std::string& directory,
   return true;
 }
 
-IoError Listings::read_file(const std::string& path, std::span<std::uint8_t> into,
-                            std::size_t& count) {
-  count = 0;
-  IoError error;
-  File file = File::open_regular(path, error);
-  if (error.errno_value == ENOTDIR && trees_) {
-    if (auto read = trees_->read(path, into, count)) return *read;
+ReadCount Listings::read_file(const std::string& path, std::span<std::uint8_t> into) {
+  Opened opened = File::open_regular(path);
+  if (opened.error.errno_value == ENOTDIR && trees_) {
+    if (auto read = trees_->read(path, into)) return *read;
   }
-  return error ? error : file.read_up_to(into, count);
+  if (opened.error) return {0, opened.error};
+  return opened.file.read_up_to(into);
 }
 
 }  // namespace zelv::files

@@ -53,8 +53,7 @@ class InnerTrees {
   // The names of a directory inside one; nothing when the path leads into none.
   virtual std::optional<std::vector<ListedName>> names_in(const std::string& directory) = 0;
   // Reads a file inside one until `into` is full; nothing when the path leads into none.
-  virtual std::optional<IoError> read(const std::string& path, std::span<std::uint8_t> into,
-                                      std::size_t& count) = 0;
+  virtual std::optional<ReadCount> read(const std::string& path, std::span<std::uint8_t> into) = 0;
 };
 
 // One directory's names as they were when it was read, sorted by folded name, then by name.
@@ -68,8 +67,8 @@ class Listing {
   // The names equal to `name` when case is not looked at, the exact one among them.
   std::span<const ListedName> case_matches(std::string_view name) const;
   bool is_file(const ListedName& entry) const { return files::is_file(directory_, entry); }
-  // Reads the entry until `into` is full or it ends; `count` holds the bytes read.
-  IoError read_entry(std::string_view name, std::span<std::uint8_t> into, std::size_t& count) const;
+  // Reads the entry until `into` is full or it ends.
+  ReadCount read_entry(std::string_view name, std::span<std::uint8_t> into) const;
   const std::string& directory() const { return directory_; }
 
  private:
@@ -92,7 +91,7 @@ class Listings {
   bool walk(const std::string& directory,
             const std::function<void(std::string_view name, EntryKind kind)>& visit);
   // Reads the file until `into` is full or it ends, also one inside a disk image or archive.
-  IoError read_file(const std::string& path, std::span<std::uint8_t> into, std::size_t& count);
+  ReadCount read_file(const std::string& path, std::span<std::uint8_t> into);
 
   void set_inner_trees(InnerTrees* trees) { trees_ = trees; }
   InnerTrees* inner_trees() const { return trees_; }

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 namespace zelv::files {
 namespace {
@@ -48,37 +49,35 @@ File& File::operator=(File&& other) noexcept {
   return *this;
 }
 
-File File::open_regular(const std::string& path, IoError& error) {
+Opened File::open_regular(const std::string& path) {
   File file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
-  if (!file.is_open()) {
-    error = {IoStatus::open_failed, errno};
-    return file;
-  }
+  if (!file.is_open()) return {File(), {IoStatus::open_failed, errno}};
   struct stat info;
   if (::fstat(file.fd(), &info) != 0 || !S_ISREG(info.st_mode)) {
-    error = {IoStatus::not_regular, 0};
-    return File();
+    return {File(), {IoStatus::not_regular, 0}};
   }
-  error = {};
-  return file;
+  return {std::move(file), {}};
 }
 
-File File::open_for_writing(const std::string& path, int flags, IoError& error, int mode) {
+Opened File::open_for_writing(const std::string& path, int flags, int mode) {
   File file(::open(path.c_str(), O_WRONLY | O_CLOEXEC | flags, mode));
-  error = file.is_open() ? IoError{} : IoError{IoStatus::open_failed, errno};
-  return file;
+  if (!file.is_open()) return {File(), {IoStatus::open_failed, errno}};
+  return {std::move(file), {}};
 }
 
-IoError File::read_up_to(std::span<std::uint8_t> into, std::size_t& count) {
-  count = 0;
-  while (count < into.size()) {
-    const ssize_t got = ::read(fd_, into.data() + count, into.size() - count);
+ReadCount File::read_up_to(std::span<std::uint8_t> into) {
+  ReadCount read;
+  while (read.count < into.size()) {
+    const ssize_t got = ::read(fd_, into.data() + read.count, into.size() - read.count);
     if (got < 0 && errno == EINTR) continue;
-    if (got < 0) return {IoStatus::read_failed, errno};
+    if (got < 0) {
+      read.error = {IoStatus::read_failed, errno};
+      break;
+    }
     if (got == 0) break;
-    count += static_cast<std::size_t>(got);
+    read.count += static_cast<std::size_t>(got);
   }
-  return {};
+  return read;
 }
 
 IoError File::write_all(std::span<const std::uint8_t> bytes) {

@@ -28,6 +28,9 @@ struct IoError {
 // The reason as the system words it ("No space left on device"), for the host messages.
 std::string reason_text(const IoError& error);
 
+struct Opened;
+struct ReadCount;
+
 // Owns one open descriptor; closed on every way out.
 class File {
  public:
@@ -39,15 +42,15 @@ class File {
 
   // A regular file for reading. Never blocks: a FIFO or device gives not_regular at once; a
   // terminal never becomes the controlling one.
-  static File open_regular(const std::string& path, IoError& error);
+  static Opened open_regular(const std::string& path);
   // For writing; `flags` are added to O_WRONLY | O_CLOEXEC (O_CREAT, O_TRUNC, O_EXCL...).
-  static File open_for_writing(const std::string& path, int flags, IoError& error, int mode = 0666);
+  static Opened open_for_writing(const std::string& path, int flags, int mode = 0666);
 
   bool is_open() const { return fd_ >= 0; }
   int fd() const { return fd_; }
 
-  // Reads until `into` is full or the file ends; `count` holds the bytes read even on an error.
-  IoError read_up_to(std::span<std::uint8_t> into, std::size_t& count);
+  // Reads until `into` is full or the file ends.
+  ReadCount read_up_to(std::span<std::uint8_t> into);
   IoError write_all(std::span<const std::uint8_t> bytes);
   // Closes now, for callers that must know whether the last bytes reached the file.
   IoError close();
@@ -59,6 +62,18 @@ class File {
 
  private:
   int fd_ = -1;
+};
+
+// The file is open exactly when there is no error.
+struct Opened {
+  File file;
+  IoError error;
+};
+
+// The bytes read count even when a later read failed.
+struct ReadCount {
+  std::size_t count = 0;
+  IoError error;
 };
 
 // Writes every byte to a descriptor the caller keeps open. Other signals are retried; once

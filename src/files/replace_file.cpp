@@ -87,15 +87,16 @@ int link_unnamed(int fd, const std::string& path) {
   if (::linkat(fd, "", AT_FDCWD, path.c_str(), AT_EMPTY_PATH) == 0) return 0;
   if (errno == EEXIST) return errno;
   char by_proc[32];
-  std::snprintf(by_proc, sizeof by_proc, "/proc/self/fd/%d", fd);
+  // The buffer holds the longest descriptor number.
+  (void)std::snprintf(by_proc, sizeof by_proc, "/proc/self/fd/%d", fd);
   return ::linkat(AT_FDCWD, by_proc, AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0 ? 0 : errno;
 }
 
 std::string numbered_temporary(const std::string& path, unsigned attempt) {
   static std::atomic<unsigned> counter{0};
   char tail[48];
-  std::snprintf(tail, sizeof tail, "%.*s%ld-%u-%u", static_cast<int>(kTemporaryPrefix.size()),
-                kTemporaryPrefix.data(), static_cast<long>(::getpid()), counter++, attempt);
+  (void)std::snprintf(tail, sizeof tail, "%.*s%ld-%u-%u", static_cast<int>(kTemporaryPrefix.size()),
+                      kTemporaryPrefix.data(), static_cast<long>(::getpid()), counter++, attempt);
   return directory_part(path) + tail;
 }
 

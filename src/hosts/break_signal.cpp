@@ -45,8 +45,9 @@ void set_mode(const struct termios& mode) {
 // CTRL+Z: the shell gets the terminal back as it was; on fg the raw mode comes back too.
 void on_stop_signal(int) {
   set_mode(restore_mode);
-  signal(SIGTSTP, SIG_DFL);
-  raise(SIGTSTP);
+  // signal() and raise() fail only on a bad signal number.
+  (void)signal(SIGTSTP, SIG_DFL);
+  (void)raise(SIGTSTP);
 }
 
 // Set when SIGTSTP was not ignored at start: only then is the stop handler put back.
@@ -54,7 +55,7 @@ volatile sig_atomic_t stop_is_ours = 0;
 
 void on_continue_signal(int) {
   set_mode(raw_mode);
-  if (stop_is_ours) signal(SIGTSTP, on_stop_signal);
+  if (stop_is_ours) (void)signal(SIGTSTP, on_stop_signal);
 }
 
 // A write blocked on a reader that does not read ends too: one signal is all `kill` sends.
@@ -73,8 +74,8 @@ void on_break_signal(int signal_number) {
 void on_fatal_signal(int signal_number) {
   files::remove_temporary_files();
   set_mode(restore_mode);
-  signal(signal_number, SIG_DFL);
-  raise(signal_number);
+  (void)signal(signal_number, SIG_DFL);
+  (void)raise(signal_number);
 }
 
 // A signal ignored when the program started stays ignored (nohup, a shell's background job).

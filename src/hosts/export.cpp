@@ -50,15 +50,14 @@ ExportWriter::ExportWriter(std::string target, PngFileWriter* shared, OutputName
   }
 }
 
-bool ExportWriter::prepare(std::string& error) const {
+ExportTargetCheck ExportWriter::prepare() const {
   if (!to_stdout()) {
     const files::IoError failed = prepare_directory(target_);
-    if (failed) error = files::reason_text(failed);
-    return !failed;
+    if (failed) return {ExportTargetStatus::directory_failed, failed};
+    return {};
   }
-  if (isatty(STDOUT_FILENO) != 1) return true;
-  error = "standard output is a terminal";
-  return false;
+  if (isatty(STDOUT_FILENO) == 1) return {ExportTargetStatus::stdout_is_terminal, {}};
+  return {};
 }
 
 std::string ExportWriter::path_for(std::string_view name) {

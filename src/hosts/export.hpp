@@ -1,15 +1,24 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "files/file_io.hpp"
 #include "hosts/output_names.hpp"
 #include "hosts/png.hpp"
 #include "hosts/png_file_writer.hpp"
 
 namespace zelv::hosts {
+
+enum class ExportTargetStatus : std::uint8_t { usable, directory_failed, stdout_is_terminal };
+
+struct ExportTargetCheck {
+  ExportTargetStatus status = ExportTargetStatus::usable;
+  files::IoError error;  // why the directory failed
+};
 
 // Writes the pictures themselves, as DIR/NAME.png, or the one picture to standard output ("-").
 class ExportWriter {
@@ -21,9 +30,8 @@ class ExportWriter {
   ExportWriter(std::string target, PngFileWriter* shared, OutputNames& names);
 
   bool to_stdout() const { return target_ == kStandardOutput; }
-  // The directory, created if missing; standard output, which must not be a terminal. False
-  // with a reason when it cannot be used.
-  bool prepare(std::string& error) const;
+  // The directory, created if missing; standard output, which must not be a terminal.
+  ExportTargetCheck prepare() const;
   // Standard output was closed when the program started: the picture for it fails.
   void set_stdout_closed(bool closed) { stdout_closed_ = closed; }
   // Each picture scaled down to fit size x size; 0: as it is.

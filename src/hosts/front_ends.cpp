@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <utility>
 
 #include "hosts/module_loader.hpp"
 #include "hosts/stdin_keys.hpp"
@@ -35,11 +36,17 @@ bool desktop_in_environment() {
   return false;
 }
 
-std::unique_ptr<FrontEnd> make_from_module(const std::string& name,
-                                           const FrontEndSettings& settings, std::string& error) {
+FrontEndChoice make_from_module(const std::string& name, const FrontEndSettings& settings) {
+  FrontEndChoice choice;
   const ModuleLoad load = front_end_module(name);
-  if (load.module == nullptr) error = load.failure;
-  return load.module ? load.module->make(settings, error) : nullptr;
+  if (load.module == nullptr) {
+    choice.error = load.failure;
+    return choice;
+  }
+  MadeFrontEnd made = load.module->make(settings);
+  choice.front_end = std::move(made.front_end);
+  choice.error = std::move(made.failure);
+  return choice;
 }
 
 // The module's front end when the module loads and finds its host; nullptr otherwise. A module
@@ -52,8 +59,7 @@ std::unique_ptr<FrontEnd> try_module(const std::string& name, const FrontEndSett
     return nullptr;
   }
   if (!load.module->available()) return nullptr;
-  std::string error;
-  return load.module->make(settings, error);
+  return load.module->make(settings).front_end;
 }
 
 }  // namespace
@@ -75,11 +81,9 @@ FrontEndChoice make_front_end(DisplayChoice choice, const FrontEndSettings& sett
       made.front_end = make_none_front_end();
       return made;
     case DisplayChoice::window:
-      made.front_end = make_from_module("window", settings, made.error);
-      return made;
+      return make_from_module("window", settings);
     case DisplayChoice::terminal:
-      made.front_end = make_from_module("terminal", settings, made.error);
-      return made;
+      return make_from_module("terminal", settings);
     case DisplayChoice::automatic:
       break;
   }

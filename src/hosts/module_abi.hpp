@@ -14,11 +14,17 @@ namespace zelv::hosts {
 
 // Raised whenever FrontEndModule or screen::FrontEnd changes shape: a module built against another
 // layout is refused instead of being called.
-inline constexpr int kModuleAbiVersion = 2;
+inline constexpr int kModuleAbiVersion = 3;
 
 // What the command line says about front ends, handed to the module that makes one.
 struct FrontEndSettings {
   TerminalChoice terminal = TerminalChoice::automatic;
+};
+
+// A front end, or why none could be made, as the host's library words it.
+struct MadeFrontEnd {
+  std::unique_ptr<screen::FrontEnd> front_end;  // nullptr: `failure` says why
+  std::string failure;
 };
 
 // A front end built as a module of its own, so its libraries are loaded only when it is used.
@@ -26,7 +32,7 @@ struct FrontEndModule {
   int abi_version;
   const char* program_version;
   bool (*available)();
-  std::unique_ptr<screen::FrontEnd> (*make)(const FrontEndSettings& settings, std::string& error);
+  MadeFrontEnd (*make)(const FrontEndSettings& settings);
 };
 
 inline constexpr const char* kFrontEndModuleEntry = "zelv_front_end_module";

@@ -32,7 +32,7 @@ files::IoError SnapshotWriter::prepare() const { return prepare_directory(direct
 // so a longer name is cut, leaving the number to keep files apart.
 std::string SnapshotWriter::path_for(int number, std::string_view name) {
   char prefix[16];
-  std::snprintf(prefix, sizeof prefix, "%04d-", number);
+  (void)std::snprintf(prefix, sizeof prefix, "%04d-", number);
   return names_.claim(directory_, prefix, name, ".png");
 }
 

@@ -17,13 +17,14 @@ namespace {
 // archive is read through `listings`.
 std::optional<PaletteFileRead> read_one(const std::string& path, std::span<std::uint8_t> dest,
                                         files::Listings& listings) {
-  std::size_t count = 0;
-  const files::IoError error =
-      listings.read_file(path, dest.first(std::min(dest.size(), kPaletteFileReadLimit)), count);
-  if (error.status == files::IoStatus::open_failed || error.status == files::IoStatus::not_regular)
+  const files::ReadCount got =
+      listings.read_file(path, dest.first(std::min(dest.size(), kPaletteFileReadLimit)));
+  if (got.error.status == files::IoStatus::open_failed ||
+      got.error.status == files::IoStatus::not_regular) {
     return std::nullopt;
+  }
   // What was read before a failure still counts, as with a short file.
-  return PaletteFileRead{count, path, error};
+  return PaletteFileRead{got.count, path, got.error};
 }
 
 }  // namespace
@@ -48,15 +49,14 @@ RgbFileResult write_rgb_file(const std::string& name, const screen::DisplayPalet
   // under the name must not lead the colours into another file. O_NONBLOCK: a FIFO without a
   // reader refuses at once instead of blocking the run.
   constexpr int kFlags = O_NOFOLLOW | O_NONBLOCK;
-  files::IoError error;
-  files::File file = files::File::open_for_writing(name, kFlags, error);
+  files::Opened opened = files::File::open_for_writing(name, kFlags);
   bool created = false;
-  if (error.status == files::IoStatus::open_failed && error.errno_value == ENOENT) {
-    file = files::File::open_for_writing(name, kFlags | O_CREAT | O_EXCL, error);
-    created = !error;
+  if (opened.error.status == files::IoStatus::open_failed && opened.error.errno_value == ENOENT) {
+    opened = files::File::open_for_writing(name, kFlags | O_CREAT | O_EXCL);
+    created = !opened.error;
   }
-  if (error) return RgbFileResult::open_failed;
-  if (file.write_all(levels) || file.close()) {
+  if (opened.error) return RgbFileResult::open_failed;
+  if (opened.file.write_all(levels) || opened.file.close()) {
     // A file of ours that does not hold the colours would pass for one that does.
     if (created) ::unlink(name.c_str());
     return RgbFileResult::write_failed;

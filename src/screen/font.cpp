@@ -44,8 +44,7 @@ long line_code(const char* p, const char* end) {
 Font::~Font() { munmap(const_cast<char*>(data_), size_); }
 
 std::unique_ptr<Font> Font::open(const std::string& path) {
-  files::IoError error;
-  const files::File file = files::File::open_regular(path, error);
+  const auto [file, error] = files::File::open_regular(path);
   if (error) return nullptr;
   struct stat info;
   void* map = MAP_FAILED;

@@ -81,11 +81,11 @@ TEST_F(ListingTest, ReadEntryReadsFilesAndNeverBlocksOnAFifo) {
   ASSERT_EQ(mkfifo((dir_ / "FIFO").c_str(), 0600), 0);
   const Listing listing = Listing::of_directory(dir_.string());
   std::uint8_t buffer[4];
-  std::size_t count = 0;
-  EXPECT_FALSE(listing.read_entry("P.SC5", buffer, count));
-  EXPECT_EQ(std::string(buffer, buffer + count), "pict");
-  EXPECT_EQ(listing.read_entry("FIFO", buffer, count).status, IoStatus::not_regular);
-  EXPECT_EQ(listing.read_entry("NONE", buffer, count).status, IoStatus::open_failed);
+  const ReadCount read = listing.read_entry("P.SC5", buffer);
+  EXPECT_FALSE(read.error);
+  EXPECT_EQ(std::string(buffer, buffer + read.count), "pict");
+  EXPECT_EQ(listing.read_entry("FIFO", buffer).error.status, IoStatus::not_regular);
+  EXPECT_EQ(listing.read_entry("NONE", buffer).error.status, IoStatus::open_failed);
 }
 
 // Stands for the driver's disk images and archives: every question is counted.
@@ -97,12 +97,10 @@ class CountingTrees final : public InnerTrees {
     return std::vector<ListedName>{{"", "b.sc5", EntryKind::regular},
                                    {"", "A.SC5", EntryKind::regular}};
   }
-  std::optional<IoError> read(const std::string& path, std::span<std::uint8_t> into,
-                              std::size_t& count) override {
+  std::optional<ReadCount> read(const std::string& path, std::span<std::uint8_t> into) override {
     asked.push_back(path);
     into[0] = 'x';
-    count = 1;
-    return IoError{};
+    return ReadCount{1, {}};
   }
   std::vector<std::string> asked;
 };
@@ -115,11 +113,10 @@ TEST_F(ListingTest, PathsThroughAFileGoToTheInnerTreesAndNoOthers) {
   listings.set_inner_trees(&trees);
   const std::string dir = dir_.string();
   std::uint8_t byte = 0;
-  std::size_t count = 0;
 
-  EXPECT_FALSE(listings.read_file(dir + "/PIC.SC5", std::span(&byte, 1), count));
+  EXPECT_FALSE(listings.read_file(dir + "/PIC.SC5", std::span(&byte, 1)).error);
   EXPECT_EQ(byte, 'p');
-  EXPECT_EQ(listings.read_file(dir + "/NONE.SC5", std::span(&byte, 1), count).status,
+  EXPECT_EQ(listings.read_file(dir + "/NONE.SC5", std::span(&byte, 1)).error.status,
             IoStatus::open_failed);
   EXPECT_TRUE(listings.of(dir).readable());
   EXPECT_TRUE(trees.asked.empty());
@@ -128,7 +125,7 @@ TEST_F(ListingTest, PathsThroughAFileGoToTheInnerTreesAndNoOthers) {
   EXPECT_TRUE(inside.readable());
   EXPECT_EQ(names_of(inside.case_matches("b.SC5")), Names{"b.sc5"});
   EXPECT_EQ(names_of(inside.names()), (Names{"A.SC5", "b.sc5"}));
-  EXPECT_FALSE(listings.read_file(dir + "/disk.dsk/A.SC5", std::span(&byte, 1), count));
+  EXPECT_FALSE(listings.read_file(dir + "/disk.dsk/A.SC5", std::span(&byte, 1)).error);
   EXPECT_EQ(byte, 'x');
   Names walked;
   listings.walk(dir + "/disk.dsk/SUB",

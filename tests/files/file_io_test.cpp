@@ -75,13 +75,12 @@ TEST_F(FileIo, OpensRegularFilesAndLinksToThem) {
   write_file(dir / "A.SC5", counting_bytes(100));
   fs::create_symlink("A.SC5", dir / "link.SC5");
   for (const char* name : {"A.SC5", "link.SC5"}) {
-    IoError error;
-    File file = File::open_regular((dir / name).string(), error);
+    auto [file, error] = File::open_regular((dir / name).string());
     ASSERT_FALSE(error) << name;
     std::vector<std::uint8_t> into(200, 0xEE);
-    std::size_t count = 99;
-    EXPECT_FALSE(file.read_up_to(into, count));
-    EXPECT_EQ(count, 100u) << "a file shorter than the buffer reads whole, no more";
+    const ReadCount read = file.read_up_to(into);
+    EXPECT_FALSE(read.error);
+    EXPECT_EQ(read.count, 100u) << "a file shorter than the buffer reads whole, no more";
     EXPECT_TRUE(std::equal(into.begin(), into.begin() + 100, counting_bytes(100).begin()));
     EXPECT_EQ(into[100], 0xEE) << "the buffer past the file is left alone";
   }
@@ -97,8 +96,7 @@ TEST_F(FileIo, RefusesWhatIsNoRegularFileWithoutBlocking) {
   ::alarm(10);  // a blocking open ends the test program rather than hanging it
   for (const fs::path& path : {dir / "fifo", dir / "sub", dir / "link-to-fifo",
                                dir / "link-to-device", fs::path("/dev/zero")}) {
-    IoError error;
-    const File file = File::open_regular(path.string(), error);
+    const auto [file, error] = File::open_regular(path.string());
     EXPECT_EQ(error.status, IoStatus::not_regular) << path;
     EXPECT_FALSE(file.is_open()) << path << ": the descriptor is closed, not handed out";
     EXPECT_EQ(reason_text(error), "not a regular file");
@@ -109,8 +107,8 @@ TEST_F(FileIo, RefusesWhatIsNoRegularFileWithoutBlocking) {
 TEST_F(FileIo, MissingFilesAndDanglingLinksFailToOpenWithTheirReason) {
   fs::create_symlink("gone", dir / "dangling");
   for (const char* name : {"absent", "dangling", "absent/below"}) {
-    IoError error;
-    EXPECT_FALSE(File::open_regular((dir / name).string(), error).is_open());
+    const auto [file, error] = File::open_regular((dir / name).string());
+    EXPECT_FALSE(file.is_open());
     EXPECT_EQ(error.status, IoStatus::open_failed) << name;
     EXPECT_EQ(error.errno_value, ENOENT) << name;
     EXPECT_EQ(reason_text(error), std::strerror(ENOENT));
@@ -133,8 +131,7 @@ TEST_F(FileIo, ReadsThroughShortReadsAndInterruptions) {
     pipe.write_end.close();
   });
   std::vector<std::uint8_t> into(4000);
-  std::size_t count = 0;
-  const IoError error = pipe.read_end.read_up_to(into, count);
+  const auto [count, error] = pipe.read_end.read_up_to(into);
   done = true;
   writer.join();
   interrupter.join();
@@ -172,14 +169,12 @@ TEST_F(FileIo, WritesWholeThroughShortWritesAndInterruptions) {
 TEST_F(FileIo, ReadAndWriteFailuresCarryTheirReason) {
   File directory(::open(dir.c_str(), O_RDONLY | O_CLOEXEC));
   std::vector<std::uint8_t> into(16);
-  std::size_t count = 5;
-  const IoError read = directory.read_up_to(into, count);
-  EXPECT_EQ(read.status, IoStatus::read_failed);
-  EXPECT_EQ(read.errno_value, EISDIR);
-  EXPECT_EQ(count, 0u);
+  const ReadCount read = directory.read_up_to(into);
+  EXPECT_EQ(read.error.status, IoStatus::read_failed);
+  EXPECT_EQ(read.error.errno_value, EISDIR);
+  EXPECT_EQ(read.count, 0u);
 
-  IoError opened;
-  File full = File::open_for_writing("/dev/full", 0, opened);
+  auto [full, opened] = File::open_for_writing("/dev/full", 0);
   ASSERT_FALSE(opened);
   const IoError written = full.write_all(counting_bytes(10));
   EXPECT_EQ(written.status, IoStatus::write_failed);

@@ -131,15 +131,15 @@ TEST(TerminalLayout, BoundedPicturesThatLeaveTheTextAndThePrompt) {
       // 5 rows of 16 are 80 pixels, cut to 78 for sixel: one row more.
       {"sixel cut", {16, 24, 128, 384}, PictureForm::sixel, 1, {16, 6, 8, 16, 128, 80, {1, 5}}},
       {"no cut", {16, 24, 128, 384}, PictureForm::kitty, 1, {16, 5, 8, 16, 128, 80, {1, 5}}},
-      // 9x18 cells: a quarter of the screen, 160x100, is 17.8 columns: 18 of them show it
-      // 162x101 in 6 rows.
-      {"kitty rounded",
+      // 9x18 cells: a quarter of the screen, 160x100, pixel for pixel in 17.8 columns and 5.6
+      // rows: the cells it covers.
+      {"kitty in part cells",
        {20, 12, 180, 216},
        PictureForm::kitty,
        1,
-       {18, 6, 9, 18, 162, 101, {1, 4}}},
-      // 11x9 cells, two rows free: 29x18 is 2.6 columns, but 3 would take 3 rows.
-      {"kitty rounded down", {5, 4, 55, 36}, PictureForm::kitty, 1, {2, 2, 11, 9, 22, 14, {1, 22}}},
+       {18, 6, 9, 18, 160, 100, {1, 4}}},
+      // 11x9 cells, two rows free: 29x18 in 2.6 columns and 2 rows.
+      {"kitty small cells", {5, 4, 55, 36}, PictureForm::kitty, 1, {3, 2, 11, 9, 29, 18, {1, 22}}},
       // 2000x1200 pixels less three rows: three times is 1200 high, twice fits.
       {"twice", {200, 60, 2000, 1200}, PictureForm::kitty, 2, {128, 40, 10, 20, 1280, 800, {2, 1}}},
       {"at most four times",
@@ -378,7 +378,7 @@ TEST(TerminalPicture, KittyItermAndSixelBytesOfAHandMadeScreen) {
     PictureLayout layout;
     std::uint64_t checksum;
   } cases[] = {
-      {"xterm-kitty", {16, 5, 8, 16, 128, 80, {1, 5}}, 0x1582428ec3c20903},
+      {"xterm-kitty", {16, 5, 8, 16, 128, 80, {1, 5}}, 0xa929d1225ca64f01},
       {"mintty", {16, 5, 8, 16, 128, 80, {1, 5}}, 0x020ed3af3ac27563},
       {"foot", {16, 6, 8, 16, 128, 80, {1, 5}}, 0x047cb14ba213b38f},
       {"mlterm", {80, 25, 8, 16, 640, 400, {1, 1}}, 0x90745c8cb67b6632},
@@ -400,15 +400,15 @@ TEST(TerminalPicture, KittyImageIsTheScreenInChunksForTheCellsItCovers) {
   ASSERT_TRUE(kitty);
   EXPECT_EQ(kitty->keys["a"], "T");
   EXPECT_EQ(kitty->keys["f"], "100");
-  EXPECT_EQ(kitty->keys["c"], "40");
-  // Kitty keeps the aspect when given one side only.
+  // No cells given: every kitty release shows the PNG pixel for pixel, its aspect kept.
+  EXPECT_EQ(kitty->keys.count("c"), 0u);
   EXPECT_EQ(kitty->keys.count("r"), 0u);
-  EXPECT_EQ(kitty->image.width, kScreenWidth);
-  EXPECT_EQ(kitty->image.height, kScreenHeight);
-  // Bar 3 is palette entry 3, levels (3, 12, 5): 8-bit 51, 204, 85; bars are 40 pixels wide.
-  EXPECT_EQ(kitty->image.at(140, 300), (Colour{51, 204, 85}));
+  EXPECT_EQ(kitty->image.width, 320);
+  EXPECT_EQ(kitty->image.height, 200);
+  // Bar 3 is palette entry 3, levels (3, 12, 5): 8-bit 51, 204, 85; bars are 20 pixels wide.
+  EXPECT_EQ(kitty->image.at(70, 150), (Colour{51, 204, 85}));
   // Bar 15 is (15, 0, 9): 255, 0, 153.
-  EXPECT_EQ(kitty->image.at(620, 40), (Colour{255, 0, 153}));
+  EXPECT_EQ(kitty->image.at(310, 20), (Colour{255, 0, 153}));
   ASSERT_GE(kitty->chunks.size(), 1u);
   for (std::size_t i = 0; i < kitty->chunks.size(); ++i) {
     EXPECT_LE(kitty->chunks[i].first, 4096u) << i;
@@ -476,9 +476,8 @@ TEST(TerminalFrontEnd, ABreakShowsWhatWasDrawnOnceAndThrowsNothing) {
   testing::StreamsOnTerminal terminal({40, 20});
   const ScreenModel screen = bars_screen();
   {
-    std::string error;
-    const auto front_end = make_terminal_front_end(error);
-    ASSERT_TRUE(front_end) << error;
+    const auto [front_end, failure] = make_terminal_front_end();
+    ASSERT_TRUE(front_end) << failure;
     front_end->entry_started("BARS.SC5");
     request_break(130);
     EXPECT_NO_THROW(front_end->key_waiting(screen));
@@ -495,8 +494,8 @@ TEST(TerminalFrontEnd, ABreakShowsWhatWasDrawnOnceAndThrowsNothing) {
   EXPECT_EQ(kitty_pictures(written), 1u);
   auto kitty = decode_kitty(written);
   ASSERT_TRUE(kitty);
-  EXPECT_EQ(kitty->keys["c"], "40");
-  EXPECT_EQ(kitty->image.at(140, 300), (Colour{51, 204, 85}));
+  EXPECT_EQ(kitty->image.width, 320);
+  EXPECT_EQ(kitty->image.at(70, 150), (Colour{51, 204, 85}));
 }
 
 // ---------------------------------------------------------------- the binary in a pseudo terminal
@@ -582,9 +581,10 @@ TEST(TerminalPty, KittyItermAndSixelPicturesMatchTheSnapshot) {
     PictureForm form;
     int width, height, picture_height;  // decoded
   } cases[] = {
-      // 40 cells of 8 pixels: half the screen, 320x200, in 13 rows of 16 (12.5 needed). The PNG
-      // is the whole screen, for the terminal to scale.
-      {{"TERM=xterm-kitty"}, PictureForm::kitty, 640, 400, 400},
+      // 40 cells of 8 pixels: half the screen, 320x200, in 13 rows of 16 (12.5 needed). The
+      // kitty PNG is the picture at its size; the iTerm2 one the whole screen, for the terminal
+      // to scale.
+      {{"TERM=xterm-kitty"}, PictureForm::kitty, 320, 200, 200},
       {{"TERM=xterm-256color", "TERM_PROGRAM=iTerm.app"}, PictureForm::iterm, 640, 400, 400},
       {{"TERM=foot"}, PictureForm::sixel, 320, 204, 200},
   };
@@ -608,9 +608,9 @@ TEST(TerminalPty, KittyItermAndSixelPicturesMatchTheSnapshot) {
     ASSERT_TRUE(printed.image);
     EXPECT_EQ(printed.image->width, c.width);
     EXPECT_EQ(printed.image->height, c.height);
-    if (c.form != PictureForm::sixel) {
+    if (c.form == PictureForm::iterm) {
       EXPECT_EQ(printed.width, "40");
-      EXPECT_EQ(printed.height, c.form == PictureForm::kitty ? "" : "13");
+      EXPECT_EQ(printed.height, "13");
     }
     // Registers are whole percents.
     expect_image_matches(*printed.image, c.picture_height, shot,
@@ -619,8 +619,9 @@ TEST(TerminalPty, KittyItermAndSixelPicturesMatchTheSnapshot) {
   }
 }
 
-// Kitty fills the box it is given: the box the payload asks for (its cells, or the one side it
-// gives and the PNG's aspect for the other) must have the screen's aspect and fit the terminal.
+// Kitty fills the box it is given. A side the payload leaves out is, before kitty 0.33, the
+// PNG's own size in pixels, and since then the side the PNG's aspect gives: in both the box must
+// have the screen's aspect and fit the terminal.
 TEST(TerminalPty, KittyPicturesKeepTheScreensAspect) {
   const SampleDir samples("aspect");
   const testing::PtySize sizes[] = {
@@ -637,17 +638,25 @@ TEST(TerminalPty, KittyPicturesKeepTheScreensAspect) {
     auto kitty = decode_kitty(run.out);
     ASSERT_TRUE(kitty);
     const double png_aspect = double(kitty->image.width) / kitty->image.height;
-    EXPECT_DOUBLE_EQ(png_aspect, double(kScreenWidth) / kScreenHeight);
+    EXPECT_NEAR(png_aspect, double(kScreenWidth) / kScreenHeight, 0.01 * png_aspect);
     const bool columns = kitty->keys.count("c") != 0, rows = kitty->keys.count("r") != 0;
-    ASSERT_TRUE(columns || rows);
-    const double width = columns ? std::stoi(kitty->keys["c"]) * size.cell_width
-                                 : std::stoi(kitty->keys["r"]) * size.cell_height * png_aspect;
-    const double height =
-        rows ? std::stoi(kitty->keys["r"]) * size.cell_height : width / png_aspect;
-    EXPECT_NEAR(width / height, png_aspect, 0.01 * png_aspect);
-    // The path and the prompt's line stay in view.
-    EXPECT_LE(width, size.columns * size.cell_width);
-    EXPECT_LE(height, (size.rows - 2) * size.cell_height);
+    const double given_width = columns ? std::stoi(kitty->keys["c"]) * size.cell_width : 0;
+    const double given_height = rows ? std::stoi(kitty->keys["r"]) * size.cell_height : 0;
+    struct Box {
+      const char* kitty;
+      double width, height;
+    } boxes[] = {
+        {"before 0.33", columns ? given_width : kitty->image.width,
+         rows ? given_height : kitty->image.height},
+        {"0.33 on", columns ? given_width : (rows ? given_height * png_aspect : kitty->image.width),
+         rows ? given_height : (columns ? given_width / png_aspect : kitty->image.height)},
+    };
+    for (const Box& box : boxes) {
+      EXPECT_NEAR(box.width / box.height, png_aspect, 0.01 * png_aspect) << box.kitty;
+      // The path and the prompt's line stay in view.
+      EXPECT_LE(box.width, size.columns * size.cell_width) << box.kitty;
+      EXPECT_LE(box.height, (size.rows - 2) * size.cell_height) << box.kitty;
+    }
   }
 }
 
@@ -1001,10 +1010,10 @@ TEST(TerminalTmux, PixelFormsWrittenToThePaneMatchTheSnapshot) {
     PictureForm form;
     int width, height, picture_height;
   } cases[] = {
-      // 100x40 cells of no known size: 8x16 assumed; the whole screen in 80x25 cells.
-      {"kitty", PictureForm::kitty, 640, 400, 400},
+      // 100x40 cells: the iTerm2 PNG is the whole screen, in 80x25 cells.
       {"iterm", PictureForm::iterm, 640, 400, 400},
-      // tmux reports its cells' pixels: the sixels' scale follows them.
+      // tmux reports its cells' pixels: the scale of the pixel forms follows them.
+      {"kitty", PictureForm::kitty, 0, 0, 0},
       {"sixel", PictureForm::sixel, 0, 0, 0},
   };
   for (const auto& c : cases) {
@@ -1036,9 +1045,9 @@ TEST(TerminalTmux, PixelFormsWrittenToThePaneMatchTheSnapshot) {
     EXPECT_EQ(printed.image->width, c.width ? c.width : printed.image->width);
     EXPECT_EQ(printed.image->height, c.height ? c.height : printed.image->height);
     EXPECT_GE(printed.image->height, picture_height);
-    if (c.form != PictureForm::sixel) {
+    if (c.form == PictureForm::iterm) {
       EXPECT_EQ(printed.width, "80");
-      EXPECT_EQ(printed.height, c.form == PictureForm::kitty ? "" : "25");
+      EXPECT_EQ(printed.height, "25");
     }
     expect_image_matches(*printed.image, picture_height,
                          Snapshot::read(dir / "shots" / "0001-BARS.SC5.png"),

@@ -3,9 +3,8 @@
 
 namespace {
 
-std::unique_ptr<zelv::screen::FrontEnd> make(const zelv::hosts::FrontEndSettings& settings,
-                                             std::string& error) {
-  return zelv::hosts::make_terminal_front_end(error, settings.terminal);
+zelv::hosts::MadeFrontEnd make(const zelv::hosts::FrontEndSettings& settings) {
+  return zelv::hosts::make_terminal_front_end(settings.terminal);
 }
 
 }  // namespace

@@ -36,21 +36,6 @@ PictureLayout symbol_layout(PictureLayout layout, int columns, int free_rows) {
   }
 }
 
-// Kitty fills the cells it is given both ways, so it is given only the width and keeps the
-// picture's aspect: the nearest whole cells, or fewer where that height would not fit.
-void kitty_cells(PictureLayout& layout, int columns, int free_rows) {
-  const auto rows_at = [&](int c) {
-    return ceil_div(long{c} * layout.cell_width * kScreenHeight,
-                    long{kScreenWidth} * layout.cell_height);
-  };
-  int c = std::clamp(rounded_div(layout.picture_width, layout.cell_width), 1, columns);
-  if (rows_at(c) > free_rows) c = std::max(layout.picture_width / layout.cell_width, 1);
-  layout.columns = c;
-  layout.rows = rows_at(c);
-  layout.picture_width = c * layout.cell_width;
-  layout.picture_height = height_at(layout.picture_width);
-}
-
 }  // namespace
 
 int sixel_rows(int height, int cell_height) {
@@ -85,11 +70,10 @@ PictureLayout picture_layout(const TerminalSize& size, PictureForm form, int tex
   layout.scale = scale;
   layout.picture_width = scale.of(kScreenWidth);
   layout.picture_height = scale.of(kScreenHeight);
-  if (form == PictureForm::sixel) {
+  if (form == PictureForm::sixel || form == PictureForm::kitty) {
+    // Pixel for pixel: the cells the picture covers.
     layout.columns = std::min(ceil_div(layout.picture_width, cw), columns);
     layout.rows = rows_for(layout.picture_height);
-  } else if (form == PictureForm::kitty) {
-    kitty_cells(layout, columns, free_rows);
   } else {
     // iTerm2 fits the picture into the cells it is given, keeping its aspect.
     layout.columns = std::clamp(rounded_div(layout.picture_width, cw), 1, columns);

@@ -22,7 +22,7 @@ struct PictureLayout {
   int cell_height = 0;
   int picture_width = 0;
   int picture_height = 0;
-  PixelScale scale;  // of the screen's pixels, for sixels
+  PixelScale scale;  // of the screen's pixels, for sixels and kitty
   friend bool operator==(const PictureLayout&, const PictureLayout&) = default;
 };
 
@@ -35,9 +35,9 @@ inline constexpr int kMostSymbolColumns = 200;
 
 // The largest picture that leaves `text_lines` and a line for the prompt on the terminal: for
 // pixels an integer scale of the screen (or an integer part of it), within the reported pixels;
-// for symbols the width, at most kMostSymbolColumns, at 16:10 with square pixels. A kitty
-// picture is given its width in cells and takes the height its aspect gives. Sixel images are
-// cut to whole bands, so a sixel canvas takes enough rows to hold the picture after that cut.
+// for symbols the width, at most kMostSymbolColumns, at 16:10 with square pixels. Kitty and
+// sixel pictures are drawn pixel for pixel; sixel images are cut to whole bands, so a sixel
+// canvas takes enough rows to hold the picture after that cut.
 PictureLayout picture_layout(const TerminalSize& size, PictureForm form, int text_lines = 1);
 
 // The rows of `cell_height` a sixel image `height` pixels high takes, and the height of the

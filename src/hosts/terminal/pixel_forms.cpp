@@ -61,13 +61,12 @@ std::string base64(std::span<const std::uint8_t> bytes) {
   return out;
 }
 
-std::string kitty_image(std::span<const std::uint8_t> png, int columns) {
+std::string kitty_image(std::span<const std::uint8_t> png) {
   const std::string data = base64(png);
   std::string out;
   out.reserve(data.size() + data.size() / kKittyChunk * 16 + 64);
   // q=2: an answer would arrive as keys.
-  out += "\x1b_Ga=T,f=100,q=2,c=";
-  append_number(out, columns);
+  out += "\x1b_Ga=T,f=100,q=2";
   for (std::size_t at = 0; at < data.size() || at == 0; at += kKittyChunk) {
     const bool last = at + kKittyChunk >= data.size();
     out += at == 0 ? ",m=" : "\x1b_Gm=";
@@ -75,6 +74,17 @@ std::string kitty_image(std::span<const std::uint8_t> png, int columns) {
     out += ';';
     out.append(data, at, kKittyChunk);
     out += "\x1b\\";
+  }
+  return out;
+}
+
+std::vector<std::uint8_t> scaled_indices(std::span<const std::uint8_t> indices, PixelScale scale) {
+  const int width = scale.of(kScreenWidth), height = scale.of(kScreenHeight);
+  std::vector<std::uint8_t> out(std::size_t(width) * std::size_t(height));
+  auto at = out.begin();
+  for (int y = 0; y < height; ++y) {
+    const std::uint8_t* row = indices.data() + std::size_t(scale.source(y)) * kScreenWidth;
+    for (int x = 0; x < width; ++x) *at++ = row[scale.source(x)];
   }
   return out;
 }
@@ -98,12 +108,11 @@ std::string sixel_image(std::span<const std::uint8_t> indices, std::span<const R
   canvas_height = std::max(canvas_height, height);
   // Which source column each column shows, once for all bands.
   std::vector<int> source_x(static_cast<std::size_t>(width));
-  for (int x = 0; x < width; ++x) source_x[x] = x * scale.divided_by / scale.times;
+  for (int x = 0; x < width; ++x) source_x[x] = scale.source(x);
 
   std::array<bool, 16> used{};
   for (int y = 0; y < height; ++y) {
-    const std::uint8_t* row =
-        indices.data() + std::size_t(y * scale.divided_by / scale.times) * kScreenWidth;
+    const std::uint8_t* row = indices.data() + std::size_t(scale.source(y)) * kScreenWidth;
     for (int x : source_x) used[row[x] & 15] = true;
   }
   // P2=1: what no sixel sets stays as the terminal had it.
@@ -134,7 +143,7 @@ std::string sixel_image(std::span<const std::uint8_t> indices, std::span<const R
     const int rows = std::min(kSixelBand, height - top);
     for (int bit = 0; bit < rows; ++bit) {
       const std::uint8_t* row =
-          indices.data() + std::size_t((top + bit) * scale.divided_by / scale.times) * kScreenWidth;
+          indices.data() + std::size_t(scale.source(top + bit)) * kScreenWidth;
       for (int x = 0; x < width; ++x) {
         const int c = row[source_x[x]] & 15;
         masks[std::size_t(c) * width + x] |= static_cast<std::uint8_t>(1 << bit);

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "format/colour.hpp"
 
@@ -16,16 +17,23 @@ struct PixelScale {
   int times = 1;
   int divided_by = 1;
   int of(int length) const { return length * times / divided_by; }
+  // The screen's pixel that a pixel at `at` of the scaled picture shows.
+  int source(int at) const { return at * divided_by / times; }
   friend bool operator==(const PixelScale&, const PixelScale&) = default;
 };
 
 std::string base64(std::span<const std::uint8_t> bytes);
 
-// A PNG the terminal scales: by the kitty graphics protocol to `columns` cells across, as high
-// as its aspect makes it, in chunks of 4096 base64 bytes; as one iTerm2 inline file into
-// `columns` x `rows` cells, its aspect kept.
-std::string kitty_image(std::span<const std::uint8_t> png, int columns);
+// A PNG by the kitty graphics protocol, in chunks of 4096 base64 bytes, shown pixel for pixel:
+// kitty before 0.33 takes a side it is not given from the PNG's own size, so a picture already
+// at its size keeps its aspect in every release.
+std::string kitty_image(std::span<const std::uint8_t> png);
+// A PNG the terminal scales: as one iTerm2 inline file into `columns` x `rows` cells, its
+// aspect kept.
 std::string iterm_image(std::span<const std::uint8_t> png, int columns, int rows);
+
+// The 640x400 indices at `scale`, pixel for pixel as the sixels take them.
+std::vector<std::uint8_t> scaled_indices(std::span<const std::uint8_t> indices, PixelScale scale);
 
 // The 640x400 indices at `scale` as sixels with the palette's colours as registers, in an image
 // `canvas_height` pixels high (the rows below the picture stay clear).

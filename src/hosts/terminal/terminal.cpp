@@ -78,8 +78,9 @@ class TerminalFrontEnd final : public FrontEnd {
     unshown_ = false;
     if (const auto late = typed_.late_answer()) picture_.take_late_answer(*late);
     if (picture_.form() == PictureForm::none) return;
-    std::fflush(stdout);
-    std::fflush(stderr);
+    // A failed flush stays in the stream's error flag, which the console reports at the end.
+    (void)std::fflush(stdout);
+    (void)std::fflush(stderr);
     const TerminalSize size = terminal_size(STDOUT_FILENO);
     const std::string bytes = picture_.render(
         screen,
@@ -102,12 +103,9 @@ class TerminalFrontEnd final : public FrontEnd {
 
 bool terminal_available() { return isatty(STDOUT_FILENO) == 1; }
 
-std::unique_ptr<FrontEnd> make_terminal_front_end(std::string& error, TerminalChoice choice) {
-  if (!terminal_available()) {
-    error = "standard output is not a terminal";
-    return nullptr;
-  }
-  return std::make_unique<TerminalFrontEnd>(choice);
+MadeFrontEnd make_terminal_front_end(TerminalChoice choice) {
+  if (!terminal_available()) return {nullptr, "standard output is not a terminal"};
+  return {std::make_unique<TerminalFrontEnd>(choice), {}};
 }
 
 }  // namespace zelv::hosts

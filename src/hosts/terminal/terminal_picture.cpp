@@ -17,6 +17,7 @@ using screen::ScreenModel;
 namespace {
 
 constexpr std::size_t kSixelBudget = 200 * 1024;
+constexpr std::size_t kKittyBudget = 100 * 1024;
 // Past 4 a dithered screen shrinks by a few bytes for twice the time.
 constexpr int kPngLevel = 4;
 
@@ -42,13 +43,11 @@ ChafaCanvasMode canvas_mode(PictureForm form) {
 
 // A dithered screen at twice its size is several times the bytes of a flat one: over a slow
 // link the smaller scale is the better picture.
-std::string sixels_within_budget(const ScreenModel& screen, const Colours& colours,
-                                 const PictureLayout& layout) {
-  for (PixelScale scale = layout.scale;; --scale.times) {
-    const int rows = sixel_rows(scale.of(kScreenHeight), layout.cell_height);
-    std::string bytes =
-        sixel_image(screen.pixels, colours, scale, sixel_canvas_height(rows, layout.cell_height));
-    if (bytes.size() <= kSixelBudget || scale.times == 1) return bytes;
+template <typename Encode>
+std::string within_budget(PixelScale scale, std::size_t budget, const Encode& encode) {
+  for (;; --scale.times) {
+    std::string bytes = encode(scale);
+    if (bytes.size() <= budget || scale.times == 1) return bytes;
   }
 }
 
@@ -111,10 +110,22 @@ std::string TerminalPicture::render(const ScreenModel& screen, const PictureLayo
 
 std::string TerminalPicture::render_pixels(const ScreenModel& screen, const PictureLayout& layout) {
   const Colours colours = output_colours(screen.palette);
-  if (form() == PictureForm::sixel) return sixels_within_budget(screen, colours, layout);
+  if (form() == PictureForm::sixel) {
+    return within_budget(layout.scale, kSixelBudget, [&](PixelScale scale) {
+      const int rows = sixel_rows(scale.of(kScreenHeight), layout.cell_height);
+      return sixel_image(screen.pixels, colours, scale,
+                         sixel_canvas_height(rows, layout.cell_height));
+    });
+  }
+  if (form() == PictureForm::kitty) {
+    return within_budget(layout.scale, kKittyBudget, [&](PixelScale scale) {
+      const auto indices = scaled_indices(screen.pixels, scale);
+      return kitty_image(
+          encoders_->png.encode(indices, scale.of(kScreenWidth), scale.of(kScreenHeight), colours));
+    });
+  }
   const auto png = encoders_->png.encode(screen.pixels, kScreenWidth, kScreenHeight, colours);
-  return form() == PictureForm::kitty ? kitty_image(png, layout.columns)
-                                      : iterm_image(png, layout.columns, layout.rows);
+  return iterm_image(png, layout.columns, layout.rows);
 }
 
 std::string TerminalPicture::render_symbols(const ScreenModel& screen,

@@ -3,9 +3,10 @@
 
 namespace {
 
-std::unique_ptr<zelv::screen::FrontEnd> make(const zelv::hosts::FrontEndSettings&,
-                                             std::string& error) {
-  return zelv::hosts::make_window_front_end(error);
+zelv::hosts::MadeFrontEnd make(const zelv::hosts::FrontEndSettings&) {
+  zelv::hosts::MadeFrontEnd made;
+  made.front_end = zelv::hosts::make_window_front_end(made.failure);
+  return made;
 }
 
 }  // namespace

@@ -4,9 +4,7 @@
 namespace {
 
 bool available() { return true; }
-std::unique_ptr<zelv::screen::FrontEnd> make(const zelv::hosts::FrontEndSettings&, std::string&) {
-  return nullptr;
-}
+zelv::hosts::MadeFrontEnd make(const zelv::hosts::FrontEndSettings&) { return {}; }
 
 }  // namespace
 
