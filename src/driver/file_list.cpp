@@ -116,6 +116,10 @@ FileList list_files(std::string_view search_pattern) {
   return list_files(search_pattern, listings);
 }
 
+FileList list_directory(const std::string& host_directory) {
+  return search_directory(host_directory, kEveryFile);
+}
+
 NameParts split_name(std::string_view dir_prefix, std::string_view listed_name) {
   NameParts parts;
   parts.base_name = std::string(dir_prefix);

@@ -44,6 +44,8 @@ struct FileList {
 // name when it exists, else the names differing from it in case alone, from `listings`.
 FileList list_files(std::string_view search_pattern, files::Listings& listings);
 FileList list_files(std::string_view search_pattern);
+// What a directory argument lists, for a directory as this system names it.
+FileList list_directory(const std::string& host_directory);
 
 struct NameParts {
   std::string base_name;  // directory prefix and name up to the name's first dot

@@ -116,6 +116,8 @@ inline constexpr std::string_view kNoPictureForStdout =
     "zelv: no picture was written to standard output\n";
 
 // An entry that could not be shown, for scripts: one line each, naming the path as printed.
+inline constexpr std::string_view kTooDeep =
+    "zelv: %s: not entered: more than %s directories deep\n";
 inline constexpr std::string_view kEntryNotAPicture = "zelv: %s: not a picture of its kind\n";
 inline constexpr std::string_view kEntryCannotOpen = "zelv: %s: cannot open: %s\n";
 inline constexpr std::string_view kEntryCannotRead = "zelv: %s: cannot read: %s\n";

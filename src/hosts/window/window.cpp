@@ -60,11 +60,13 @@ class WindowFrontEnd final : public FrontEnd {
   std::optional<std::uint8_t> read_key(const ScreenModel& screen) override;
   std::optional<screen::Key> read_key_press(const ScreenModel& screen) override;
   void picture_complete(const ScreenModel& screen) override;
+  std::optional<screen::Key> read_last_key(const ScreenModel& screen) override;
   void finish(const ScreenModel& screen) override;
 
  private:
   WindowFrontEnd() = default;
   bool create(std::string& error);
+  std::optional<screen::Key> wait_for_last_key(const ScreenModel& screen);
   // Takes every event that has come; true when any of them was a key press.
   bool take_events();
   bool handle(const SDL_Event& event);
@@ -188,20 +190,33 @@ void WindowFrontEnd::picture_complete(const ScreenModel& screen) {
   if (!closed_) show(screen);
 }
 
-void WindowFrontEnd::finish(const ScreenModel& screen) {
+std::optional<screen::Key> WindowFrontEnd::read_last_key(const ScreenModel& screen) {
   // Nothing is left to show: closing the window now is the normal way out, not a break.
   finishing_ = true;
-  if (break_requested()) return;
-  take_events();
-  if (closed_) return;
-  show(screen);
-  // A key typed during the last picture that nobody read counts as the key that ends it.
-  bool pressed = !keys_.empty();
-  while (!pressed && !closed_ && !break_requested()) {
-    SDL_Delay(kWaitSliceMs);
-    pressed = take_events();
-  }
+  const auto key = wait_for_last_key(screen);
+  // Moved back: a close ends the run as a break again while pictures remain.
+  finishing_ = closed_;
+  return key;
 }
+
+std::optional<screen::Key> WindowFrontEnd::wait_for_last_key(const ScreenModel& screen) {
+  if (break_requested()) return std::nullopt;
+  take_events();
+  if (closed_) return std::nullopt;
+  show(screen);
+  // A key typed during the last picture that nobody read counts as the key that ends it; so does
+  // a key that is no character (F1...).
+  while (keys_.empty()) {
+    if (closed_ || break_requested()) return std::nullopt;
+    SDL_Delay(kWaitSliceMs);
+    if (take_events() && keys_.empty()) return screen::Key{};
+  }
+  const screen::Key key = keys_.front();
+  keys_.pop_front();
+  return key;
+}
+
+void WindowFrontEnd::finish(const ScreenModel&) { finishing_ = true; }
 
 bool WindowFrontEnd::take_events() {
   bool pressed = false;
