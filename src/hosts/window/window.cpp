@@ -2,6 +2,7 @@
 #include "hosts/window/window.hpp"
 
 #include <SDL.h>
+#include <poll.h>
 
 #include <array>
 #include <chrono>
@@ -42,9 +43,13 @@ using Clock = std::chrono::steady_clock;
 
 // Exit code of a run that the user broke off, as after CTRL+C.
 constexpr int kBreakExitCode = 130;
-// A blocked wait looks for events this often. SDL's own blocking wait is not used: it wakes
-// itself by sending an event to the window, which fails once the window has been destroyed.
-constexpr Uint32 kWaitSliceMs = 10;
+// A blocked wait looks for events this often, and at once when the desktop sends one. SDL's own
+// blocking wait is not used: it wakes itself by sending an event to the window, which fails once
+// the window has been destroyed.
+constexpr int kWaitSliceMs = 10;
+// The renderers poll once a source line; asking the desktop for events costs more than drawing
+// the line, so a poll asks at most this often.
+constexpr auto kEventPollInterval = std::chrono::milliseconds(1);
 // Keys typed faster than they are read, a paste or a held key, are kept up to this many.
 constexpr std::size_t kMaxQueuedKeys = 64;
 
@@ -69,6 +74,8 @@ class WindowFrontEnd final : public FrontEnd {
   std::optional<screen::Key> wait_for_last_key(const ScreenModel& screen);
   // Takes every event that has come; true when any of them was a key press.
   bool take_events();
+  // Sleeps until the desktop sends something, or for one wait slice.
+  void await_events();
   bool handle(const SDL_Event& event);
   void window_closed();
   // A key for the program, or the window's own fullscreen key; true when it was for the program.
@@ -86,6 +93,7 @@ class WindowFrontEnd final : public FrontEnd {
   std::deque<screen::Key> keys_;
   Clock::duration frame_ = std::chrono::microseconds(16667);
   Clock::time_point last_shown_{};
+  Clock::time_point last_polled_{};
   bool shown_ = false;
   bool closed_ = false;
   bool finishing_ = false;
@@ -156,12 +164,19 @@ WindowFrontEnd::~WindowFrontEnd() {
 void WindowFrontEnd::entry_started(std::string_view path) {
   const std::string title = window_title(path);
   SDL_SetWindowTitle(window_, title.c_str());
+  // Its blank start is not worth a frame: the picture is shown when complete, or once drawing
+  // takes longer than a frame.
+  last_shown_ = Clock::now();
 }
 
 bool WindowFrontEnd::key_waiting(const ScreenModel& screen) {
-  take_events();
+  const auto now = Clock::now();
+  if (now - last_polled_ >= kEventPollInterval) {
+    last_polled_ = now;
+    take_events();
+  }
   if (closed_) return false;
-  if (Clock::now() - last_shown_ >= frame_) show(screen);
+  if (now - last_shown_ >= frame_) show(screen);
   return !keys_.empty();
 }
 
@@ -177,7 +192,7 @@ std::optional<screen::Key> WindowFrontEnd::read_key_press(const ScreenModel& scr
   while (keys_.empty()) {
     // A break is the Display's to throw, at its next key poll.
     if (closed_ || break_requested()) return std::nullopt;
-    SDL_Delay(kWaitSliceMs);
+    await_events();
     take_events();
   }
   const screen::Key key = keys_.front();
@@ -208,7 +223,7 @@ std::optional<screen::Key> WindowFrontEnd::wait_for_last_key(const ScreenModel& 
   // a key that is no character (F1...).
   while (keys_.empty()) {
     if (closed_ || break_requested()) return std::nullopt;
-    SDL_Delay(kWaitSliceMs);
+    await_events();
     if (take_events() && keys_.empty()) return screen::Key{};
   }
   const screen::Key key = keys_.front();
@@ -217,6 +232,18 @@ std::optional<screen::Key> WindowFrontEnd::wait_for_last_key(const ScreenModel& 
 }
 
 void WindowFrontEnd::finish(const ScreenModel&) { finishing_ = true; }
+
+void WindowFrontEnd::await_events() {
+  const int socket = X11Guard::event_socket();
+  if (socket < 0) {
+    SDL_Delay(kWaitSliceMs);
+    return;
+  }
+  struct pollfd readable {
+    socket, POLLIN, 0
+  };
+  ::poll(&readable, 1, kWaitSliceMs);
+}
 
 bool WindowFrontEnd::take_events() {
   bool pressed = false;
