@@ -44,6 +44,8 @@ void Viewer::show_usage() { console_.out_line(messages::own_text(console_, messa
 
 void Viewer::show_all(const std::vector<std::string>& paths) {
   paths_ = &paths;
+  // With nothing to show, the host still keeps the screen and its messages until a key.
+  if (!reach(0)) hold();
   std::size_t at = 0;
   // Once a key has moved from the host's wait after the last picture, every picture waits so.
   bool holding = false;

@@ -157,6 +157,15 @@ TEST_F(Browse, EveryArgumentIsOneWalk) {
   EXPECT_EQ(b.shown, (Names{"A.SC8", "B.SC8", "A.SC8", "B.SC8"}));
 }
 
+// A window keeps the screen with its messages until a key even when nothing matched; keys that
+// move have nowhere to go.
+TEST_F(Browse, NothingToShowStillHoldsTheScreen) {
+  const Browsed b = browse({"NONE.SC8"}, {kPrevious, kNext}, true);
+  EXPECT_TRUE(b.shown.empty());
+  EXPECT_EQ(b.holds, 1);
+  EXPECT_EQ(b.exit_code, 2);
+}
+
 // Shown again from the start: palette, load and drawing, so the same screen as the first time.
 TEST_F(Browse, GoingBackDrawsThePictureAgain) {
   testing::write_file(dir_ / "A.SC5", samples::screen5_colour_bars());
