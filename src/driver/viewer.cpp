@@ -44,36 +44,33 @@ void Viewer::show_usage() { console_.out_line(messages::own_text(console_, messa
 
 void Viewer::show_all(const std::vector<std::string>& paths) {
   paths_ = &paths;
-  // With nothing to show, the host still keeps the screen and its messages until a key.
-  if (!reach(0)) hold();
-  std::size_t at = 0;
-  // Once a key has moved from the host's wait after the last picture, every picture waits so.
-  bool holding = false;
-  while (reach(at)) {
-    std::optional<KeyAction> action = show_entry(entries_[at]);
-    bool held = false;
-    for (;;) {
-      if (action == KeyAction::quit) return;
-      if (action && jumps(*action)) {
-        if (const auto target = jump_target(*action, at)) {
-          at = *target;
-          break;
-        }
-        // Backspace at the first stays on it: the wait goes on.
-        action = held ? hold() : display_.wait_for_action();
-        continue;
-      }
-      const bool last = !reach(at + 1);
-      if (held || !(last || (holding && !action))) {
-        if (last) return;
-        ++at;
-        break;
-      }
-      held = true;
-      action = hold();
-      if (!action) return;
-      holding = true;
+  if (!reach(0)) {
+    // With nothing to show, the host still keeps the screen and its messages until a key.
+    hold();
+    return;
+  }
+  for (std::optional<std::size_t> at = 0; at;) at = walk_on(*at, show_entry(entries_[*at]));
+}
+
+std::optional<std::size_t> Viewer::walk_on(std::size_t at, std::optional<KeyAction> action) {
+  bool held = false;
+  for (;;) {
+    if (action == KeyAction::quit) return std::nullopt;
+    if (action && jumps(*action)) {
+      if (const auto target = jump_target(*action, at)) return target;
+      // Backspace at the first stays on it: the wait goes on.
+      action = held ? hold() : display_.wait_for_action();
+      continue;
     }
+    const bool last = !reach(at + 1);
+    if (held || !(last || (holding_ && !action))) {
+      if (last) return std::nullopt;
+      return at + 1;
+    }
+    held = true;
+    action = hold();
+    if (!action) return std::nullopt;
+    holding_ = true;
   }
 }
 

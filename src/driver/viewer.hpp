@@ -42,6 +42,8 @@ class Viewer {
   const RunOutcome& outcome() const { return outcome_; }
 
  private:
+  // Where the walk goes from the entry `at` after its wait's `action`; nullopt where it ends.
+  std::optional<std::size_t> walk_on(std::size_t at, std::optional<screen::KeyAction> action);
   // Lists path arguments until the entry `index` is known; false when there are not that many.
   bool reach(std::size_t index);
   // The entry a key moves to from `at`; nullopt for a key that goes on, or moves nowhere.
@@ -78,6 +80,8 @@ class Viewer {
   const std::vector<std::string>* paths_ = nullptr;
   std::size_t paths_listed_ = 0;
   std::vector<Entry> entries_;  // of the arguments listed so far, in the order of the run
+  // Once a key has moved from the host's wait after the last picture, every picture waits so.
+  bool holding_ = false;
   std::string base_name_;
   int entry_number_ = 0;
   bool output_failed_ = false;
