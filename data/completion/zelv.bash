@@ -19,9 +19,13 @@ _zelv() {
       mapfile -t COMPREPLY < <(compgen -P --fit= -W '128 256' -- "${cur#*=}")
       return
       ;;
+    --delay=*)
+      mapfile -t COMPREPLY < <(compgen -P --delay= -W '1 3 5' -- "${cur#*=}")
+      return
+      ;;
     -*)
       mapfile -t COMPREPLY < <(compgen -W '--display= --terminal= --snapshot= --export= --fit=
-        --help --version' -- "$cur")
+        --delay= --recursive --help --version' -- "$cur")
       [[ ${COMPREPLY[0]-} == *= ]] && compopt -o nospace 2>/dev/null
       return
       ;;

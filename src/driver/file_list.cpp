@@ -184,6 +184,11 @@ FileList list_files(std::string_view search_pattern) {
   return list_files(search_pattern, listings);
 }
 
+FileList list_directory(const std::string& host_directory, files::Listings& listings) {
+  return with_containers_opened(search_directory(host_directory, kEveryFile, listings),
+                                host_directory, listings);
+}
+
 NameParts split_name(std::string_view dir_prefix, std::string_view listed_name) {
   // A name listed from a container has its directories before it: "disk.dsk/SUB/A.SC5".
   const std::size_t slash = listed_name.rfind('/');

@@ -46,6 +46,8 @@ struct FileList {
 // the exact name when it exists, else the names differing from it in case alone, from `listings`.
 FileList list_files(std::string_view search_pattern, files::Listings& listings);
 FileList list_files(std::string_view search_pattern);
+// What a directory argument lists, for a directory as this system names it.
+FileList list_directory(const std::string& host_directory, files::Listings& listings);
 
 // When the file at `path` is a disk image or archive (by content), appends its files to `names`
 // as `prefix` + their path inside it, as `list_files` lists them, and returns true. For a walk

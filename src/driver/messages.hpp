@@ -54,9 +54,12 @@ inline constexpr auto kHelp = std::to_array<std::string_view>({
     "  /r              write the 16 colours set for each picture to NAME.rgb",
     "  /k              ring and wait for a key after each file",
     "  /h, /?          the program's own usage text, in the user's language",
+    "  --delay=SECONDS a slideshow: wait SECONDS (such as 3 or 0.5) after each",
+    "                  picture, then go on; a key acts at once; /k waits instead",
+    "  --recursive     a directory brings the directories below it too (64 levels)",
     "  --display=MODE  auto (the default): a window on a desktop, else the terminal,",
-    "                  else none, and none when saving with --snapshot or --export;",
-    "                  or window, terminal, none",
+    "                  else none; with --snapshot or --export none; or window,",
+    "                  terminal, none",
     "  --terminal=FORM how the terminal shows pictures: kitty, sixel, iterm,",
     "                  symbols, or auto (the default: the environment, else ask)",
     "  --snapshot=DIR  write each screen as DIR/NNNN-FILE.png, FILE the file's name",
@@ -70,10 +73,10 @@ inline constexpr auto kHelp = std::to_array<std::string_view>({
     "Space cuts a picture short; CTRL+C ends the run. A path beginning with / is",
     "taken as a path when it names an existing file or holds another /.",
     "",
-    "Keys at a wait: Right, Down, PageDown, Space, Enter or n the next file; Left,",
-    "Up, PageUp, Backspace or p the previous one; Home the first, End the last; q or",
-    "Escape ends the run; in the window f or F11 toggles fullscreen. Any other key",
-    "goes on to the next file.",
+    "Keys at a wait (/k, --delay, the window after the last picture): Right, Down,",
+    "PageDown, Space, Enter or n the next file; Left, Up, PageUp, Backspace or p the",
+    "previous one; Home the first, End the last; q or Escape ends the run; in the",
+    "window f or F11 toggles fullscreen. Any other key goes on to the next file.",
     "",
     "Exit status: 0 when every entry was shown and every output written; 2 when an",
     "entry could not be shown or a path matched nothing (the PC-98 program gave 0),",
@@ -123,6 +126,8 @@ inline constexpr std::string_view kNoPictureForStdout =
     "zelv: no picture was written to standard output\n";
 
 // An entry that could not be shown, for scripts: one line each, naming the path as printed.
+inline constexpr std::string_view kTooDeep =
+    "zelv: %s: not entered: more than %s directories deep\n";
 inline constexpr std::string_view kEntryNotAPicture = "zelv: %s: not a picture of its kind\n";
 inline constexpr std::string_view kEntryCannotOpen = "zelv: %s: cannot open: %s\n";
 inline constexpr std::string_view kEntryCannotRead = "zelv: %s: cannot read: %s\n";

@@ -1,5 +1,7 @@
 #include "driver/switches.hpp"
 
+#include <cstdint>
+
 #include "hosts/fit.hpp"
 
 namespace zelv::driver {
@@ -12,6 +14,9 @@ constexpr std::string_view kSnapshotOption = "--snapshot=";
 constexpr std::string_view kExportOption = "--export=";
 constexpr std::string_view kTerminalOption = "--terminal=";
 constexpr std::string_view kFitOption = "--fit=";
+constexpr std::string_view kDelayOption = "--delay=";
+// A day: a longer wait is a typing mistake rather than a slideshow.
+constexpr std::int64_t kMaxDelaySeconds = 86400;
 
 // The program's own switches: only the second character counts.
 SwitchResult apply_short_switch(char letter, RunOptions& options) {
@@ -76,6 +81,35 @@ std::optional<int> fit_size(std::string_view digits) {
   return size;
 }
 
+// SECONDS as digits with an optional decimal fraction, above 0; kept to the microsecond, a
+// shorter fraction rounded up.
+std::optional<std::chrono::microseconds> delay_of(std::string_view text) {
+  const std::size_t dot = text.find('.');
+  const std::string_view whole = text.substr(0, dot);
+  const std::string_view fraction = dot == std::string_view::npos ? "" : text.substr(dot + 1);
+  if ((whole.empty() && fraction.empty()) || whole.size() > 6) return std::nullopt;
+  std::int64_t micros = 0;
+  for (const char c : whole) {
+    if (c < '0' || c > '9') return std::nullopt;
+    micros = micros * 10 + (c - '0');
+  }
+  bool rest = false;
+  std::int64_t scale = 100000;
+  micros *= 1000000;
+  for (const char c : fraction) {
+    if (c < '0' || c > '9') return std::nullopt;
+    if (scale == 0) {
+      rest = rest || c != '0';
+      continue;
+    }
+    micros += (c - '0') * scale;
+    scale /= 10;
+  }
+  if (rest) ++micros;
+  if (micros <= 0 || micros > kMaxDelaySeconds * 1000000) return std::nullopt;
+  return std::chrono::microseconds(micros);
+}
+
 // The host's long options; nullopt for one that is none of them.
 std::optional<ArgumentsOutcome> apply_long_option(std::string_view argument, RunOptions& options) {
   if (argument == "--help") return ArgumentsOutcome::long_usage;
@@ -98,6 +132,15 @@ std::optional<ArgumentsOutcome> apply_long_option(std::string_view argument, Run
   }
   if (argument.starts_with(kExportOption) && argument.size() > kExportOption.size()) {
     options.export_target = std::string(argument.substr(kExportOption.size()));
+    return ArgumentsOutcome::run;
+  }
+  if (argument == "--recursive") {
+    options.recursive = true;
+    return ArgumentsOutcome::run;
+  }
+  if (argument.starts_with(kDelayOption)) {
+    options.delay = delay_of(argument.substr(kDelayOption.size()));
+    if (!options.delay) return std::nullopt;
     return ArgumentsOutcome::run;
   }
   if (argument.starts_with(kFitOption)) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <span>
@@ -21,8 +22,10 @@ struct RunOptions {
   hosts::DisplayChoice display = hosts::DisplayChoice::automatic;
   hosts::TerminalChoice terminal = hosts::TerminalChoice::automatic;
   std::optional<std::string> snapshot_dir;
-  std::optional<std::string> export_target;  // a directory, or "-" for standard output
-  int fit_size = 0;                          // exports scaled down to fit; 0: as they are
+  std::optional<std::string> export_target;        // a directory, or "-" for standard output
+  int fit_size = 0;                                // exports scaled down to fit; 0: as they are
+  std::optional<std::chrono::microseconds> delay;  // the slideshow's wait after each picture
+  bool recursive = false;  // a directory argument brings the directories below it
 };
 
 enum class ArgumentsOutcome { run, usage, long_usage, version, bad_switch };

@@ -1,10 +1,12 @@
 #include "driver/viewer.hpp"
 
-#include <sys/stat.h>
-
 #include <algorithm>
+#include <chrono>
+#include <iterator>
+#include <thread>
 
 #include "driver/messages.hpp"
+#include "driver/tree_walk.hpp"
 #include "render/picture.hpp"
 #include "render/render.hpp"
 
@@ -13,10 +15,13 @@ namespace {
 
 constexpr std::int16_t kWholeScreen = 0;
 constexpr std::int16_t kFilled = 3;
+// The slideshow's wait looks for a key this often.
+constexpr auto kSlideshowPoll = std::chrono::milliseconds(5);
 
-bool names_directory(const std::string& path) {
-  struct stat info;
-  return stat(host_path(path).c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+using screen::KeyAction;
+
+bool jumps(KeyAction action) {
+  return action == KeyAction::previous || action == KeyAction::first || action == KeyAction::last;
 }
 
 }  // namespace
@@ -38,9 +43,72 @@ void Viewer::print_error_line(std::string_view text) {
 void Viewer::show_usage() { console_.out_line(messages::own_text(console_, messages::kUsage)); }
 
 void Viewer::show_all(const std::vector<std::string>& paths) {
-  for (const std::string& path : paths) {
-    if (!path.empty()) show_path_argument(path);
+  paths_ = &paths;
+  if (!reach(0)) {
+    // With nothing to show, the host still keeps the screen and its messages until a key.
+    hold();
+    return;
   }
+  for (std::optional<std::size_t> at = 0; at;) at = walk_on(*at, show_entry(entries_[*at]));
+}
+
+std::optional<std::size_t> Viewer::walk_on(std::size_t at, std::optional<KeyAction> action) {
+  bool held = false;
+  for (;;) {
+    if (action == KeyAction::quit) return std::nullopt;
+    if (action && jumps(*action)) {
+      if (const auto target = jump_target(*action, at)) return target;
+      // Backspace at the first stays on it: the wait goes on.
+      action = held ? hold() : display_.wait_for_action();
+      continue;
+    }
+    const bool last = !reach(at + 1);
+    if (held || !(last || (holding_ && !action))) {
+      if (last) return std::nullopt;
+      return at + 1;
+    }
+    held = true;
+    action = hold();
+    if (!action) return std::nullopt;
+    holding_ = true;
+  }
+}
+
+bool Viewer::reach(std::size_t index) {
+  while (entries_.size() <= index && paths_ != nullptr && paths_listed_ < paths_->size()) {
+    const std::string& argument = (*paths_)[paths_listed_++];
+    if (argument.empty()) continue;
+    ArgumentEntries listed = list_argument(argument, options_.recursive, listings_);
+    for (const std::string& directory : listed.too_deep) {
+      console_.host_error(messages::kTooDeep, directory, std::to_string(kMaxTreeDepth));
+    }
+    if (listed.entries.empty()) {
+      print_error_line(messages::kNoMatch);
+      outcome_.note_no_match();
+      continue;
+    }
+    std::move(listed.entries.begin(), listed.entries.end(), std::back_inserter(entries_));
+  }
+  return index < entries_.size();
+}
+
+std::optional<std::size_t> Viewer::jump_target(KeyAction action, std::size_t at) {
+  std::size_t target = at;
+  if (action == KeyAction::previous && at > 0) target = at - 1;
+  if (action == KeyAction::first) target = 0;
+  if (action == KeyAction::last) {
+    while (reach(entries_.size())) {
+    }
+    target = entries_.size() - 1;
+  }
+  if (target == at) return std::nullopt;
+  return target;
+}
+
+std::optional<KeyAction> Viewer::hold() {
+  finish_output();
+  console_.flush();
+  return display_.wait_for_last_action();
 }
 
 bool Viewer::one_entry_for_stdout(const std::vector<std::string>& paths) {
@@ -48,8 +116,7 @@ bool Viewer::one_entry_for_stdout(const std::vector<std::string>& paths) {
   std::size_t entries = 0;
   for (const std::string& path : paths) {
     if (path.empty()) continue;
-    const PathSearch search = parse_path_argument(path, names_directory(path));
-    entries += list_files(search.search_pattern, listings_).names.size();
+    entries += list_argument(path, options_.recursive, listings_).entries.size();
   }
   if (entries <= 1) return true;
   output_failed_ = true;
@@ -57,28 +124,16 @@ bool Viewer::one_entry_for_stdout(const std::vector<std::string>& paths) {
   return false;
 }
 
-void Viewer::show_path_argument(const std::string& argument) {
-  const PathSearch search = parse_path_argument(argument, names_directory(argument));
-  const FileList list = list_files(search.search_pattern, listings_);
-  if (list.status != ListStatus::files) {
-    print_error_line(messages::kNoMatch);
-    outcome_.note_no_match();
-    return;
-  }
-  for (const std::string& name : list.names) show_entry(search, name);
-}
-
-void Viewer::show_entry(const PathSearch& search, const std::string& name) {
+std::optional<KeyAction> Viewer::show_entry(const Entry& entry) {
+  const std::string& name = entry.name;
   // Entries that draw nothing poll no keys: a break must still end a long run of them.
   display_.check_break();
   ++entry_number_;
-  const std::string file_path = search.dir_prefix + name;
+  const std::string file_path = entry.shown_prefix + name;
   display_.entry_started(file_path);
   display_.clear_screen(kWholeScreen);
   console_.out_name_line(file_path);
-  // Only the typed prefix may use backslashes: in a listed name a backslash is part of the name
-  // (the second byte of many Shift-JIS characters) and must not lead to another file.
-  const std::string host_prefix = host_path(search.dir_prefix);
+  const std::string& host_prefix = entry.host_prefix;
   const NameParts parts = split_name(host_prefix, name);
   base_name_ = parts.base_name;
   const ScreenKind kind = kind_from_extension(parts.extension);
@@ -99,12 +154,12 @@ void Viewer::show_entry(const PathSearch& search, const std::string& name) {
   } else if (!drawn) {
     outcome_.note_failed_entry(file_path, EntryFailure::not_a_picture);
   }
-  end_entry(leaf_name(name), drawn);
+  return end_entry(leaf_name(name), drawn);
 }
 
-void Viewer::end_entry(const std::string& name, bool drawn) {
+std::optional<KeyAction> Viewer::end_entry(const std::string& name, bool drawn) {
   picture_complete(name, drawn);
-  wait_step();
+  return wait_step(drawn);
 }
 
 LoadResult Viewer::set_palette_and_load(ScreenKind kind, char kind_character,
@@ -229,13 +284,24 @@ void Viewer::end_of_stdout_export() {
   console_.host_error(messages::kNoPictureForStdout, {});
 }
 
-void Viewer::wait_step() {
-  if (!options_.wait_key) return;
+std::optional<KeyAction> Viewer::wait_step(bool drawn) {
+  if (!options_.wait_key) return drawn && options_.delay ? slideshow_wait() : std::nullopt;
   // Someone looking at the picture may look at its snapshot and export too.
   finish_output();
   console_.out_line(messages::kBell);
   console_.flush();
-  display_.wait_for_key();
+  return display_.wait_for_action();
+}
+
+std::optional<KeyAction> Viewer::slideshow_wait() {
+  using Clock = std::chrono::steady_clock;
+  console_.flush();
+  const auto until = Clock::now() + *options_.delay;
+  for (auto now = Clock::now(); now < until; now = Clock::now()) {
+    if (display_.key_waiting() != 0) return display_.wait_for_action();
+    std::this_thread::sleep_for(std::min<Clock::duration>(kSlideshowPoll, until - now));
+  }
+  return std::nullopt;
 }
 
 }  // namespace zelv::driver

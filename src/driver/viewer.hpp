@@ -1,10 +1,13 @@
 #pragma once
 
+#include <cstddef>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "driver/dump_file.hpp"
+#include "driver/entry_list.hpp"
 #include "driver/entry_source.hpp"
 #include "driver/file_list.hpp"
 #include "driver/outcome.hpp"
@@ -28,7 +31,8 @@ class Viewer {
 
   // An export to standard output takes one entry over all path arguments; false after saying so.
   bool one_entry_for_stdout(const std::vector<std::string>& paths);
-  // Lists and shows the entries of every path argument, in order.
+  // Lists and shows the entries of every path argument, in order, and walks them as the keys at
+  // the waits ask, until the walk passes the last entry or a key ends it.
   void show_all(const std::vector<std::string>& paths);
   // Waits for the snapshots and exports still being written and reports those that failed.
   void finish_output();
@@ -39,16 +43,25 @@ class Viewer {
   const RunOutcome& outcome() const { return outcome_; }
 
  private:
-  void show_path_argument(const std::string& argument);
-  void show_entry(const PathSearch& search, const std::string& name);
+  // Where the walk goes from the entry `at` after its wait's `action`; nullopt where it ends.
+  std::optional<std::size_t> walk_on(std::size_t at, std::optional<screen::KeyAction> action);
+  // Lists path arguments until the entry `index` is known; false when there are not that many.
+  bool reach(std::size_t index);
+  // The entry a key moves to from `at`; nullopt for a key that goes on, or moves nowhere.
+  std::optional<std::size_t> jump_target(screen::KeyAction action, std::size_t at);
+  // The host's wait after the last picture, once what was saved is written.
+  std::optional<screen::KeyAction> hold();
+  // Shows the entry; what the key at its wait asks for, nullopt when no key was read.
+  std::optional<screen::KeyAction> show_entry(const Entry& entry);
   LoadResult set_palette_and_load(ScreenKind kind, char kind_character, const std::string& path);
   void set_colours(const palette::EntryColours& colours);
   // true when a renderer drew the picture (whole or cut short); `header`: the dump passed the
   // header test.
   bool draw(ScreenKind kind, bool header);
-  void end_entry(const std::string& name, bool drawn);
+  std::optional<screen::KeyAction> end_entry(const std::string& name, bool drawn);
   void picture_complete(const std::string& name, bool drawn);
-  void wait_step();
+  std::optional<screen::KeyAction> wait_step(bool drawn);
+  std::optional<screen::KeyAction> slideshow_wait();
   void report_snapshot_failures();
   // The whole picture in its own colours, whatever the screen showed of it.
   void export_picture(ScreenKind kind, const std::string& name);
@@ -66,6 +79,11 @@ class Viewer {
   render::CarryState carry_;
   files::Listings listings_;                       // the run's one reading of each directory
   EntrySource entry_source_{listings_, console_};  // paths through disk images and archives
+  const std::vector<std::string>* paths_ = nullptr;
+  std::size_t paths_listed_ = 0;
+  std::vector<Entry> entries_;  // of the arguments listed so far, in the order of the run
+  // Once a key has moved from the host's wait after the last picture, every picture waits so.
+  bool holding_ = false;
   std::string base_name_;
   int entry_number_ = 0;
   bool output_failed_ = false;

@@ -80,6 +80,14 @@ std::optional<KeyAction> Display::wait_for_action() {
   return key->action;
 }
 
+std::optional<KeyAction> Display::wait_for_last_action() {
+  throw_if_break_requested();
+  const auto key = front_end_.read_last_key(screen_);
+  throw_if_break_requested();
+  if (!key) return std::nullopt;
+  return key->action;
+}
+
 void Display::check_break() { throw_if_break_requested(); }
 
 }  // namespace zelv::screen

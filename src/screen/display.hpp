@@ -36,6 +36,8 @@ class Display {
   bool wait_for_key();
   // Waits for a key and tells what it asks for; nullopt when no key can come any more.
   std::optional<KeyAction> wait_for_action();
+  // The host's wait after the last picture (FrontEnd::read_last_key); nullopt when it has none.
+  std::optional<KeyAction> wait_for_last_action();
   // Throws BreakRequested when the user has broken the run; the key polls do this too.
   void check_break();
 

@@ -31,6 +31,10 @@ class FrontEnd {
   // The entry ended with nothing drawn (it failed to load, or was refused): the screen holds only
   // its lines. A host whose text screen is elsewhere need not show it.
   virtual void nothing_drawn(const ScreenModel& screen) { picture_complete(screen); }
+  // The walk has reached its last picture (or was moved back from there): a host that keeps the
+  // picture in view until a key (a window) waits for that key, its closing being no break.
+  // nullopt at once when the host keeps nothing, and once it was closed.
+  virtual std::optional<Key> read_last_key(const ScreenModel& /*screen*/) { return std::nullopt; }
   // The run is over; the last picture stays in view as long as the host keeps it.
   virtual void finish(const ScreenModel& /*screen*/) {}
   // The run was broken off: show what was drawn so far, if the host shows it at all, and return

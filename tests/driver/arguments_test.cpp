@@ -101,5 +101,36 @@ TEST(Switches, PathsAndLongOptionsAreCollectedInOrder) {
   EXPECT_EQ(parsed.options.settings.fix_x_ratio, 0);
 }
 
+TEST(Switches, DelayIsAPositiveDecimalNumberOfSeconds) {
+  using std::chrono::microseconds;
+  struct Good {
+    const char* arg;
+    microseconds delay;
+  };
+  for (const Good& g :
+       {Good{"--delay=3", microseconds(3000000)}, Good{"--delay=0.5", microseconds(500000)},
+        Good{"--delay=.25", microseconds(250000)}, Good{"--delay=2.", microseconds(2000000)},
+        Good{"--delay=0.0000001", microseconds(1)},
+        Good{"--delay=86400", microseconds(86400000000)}}) {
+    const auto parsed = parse({g.arg, "A.SC8"});
+    ASSERT_EQ(parsed.outcome, ArgumentsOutcome::run) << g.arg;
+    EXPECT_EQ(parsed.options.delay, g.delay) << g.arg;
+  }
+  for (const char* bad :
+       {"--delay=", "--delay=0", "--delay=0.000", "--delay=-1", "--delay=1e3", "--delay=.",
+        "--delay=1.5s", "--delay=86401", "--delay=99999999999", "--delay= 1", "--delay=1,5"}) {
+    const auto parsed = parse({bad, "A.SC8"});
+    EXPECT_EQ(parsed.outcome, ArgumentsOutcome::bad_switch) << bad;
+    EXPECT_EQ(parsed.bad_switch, bad);
+  }
+  EXPECT_FALSE(parse({"A.SC8"}).options.delay);
+}
+
+TEST(Switches, RecursiveIsOnlyThatWord) {
+  EXPECT_TRUE(parse({"--recursive", "a/"}).options.recursive);
+  EXPECT_FALSE(parse({"a/"}).options.recursive);
+  EXPECT_EQ(parse({"--recursive=yes"}).outcome, ArgumentsOutcome::bad_switch);
+}
+
 }  // namespace
 }  // namespace zelv::driver

@@ -74,8 +74,8 @@ TEST_F(Cli, HelpAndManualPageNameEverySwitchAndOption) {
     EXPECT_TRUE(names_word(help.out, s)) << s;
     EXPECT_TRUE(names_word(manual, s)) << s;
   }
-  const char* options[] = {"--display=", "--terminal=", "--snapshot=", "--export=",
-                           "--export=-", "--fit=",      "--help",      "--version"};
+  const char* options[] = {"--display=", "--terminal=", "--snapshot=", "--export=", "--export=-",
+                           "--fit=",     "--delay=",    "--recursive", "--help",    "--version"};
   for (const std::string o : options) {
     EXPECT_NE(help.out.find("  " + o), std::string::npos) << o;
     std::string roff;

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -34,7 +35,8 @@ void type(const testing::Child& run, std::string_view keys) {
   ASSERT_EQ(write(run.input(), keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
 }
 
-// Files that fail to load poll no keys while drawing: every byte a key sends reaches the waits.
+// Files that fail to load poll no keys while drawing: every byte a key sends reaches the waits,
+// and each key moves once.
 TEST_F(Keys, AnEscapeSequenceAtTheTerminalIsOneKey) {
   for (const char* name : {"A.SC8", "B.SC8", "C.SC8", "D.SC8"}) {
     testing::write_file(dir_ / name, {'n', 'o', ' ', 'd', 'u', 'm', 'p'});
@@ -50,13 +52,15 @@ TEST_F(Keys, AnEscapeSequenceAtTheTerminalIsOneKey) {
   ASSERT_TRUE(testing::read_until(run, "B.SC8", seen)) << seen;
   // Well past a lone Escape's wait, the rest of the sequence has passed no further wait.
   EXPECT_FALSE(testing::read_until(run, "C.SC8", seen, 300ms)) << seen;
-  type(run, "\x1b");  // Escape alone
+  type(run, "\x1bOB");  // Down, as in the terminal's application mode
   ASSERT_TRUE(testing::read_until(run, "C.SC8", seen)) << seen;
-  EXPECT_FALSE(testing::read_until(run, "D.SC8", seen, 300ms)) << seen;
-  type(run, "\x1bOD");  // Left, as in the terminal's application mode
-  ASSERT_TRUE(testing::read_until(run, "D.SC8", seen)) << seen;
+  seen.clear();
+  type(run, "\x1bOD");  // Left, back to B
+  ASSERT_TRUE(testing::read_until(run, "B.SC8", seen)) << seen;
+  EXPECT_FALSE(testing::read_until(run, "A.SC8", seen, 300ms)) << seen;
+  type(run, "\x1b[F");  // End
   ASSERT_TRUE(testing::read_until(run, "D.SC8\r\n", seen)) << seen;
-  type(run, "\x1b[5~");  // PageUp
+  type(run, "\x1b");  // Escape alone ends the run
   // Files that are no pictures make the run say so.
   EXPECT_EQ(testing::exit_code_of(run.wait()), 2);
 }
@@ -80,7 +84,26 @@ TEST_F(Keys, PastedSequencesAreOneKeyEach) {
   EXPECT_EQ(testing::exit_code_of(run.wait()), 2);
 }
 
-// The keys as a terminal emulator sends them, to the terminal front end.
+// The lines of the pane that are `text` alone.
+int lines_showing(const testing::Tmux& tmux, const std::string& text) {
+  std::istringstream lines(tmux.capture());
+  int count = 0;
+  for (std::string line; std::getline(lines, line);) {
+    line.erase(line.find_last_not_of(' ') + 1);
+    count += line == text ? 1 : 0;
+  }
+  return count;
+}
+
+bool wait_for_lines(const testing::Tmux& tmux, const std::string& text, int count) {
+  for (const auto until = std::chrono::steady_clock::now() + 20s;
+       std::chrono::steady_clock::now() < until; std::this_thread::sleep_for(50ms)) {
+    if (lines_showing(tmux, text) >= count) return true;
+  }
+  return false;
+}
+
+// The keys as a terminal emulator sends them, to the terminal front end: each moves once.
 TEST_F(Keys, InTmuxEachKeyPassesOneWait) {
   for (const char* name : {"A.SC8", "B.SC8", "C.SC8", "D.SC8", "E.SC8"}) {
     testing::write_file(dir_ / name, {'n', 'o', ' ', 'd', 'u', 'm', 'p'});
@@ -88,20 +111,23 @@ TEST_F(Keys, InTmuxEachKeyPassesOneWait) {
   testing::Tmux tmux(dir_, "\"" ZELV_BINARY
                            "\" --display=terminal --terminal=symbols /k A.SC8 B.SC8 C.SC8 D.SC8 "
                            "E.SC8\necho \"rc=$?\"");
-  ASSERT_TRUE(tmux.wait_for("A.SC8")) << tmux.capture();
+  ASSERT_TRUE(wait_for_lines(tmux, "A.SC8", 1)) << tmux.capture();
   struct Step {
     const char* key;
     const char* then_shown;
+    int times;
   };
-  for (const Step& step : {Step{"Right", "B.SC8"}, Step{"Home", "C.SC8"}, Step{"End", "D.SC8"},
-                           Step{"NPage", "E.SC8"}}) {
+  for (const Step& step :
+       {Step{"Right", "B.SC8", 1}, Step{"Home", "A.SC8", 2}, Step{"End", "E.SC8", 1},
+        Step{"PPage", "D.SC8", 1}, Step{"NPage", "E.SC8", 2}}) {
     SCOPED_TRACE(step.key);
     tmux.keys(step.key);
-    ASSERT_TRUE(tmux.wait_for(step.then_shown)) << tmux.capture();
+    ASSERT_TRUE(wait_for_lines(tmux, step.then_shown, step.times)) << tmux.capture();
   }
   std::this_thread::sleep_for(300ms);
   EXPECT_EQ(tmux.capture().find("rc="), std::string::npos) << "one key passed several waits";
-  tmux.keys("Escape");
+  EXPECT_EQ(lines_showing(tmux, "C.SC8"), 0);
+  tmux.keys("q");
   EXPECT_TRUE(tmux.wait_for("rc=2")) << tmux.capture();
 }
 

@@ -309,7 +309,6 @@ TEST_F(WindowFullscreen, FAndF11ToggleItWithoutEndingTheWait) {
   press(x, window, "Right");
   EXPECT_TRUE(run.wait_for_bells(2)) << run.errors();
   press(x, window, "Escape");
-  press(x, window, "q");
   EXPECT_EQ(run.wait_for_exit(), 0) << run.errors();
 }
 

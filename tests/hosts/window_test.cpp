@@ -405,7 +405,9 @@ TEST(WindowFrontEnd, BreaksEndTheWaitsWithoutThrowing) {
 
   // As from a signal: the last picture's stay ends at once.
   screen::request_break(130);
-  EXPECT_NO_THROW(front_end->finish(screen));
+  std::optional<screen::Key> last;
+  EXPECT_NO_THROW(last = front_end->read_last_key(screen));
+  EXPECT_EQ(last, std::nullopt);
   EXPECT_EQ(screen::request_break(0), 130);
 }
 

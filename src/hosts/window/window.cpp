@@ -2,6 +2,7 @@
 #include "hosts/window/window.hpp"
 
 #include <SDL.h>
+#include <poll.h>
 
 #include <array>
 #include <chrono>
@@ -42,9 +43,13 @@ using Clock = std::chrono::steady_clock;
 
 // Exit code of a run that the user broke off, as after CTRL+C.
 constexpr int kBreakExitCode = 130;
-// A blocked wait looks for events this often. SDL's own blocking wait is not used: it wakes
-// itself by sending an event to the window, which fails once the window has been destroyed.
-constexpr Uint32 kWaitSliceMs = 10;
+// A blocked wait looks for events this often, and at once when the desktop sends one. SDL's own
+// blocking wait is not used: it wakes itself by sending an event to the window, which fails once
+// the window has been destroyed.
+constexpr int kWaitSliceMs = 10;
+// The renderers poll once a source line; asking the desktop for events costs more than drawing
+// the line, so a poll asks at most this often.
+constexpr auto kEventPollInterval = std::chrono::milliseconds(1);
 // Keys typed faster than they are read, a paste or a held key, are kept up to this many.
 constexpr std::size_t kMaxQueuedKeys = 64;
 
@@ -60,13 +65,17 @@ class WindowFrontEnd final : public FrontEnd {
   std::optional<std::uint8_t> read_key(const ScreenModel& screen) override;
   std::optional<screen::Key> read_key_press(const ScreenModel& screen) override;
   void picture_complete(const ScreenModel& screen) override;
+  std::optional<screen::Key> read_last_key(const ScreenModel& screen) override;
   void finish(const ScreenModel& screen) override;
 
  private:
   WindowFrontEnd() = default;
   bool create(std::string& error);
+  std::optional<screen::Key> wait_for_last_key(const ScreenModel& screen);
   // Takes every event that has come; true when any of them was a key press.
   bool take_events();
+  // Sleeps until the desktop sends something, or for one wait slice.
+  void await_events();
   bool handle(const SDL_Event& event);
   void window_closed();
   // A key for the program, or the window's own fullscreen key; true when it was for the program.
@@ -84,6 +93,7 @@ class WindowFrontEnd final : public FrontEnd {
   std::deque<screen::Key> keys_;
   Clock::duration frame_ = std::chrono::microseconds(16667);
   Clock::time_point last_shown_{};
+  Clock::time_point last_polled_{};
   bool shown_ = false;
   bool closed_ = false;
   bool finishing_ = false;
@@ -154,12 +164,19 @@ WindowFrontEnd::~WindowFrontEnd() {
 void WindowFrontEnd::entry_started(std::string_view path) {
   const std::string title = window_title(path);
   SDL_SetWindowTitle(window_, title.c_str());
+  // Its blank start is not worth a frame: the picture is shown when complete, or once drawing
+  // takes longer than a frame.
+  last_shown_ = Clock::now();
 }
 
 bool WindowFrontEnd::key_waiting(const ScreenModel& screen) {
-  take_events();
+  const auto now = Clock::now();
+  if (now - last_polled_ >= kEventPollInterval) {
+    last_polled_ = now;
+    take_events();
+  }
   if (closed_) return false;
-  if (Clock::now() - last_shown_ >= frame_) show(screen);
+  if (now - last_shown_ >= frame_) show(screen);
   return !keys_.empty();
 }
 
@@ -175,7 +192,7 @@ std::optional<screen::Key> WindowFrontEnd::read_key_press(const ScreenModel& scr
   while (keys_.empty()) {
     // A break is the Display's to throw, at its next key poll.
     if (closed_ || break_requested()) return std::nullopt;
-    SDL_Delay(kWaitSliceMs);
+    await_events();
     take_events();
   }
   const screen::Key key = keys_.front();
@@ -188,19 +205,44 @@ void WindowFrontEnd::picture_complete(const ScreenModel& screen) {
   if (!closed_) show(screen);
 }
 
-void WindowFrontEnd::finish(const ScreenModel& screen) {
+std::optional<screen::Key> WindowFrontEnd::read_last_key(const ScreenModel& screen) {
   // Nothing is left to show: closing the window now is the normal way out, not a break.
   finishing_ = true;
-  if (break_requested()) return;
+  const auto key = wait_for_last_key(screen);
+  // Moved back: a close ends the run as a break again while pictures remain.
+  finishing_ = closed_;
+  return key;
+}
+
+std::optional<screen::Key> WindowFrontEnd::wait_for_last_key(const ScreenModel& screen) {
+  if (break_requested()) return std::nullopt;
   take_events();
-  if (closed_) return;
+  if (closed_) return std::nullopt;
   show(screen);
-  // A key typed during the last picture that nobody read counts as the key that ends it.
-  bool pressed = !keys_.empty();
-  while (!pressed && !closed_ && !break_requested()) {
-    SDL_Delay(kWaitSliceMs);
-    pressed = take_events();
+  // A key typed during the last picture that nobody read counts as the key that ends it; so does
+  // a key that is no character (F1...).
+  while (keys_.empty()) {
+    if (closed_ || break_requested()) return std::nullopt;
+    await_events();
+    if (take_events() && keys_.empty()) return screen::Key{};
   }
+  const screen::Key key = keys_.front();
+  keys_.pop_front();
+  return key;
+}
+
+void WindowFrontEnd::finish(const ScreenModel&) { finishing_ = true; }
+
+void WindowFrontEnd::await_events() {
+  const int socket = X11Guard::event_socket();
+  if (socket < 0) {
+    SDL_Delay(kWaitSliceMs);
+    return;
+  }
+  struct pollfd readable {
+    socket, POLLIN, 0
+  };
+  ::poll(&readable, 1, kWaitSliceMs);
 }
 
 bool WindowFrontEnd::take_events() {

@@ -69,11 +69,14 @@ bool X11Guard::destroyed(const SDL_Event& event) {
 
 bool X11Guard::gone() { return window_gone; }
 
+int X11Guard::event_socket() { return connection == nullptr ? -1 : ConnectionNumber(connection); }
+
 #else
 void X11Guard::watch(SDL_Window*) {}
 void X11Guard::settle() {}
 bool X11Guard::destroyed(const SDL_Event&) { return false; }
 bool X11Guard::gone() { return false; }
+int X11Guard::event_socket() { return -1; }
 #endif
 
 }  // namespace zelv::hosts

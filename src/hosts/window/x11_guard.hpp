@@ -18,6 +18,8 @@ class X11Guard {
   // Whether the window is gone, `event` counted.
   static bool destroyed(const SDL_Event& event);
   static bool gone();
+  // The connection's socket, readable when the desktop has sent something; -1 off X11.
+  static int event_socket();
 };
 
 }  // namespace zelv::hosts
