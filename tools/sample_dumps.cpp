@@ -244,36 +244,43 @@ Bytes screen10_framed_wheel() {
   return bsave(vram);
 }
 
-Bytes run_length_packed(const Bytes& dump) {
+Bytes packed_stream(const Bytes& stream, bool inclusive) {
   Bytes out(kHeaderSize, 0);
   out[0] = 0xFD;
+  out.insert(out.end(), stream.begin(), stream.end());
+  const std::size_t end = stream.size() - (inclusive ? 1 : 0);
+  out[3] = static_cast<std::uint8_t>(end & 0xFF);
+  out[4] = static_cast<std::uint8_t>(end >> 8 & 0xFF);
+  return out;
+}
+
+// Runs of 3 or more, and every byte below 16, as counted runs; the rest as themselves.
+Bytes run_length_packed(const Bytes& dump, bool inclusive) {
+  Bytes stream;
   for (std::size_t i = kHeaderSize; i < dump.size();) {
     std::size_t run = 1;
     while (i + run < dump.size() && run < 256 && dump[i + run] == dump[i]) ++run;
     const std::uint8_t v = dump[i];
     if (run < 3 && v >= 16) {
-      out.push_back(v);
+      stream.push_back(v);
       ++i;
       continue;
     }
     if (run <= 15) {
-      out.push_back(static_cast<std::uint8_t>(run));
+      stream.push_back(static_cast<std::uint8_t>(run));
     } else {
-      out.push_back(0);
-      out.push_back(static_cast<std::uint8_t>(run & 0xFF));
+      stream.push_back(0);
+      stream.push_back(static_cast<std::uint8_t>(run & 0xFF));
     }
-    out.push_back(v);
+    stream.push_back(v);
     i += run;
   }
-  const std::size_t end = out.size() - kHeaderSize;
-  out[3] = static_cast<std::uint8_t>(end & 0xFF);
-  out[4] = static_cast<std::uint8_t>(end >> 8);
-  return out;
+  return packed_stream(stream, inclusive);
 }
 
 Bytes bad_header() {
   Bytes out = screen8_gradient();
-  out[0] = 0xFD;
+  out[0] = 0xFC;  // 0xFD with this length would be a packed file
   return out;
 }
 

@@ -38,8 +38,11 @@ Bytes screen2_tiles();
 Bytes screen6_bands();
 // SCREEN 10: the colour wheel with a frame and bars of palette pixels over it.
 Bytes screen10_framed_wheel();
-// A dump packed by the run-length rule of 0xFD files.
-Bytes run_length_packed(const Bytes& dump);
+// A dump packed by the run-length rule of 0xFD files; `inclusive`: the end address is the
+// stream's length less one, as one editor writes it.
+Bytes run_length_packed(const Bytes& dump, bool inclusive = false);
+// A stream of runs as it stands behind a 0xFD header.
+Bytes packed_stream(const Bytes& stream, bool inclusive = false);
 // Header byte 0 is not 0xFE.
 Bytes bad_header();
 

@@ -119,6 +119,9 @@ inline constexpr std::string_view kNoPictureForStdout =
 inline constexpr std::string_view kEntryNotAPicture = "zelv: %s: not a picture of its kind\n";
 inline constexpr std::string_view kEntryCannotOpen = "zelv: %s: cannot open: %s\n";
 inline constexpr std::string_view kEntryCannotRead = "zelv: %s: cannot read: %s\n";
+// Page 1 beside a page 0 that is shown alone.
+inline constexpr std::string_view kNotAPage =
+    "zelv: %s: not a page of an interlaced picture; page 0 shown alone\n";
 
 // One of the program's own texts above in the user's language and the run's output encoding.
 std::string own_text(const screen::Console& console, std::string_view source);
