@@ -84,7 +84,7 @@ void Viewer::show_entry(const PathSearch& search, const std::string& name) {
   const NameParts parts = split_name(host_prefix, name);
   base_name_ = parts.base_name;
   const ScreenKind kind = kind_from_extension(parts.extension);
-  const char kind_character = parts.extension.size() >= 3 ? parts.extension[2] : '\0';
+  const char kind_character = kind_letter(parts.extension);
   const LoadResult load = set_palette_and_load(kind, kind_character, host_prefix + name);
   if (load.status == LoadStatus::open_failed) {
     show_usage();

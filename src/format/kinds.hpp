@@ -147,6 +147,15 @@ inline constexpr ScreenKind kind_from_extension(std::string_view extension) {
   return ScreenKind::none;
 }
 
+// The character naming the kind in the extension, which the palette file's name takes: the k of a
+// page's name `.Sk0` or `.Sk1`, else the third.
+inline constexpr char kind_letter(std::string_view extension) {
+  if (extension.size() < 3) return '\0';
+  const bool page = (extension[2] == '0' || extension[2] == '1') &&
+                    kind_from_extension(extension) != ScreenKind::none;
+  return page ? extension[1] : extension[2];
+}
+
 // A bitmap kind: its lines are runs of bytes, which may be packed or saved by COPY.
 inline constexpr bool bitmap_kind(ScreenKind kind) { return facts_of(kind).bytes_per_line != 0; }
 
