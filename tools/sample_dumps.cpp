@@ -354,6 +354,11 @@ std::vector<SampleFile> all_samples() {
       {"FRAMED.scb", screen10_framed_wheel()},
       {"PACKED.SC8", run_length_packed(screen8_gradient())},
       {"PACKED.SRS", run_length_packed(screen12_colour_wheel())},
+  };
+}
+
+std::vector<SampleFile> collection_samples() {
+  return {
       {"PACKED.SR5", run_length_packed(screen5_colour_bars())},
       {"PACKED.SR6", run_length_packed(screen6_bands(), true)},
       {"PACKED.SR7", run_length_packed(screen7_test_card(), true)},
@@ -384,8 +389,10 @@ std::vector<SampleFile> pages_beside(std::string_view name) {
 }
 
 std::optional<Bytes> sample_named(std::string_view name) {
-  for (auto& sample : all_samples()) {
-    if (sample.name == name) return std::move(sample.bytes);
+  for (auto* samples : {all_samples, collection_samples}) {
+    for (auto& sample : samples()) {
+      if (sample.name == name) return std::move(sample.bytes);
+    }
   }
   return std::nullopt;
 }

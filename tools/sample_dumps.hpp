@@ -59,6 +59,9 @@ struct SampleFile {
 };
 // Every sample under its file name, as tools/make_samples writes them.
 std::vector<SampleFile> all_samples();
+// The forms real collections hold beyond plain dumps: packed pictures of every kind, names real
+// tools write, SCREEN 3, COPY pictures and interlaced pairs.
+std::vector<SampleFile> collection_samples();
 // The samples that lie beside that one as page 1 of its interlaced picture.
 std::vector<SampleFile> pages_beside(std::string_view name);
 // The bytes of the sample of that file name; nullopt for a name that is not one.
