@@ -32,7 +32,7 @@ struct PictureShape {
   int height = 0;          // SCREEN 6 and 7: each line twice
   int bits_per_pixel = 0;  // 2: 4 colours, 4: 16 colours, 8: 256 colours, 24: red, green, blue
   std::size_t row_bytes() const {
-    return static_cast<std::size_t>(width) * static_cast<std::size_t>(bits_per_pixel) / 8;
+    return (static_cast<std::size_t>(width) * static_cast<std::size_t>(bits_per_pixel) + 7) / 8;
   }
   std::size_t bytes() const { return row_bytes() * static_cast<std::size_t>(height); }
   // As image files count them: bits a channel, and whether the pixels are red, green, blue.
