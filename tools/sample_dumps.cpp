@@ -265,9 +265,9 @@ Bytes screen3_blocks() {
 
 Bytes second_page(const Bytes& dump) {
   Bytes page = dump;
-  // Indices and levels turned around, so that every line differs from page 0's.
+  // Indices and levels turned around and flipped, so that every line differs from page 0's.
   for (std::size_t i = kHeaderSize; i < page.size(); ++i) {
-    page[i] = static_cast<std::uint8_t>(page[i] >> 4 | page[i] << 4);
+    page[i] = static_cast<std::uint8_t>((page[i] >> 4 | page[i] << 4) ^ 0x93);
   }
   return page;
 }

@@ -45,7 +45,8 @@ Bytes run_length_packed(const Bytes& dump, bool inclusive = false);
 Bytes packed_stream(const Bytes& stream, bool inclusive = false);
 // SCREEN 3: blocks of every colour under names crossing the table, a valid palette table.
 Bytes screen3_blocks();
-// Page 1 of an interlaced pair whose page 0 is `dump`: every byte's nibbles swapped.
+// Page 1 of an interlaced pair whose page 0 is `dump`: every byte's nibbles swapped and
+// some bits flipped.
 Bytes second_page(const Bytes& dump);
 // The top-left `width` x `height` of a bitmap dump as BASIC's COPY saves it: `bits` a pixel,
 // the pixels one after another with no padding between rows.

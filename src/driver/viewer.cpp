@@ -223,10 +223,9 @@ bool Viewer::load_companion(ScreenKind kind, const std::string& host_prefix,
   const LoadResult load = load_dump(path, *page1_, kind);
   if (load.read_error) {
     console_.host_error(messages::kCannotRead, path, files::reason_text(load.read_error));
+    return false;
   }
-  if (load.status == LoadStatus::loaded && !load.read_error && header_ok(*page1_, load.bytes)) {
-    return true;
-  }
+  if (header_ok(*page1_, load.bytes)) return true;
   console_.host_error(messages::kNotAPage, path);
   return false;
 }
