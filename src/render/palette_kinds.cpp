@@ -167,7 +167,29 @@ Span draw_line2(const std::uint8_t* vram, int y, std::uint8_t* out) {
   }
 }
 
-// SCREEN 2, 3 and 6 are drawn as the SCREEN 5 and 7 lines holding the same indices.
+template <ScreenKind Kind, bool FixX, class Frame>
+void draw_line(const Frame& frame, int line, const std::uint8_t* drawn, int y,
+               screen::Display& display) {
+  if (y >= kScreenHeight) return;
+  std::uint8_t* upper = display.row(y);
+  Span span;
+  if constexpr (Kind == ScreenKind::screen5 || Kind == ScreenKind::screen3) {
+    span = draw_line5<FixX>(drawn, upper);
+  } else if constexpr (Kind == ScreenKind::screen2) {
+    span = draw_line2<FixX>(frame.vram, line, upper);
+  } else if constexpr (Kind == ScreenKind::screen7) {
+    span = draw_line7<FixX>(drawn, upper);
+  } else {
+    span = draw_line6<FixX>(drawn, upper);
+  }
+  if (Frame::kRows == 2 && y + 1 < kScreenHeight) {
+    std::copy(upper + span.first, upper + span.end, display.row(y + 1) + span.first);
+  }
+}
+
+// SCREEN 2, 3 and 6 are drawn as the SCREEN 5 and 7 lines holding the same indices. A pair's line
+// that the next one draws over wholly (its row stays under vertical correction) is drawn only when
+// a space leaves it the last.
 template <ScreenKind Kind, bool FixX, class Frame>
 void render_palette_kind(const Frame& frame, bool fix_y_ratio, screen::Display& display) {
   constexpr int kLastByte = layout_of(Kind).bytes_per_line - 1;
@@ -178,22 +200,9 @@ void render_palette_kind(const Frame& frame, bool fix_y_ratio, screen::Display& 
       block_line(frame.vram, line, blocks);
       drawn = blocks;
     }
-    if (y < kScreenHeight) {
-      std::uint8_t* upper = display.row(y);
-      Span span;
-      if constexpr (Kind == ScreenKind::screen5 || Kind == ScreenKind::screen3) {
-        span = draw_line5<FixX>(drawn, upper);
-      } else if constexpr (Kind == ScreenKind::screen2) {
-        span = draw_line2<FixX>(frame.vram, line, upper);
-      } else if constexpr (Kind == ScreenKind::screen7) {
-        span = draw_line7<FixX>(drawn, upper);
-      } else {
-        span = draw_line6<FixX>(drawn, upper);
-      }
-      if (Frame::kRows == 2 && y + 1 < kScreenHeight) {
-        std::copy(upper + span.first, upper + span.end, display.row(y + 1) + span.first);
-      }
-    }
+    const int next = Frame::next(y, line, fix_y_ratio);
+    const bool drawn_over = Frame::kRows == 1 && next == y;
+    if (!drawn_over) draw_line<Kind, FixX>(frame, line, drawn, y, display);
     // The rectangles leave the line's last colour selected.
     if constexpr (Kind == ScreenKind::screen2) {
       display.set_color(last_pixel2(frame.vram, line));
@@ -204,8 +213,11 @@ void render_palette_kind(const Frame& frame, bool fix_y_ratio, screen::Display& 
     } else {
       display.set_color(low_nibble(drawn[kLastByte]));
     }
-    y = Frame::next(y, line, fix_y_ratio);
-    if (space_pressed(display)) return;
+    if (space_pressed(display)) {
+      if (drawn_over) draw_line<Kind, FixX>(frame, line, drawn, y, display);
+      return;
+    }
+    y = next;
   }
 }
 

@@ -135,6 +135,21 @@ TEST(Interlaced, PaletteKindsLineByLine) {
       }
     }
   }
+  // A space after a line that the next would draw over leaves it on its row.
+  auto page0 = placed(samples::screen7_test_card(), ScreenKind::screen7);
+  auto page1 = placed(samples::second_page(samples::screen7_test_card()), ScreenKind::screen7);
+  for (int poll : {1, 17, 33, 2}) {
+    SCOPED_TRACE(poll);
+    Rig cut({{poll, ' '}});
+    CarryState carry;
+    render_interlaced(ScreenKind::screen7, {*page0, *page1}, corrections(true, true), carry,
+                      cut.display);
+    const int line = poll - 1, row = line - (line + 15) / 16;
+    const ImageBuffer& page = line % 2 ? *page1 : *page0;
+    const auto expected = line_row(ScreenKind::screen7, vram_of(page) + line / 2 * 256, true);
+    EXPECT_TRUE(std::equal(expected.begin(), expected.end(), cut.display.row(row)));
+    EXPECT_EQ(cut.at(0, row + 1), 0);
+  }
   Rig rig;
   CarryState carry;
   auto tiles = placed(samples::screen2_tiles(), ScreenKind::screen2);
