@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "bench_support.hpp"
+#include "driver/companion.hpp"
 #include "driver/file_list.hpp"
 #include "palette/palette_lookup.hpp"
 
@@ -84,5 +85,27 @@ void BM_PaletteVariantsWhileWriting(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * count);
 }
 BENCHMARK(BM_PaletteVariantsWhileWriting)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);
+
+// Page 1 looked for beside every picture of a directory that has none, from the listing the run
+// holds; the listing is read once an iteration, as once a run. Against the names' own lookup
+// above, per name.
+void BM_CompanionsOfPicturesWithout(benchmark::State& state) {
+  const int count = static_cast<int>(state.range(0));
+  const std::string dir = named_dir(count).string() + "/";
+  std::vector<std::string> names;
+  for (int i = 0; i < count; ++i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "P%05d.SC7", i);
+    names.emplace_back(name);
+  }
+  for (auto _ : state) {
+    files::Listings listings;
+    for (const std::string& name : names) {
+      benchmark::DoNotOptimize(driver::find_companion(dir, name, ScreenKind::screen7, listings));
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * count);
+}
+BENCHMARK(BM_CompanionsOfPicturesWithout)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,8 +1,11 @@
-// libFuzzer target: a dump in memory through the header test, the packed-file test and the
-// export picture's shape and rows, which read the header's end address.
+// libFuzzer target: a dump in memory through the header test, the packed-file test, the COPY
+// picture test and the export picture's shape and rows (of one page, of a pair, of a COPY
+// picture's part), which read the header's end address.
 #include <cstdlib>
 #include <memory>
+#include <vector>
 
+#include "format/copy_picture.hpp"
 #include "format/dump.hpp"
 #include "format/run_length.hpp"
 #include "memory_input.hpp"
@@ -14,14 +17,24 @@ using zelv::ImageBuffer;
 using zelv::ScreenKind;
 
 // Every use of the render room: the shape must fit what the rows are given.
-void export_picture(ScreenKind kind, const ImageBuffer& buffer) {
-  const auto shape = zelv::render::picture_shape(kind, buffer);
+void export_picture(ScreenKind kind, const ImageBuffer& buffer,
+                    zelv::render::PictureExtent extent = {}) {
+  const auto shape = zelv::render::picture_shape(kind, buffer, extent);
   if (shape.width == 0) return;
   if (shape.height < 1 || shape.height > 2 * zelv::render::kPictureMaxLines) std::abort();
   // Exactly as long as the shape says, so that the sanitizer sees a row written past its end;
   // not cleared, which would take most of the time.
   const auto rows = std::make_unique_for_overwrite<std::uint8_t[]>(shape.bytes());
-  zelv::render::picture_rows(kind, buffer, {rows.get(), shape.bytes()});
+  zelv::render::picture_rows(kind, buffer, {rows.get(), shape.bytes()}, {}, extent);
+}
+
+// The pair's rows go into a vector sized by its shape; they must be 424 of the kind's width.
+void export_pair(ScreenKind kind, const ImageBuffer& page0, const ImageBuffer& page1) {
+  static std::vector<zelv::Rgb8> palette;
+  static std::vector<std::uint8_t> rows;
+  const auto shape = zelv::render::interlaced_picture(kind, page0, page1, {}, palette, rows);
+  if (shape.width == 0) return;
+  if (shape.height != 424 || rows.size() != shape.bytes()) std::abort();
 }
 
 }  // namespace
@@ -32,7 +45,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const auto file = input.file;
   static const auto buffer = std::make_unique<ImageBuffer>();
   const std::size_t filled = zelv::place_dump(file, kind, *buffer);
-  if (!zelv::header_ok(*buffer, filled)) return 0;
+  if (!zelv::header_ok(*buffer, filled)) {
+    const auto copy = zelv::copy_picture_shape(kind, file);
+    if (!copy) return 0;
+    zelv::place_copy_picture(kind, *copy, file, *buffer);
+    export_picture(kind, *buffer, {copy->width, copy->height});
+    return 0;
+  }
   export_picture(kind, *buffer);
+  // Page 1: the second half of the input, as a file of its own.
+  static const auto page1 = std::make_unique<ImageBuffer>();
+  zelv::place_dump(file.subspan(file.size() / 2), kind, *page1);
+  export_pair(kind, *buffer, *page1);
   return 0;
 }

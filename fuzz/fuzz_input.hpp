@@ -14,16 +14,27 @@
 //           file would go
 //   byte 1: one switch per bit, in the order of kSwitchLetters
 //   byte 2: bits 0-6 the key poll that reads a space (0: no key), bit 7 the wait switch
-//   byte 3: 0 no palette file, else a palette file of byte 3 - 1 bytes
+//   byte 3: 0 no palette file, else a palette file of byte 3 - 1 bytes; beside a name whose page 1
+//           may lie beside it (SC5, SC7, SC8, SCC, sc5, SC6, SCA, SR8, s70) the same bytes are
+//           that page too, or by its first byte another thing of that name (kCompanionForms)
 //   byte 4: length of the stem (at most 31)
 namespace zelv::fuzz {
 
 inline constexpr std::size_t kControlBytes = 5;
 inline constexpr std::array<std::string_view, 16> kExtensions = {
     "SC5", "SC7", "SC8", "SCC", "sc5", "ss",  "PL7", "",
-    "SC2", "SC4", "SC6", "SCA", "scb", "SR8", "PL2", "SC9"};
+    "SC2", "SC3", "SC6", "SCA", "scb", "SR8", "s70", "GL5"};
 inline constexpr std::string_view kSwitchLetters = "xypdmnfr";
 inline constexpr std::size_t kMaxStem = 31;
+
+// Page 1 by the palette bytes' first byte: these, else a file of the bytes; no bytes: a link to
+// the entry itself.
+enum CompanionForm : std::uint8_t {
+  companion_directory = 0xF0,
+  companion_fifo = 0xF1,
+  companion_device_link = 0xF2,
+  companion_dangling_link = 0xF3,
+};
 
 struct FuzzCase {
   std::uint8_t extension = 0;

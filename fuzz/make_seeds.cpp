@@ -1,6 +1,7 @@
 // Writes the whole-run fuzzer's seed corpus into DIR: the project's own samples, whole and cut
 // short, under a few switch and key settings, with and without palette files. With --memory, the
 // in-memory targets' corpus: the samples and broken packed files under a few settings.
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -20,6 +21,14 @@ std::uint8_t extension_of(const std::string& name) {
   const std::string ext = name.substr(name.rfind('.') + 1);
   for (std::size_t i = 0; i < zelv::fuzz::kExtensions.size(); ++i) {
     if (zelv::fuzz::kExtensions[i] == ext) return static_cast<std::uint8_t>(i);
+  }
+  const auto folded = [](std::string_view a) {
+    std::string out(a);
+    for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return out;
+  };
+  for (std::size_t i = 0; i < zelv::fuzz::kExtensions.size(); ++i) {
+    if (folded(zelv::fuzz::kExtensions[i]) == folded(ext)) return static_cast<std::uint8_t>(i);
   }
   return ext.size() >= 3 && ext[2] == 'S' ? 5 : 3;  // "SRS" is SCREEN 12 like "ss"
 }
@@ -84,6 +93,19 @@ void put_memory_seeds(SeedWriter& seeds) {
   }
   for (const auto& bytes : broken_packed_files()) {
     seeds.put(zelv::fuzz::encode_memory(zelv::ScreenKind::screen8, 0x23, 0, bytes));
+  }
+  // Packed pictures of every kind, COPY pictures (settings bit 7) and pairs (bit 6).
+  for (const auto& sample : zelv::samples::collection_samples()) {
+    const std::string ext = sample.name.substr(sample.name.rfind('.') + 1);
+    const zelv::ScreenKind kind = zelv::kind_from_extension(ext);
+    const bool copy = sample.name.starts_with("COPY");
+    seeds.put(zelv::fuzz::encode_memory(kind, copy ? 0xA3 : 0x23, 0, sample.bytes));
+    if (copy) continue;
+    auto pair = sample.bytes;
+    pair.insert(pair.end(), sample.bytes.begin(), sample.bytes.end());
+    for (std::uint8_t settings : {0x63, 0x67, 0x40}) {
+      seeds.put(zelv::fuzz::encode_memory(kind, settings, 0, pair));
+    }
   }
 }
 
@@ -153,6 +175,32 @@ int main(int argc, char** argv) {
     c.palette.assign(palette.begin(), palette.begin() + std::min(length, palette.size()));
     c.palette.resize(length, 0x77);
     c.dump = bars;
+    put(c);
+  }
+  // The forms real collections hold, and page 1 beside a page 0 in every form it may take.
+  for (const auto& sample : zelv::samples::collection_samples()) {
+    zelv::fuzz::FuzzCase c;
+    c.extension = extension_of(sample.name);
+    c.stem = sample.name.substr(0, sample.name.find('.'));
+    c.dump = sample.bytes;
+    put(c);
+  }
+  const auto card = zelv::samples::screen7_test_card();
+  std::vector<std::uint8_t> short_page(200, 0x35);
+  short_page[0] = 0xFE;
+  short_page[1] = short_page[2] = 0;
+  for (std::vector<std::uint8_t> page1 :
+       {short_page, std::vector<std::uint8_t>(40, 0x41), std::vector<std::uint8_t>{},
+        std::vector<std::uint8_t>{zelv::fuzz::companion_directory},
+        std::vector<std::uint8_t>{zelv::fuzz::companion_fifo},
+        std::vector<std::uint8_t>{zelv::fuzz::companion_device_link},
+        std::vector<std::uint8_t>{zelv::fuzz::companion_dangling_link}}) {
+    zelv::fuzz::FuzzCase c;
+    c.extension = extension_of("PAIR.s70");
+    c.stem = "PAIR";
+    c.palette_file = true;
+    c.palette = page1;
+    c.dump = card;
     put(c);
   }
   zelv::fuzz::FuzzCase named;

@@ -17,8 +17,9 @@ namespace zelv::fuzz {
 
 inline constexpr std::size_t kMemoryControlBytes = 3;
 inline constexpr ScreenKind kKinds[] = {
-    ScreenKind::screen5, ScreenKind::screen7, ScreenKind::screen8,  ScreenKind::screen12,
-    ScreenKind::screen2, ScreenKind::screen6, ScreenKind::screen10, ScreenKind::none};
+    ScreenKind::screen5,  ScreenKind::screen7, ScreenKind::screen8,
+    ScreenKind::screen12, ScreenKind::screen2, ScreenKind::screen6,
+    ScreenKind::screen10, ScreenKind::none,    ScreenKind::screen3};
 
 struct MemoryInput {
   ScreenKind kind = ScreenKind::none;

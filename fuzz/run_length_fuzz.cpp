@@ -1,5 +1,5 @@
-// libFuzzer target: the run-length unpacker against a plain reading of the same rule, and the
-// packed-file test on the same bytes.
+// libFuzzer target: the run-length unpacker against a plain reading of the same rule, up to the
+// end of the image buffer, and the packed-file test (both end-address forms) on the same bytes.
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -34,7 +34,7 @@ std::size_t plain_unpack(std::span<const std::uint8_t> data, std::span<std::uint
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::span<const std::uint8_t> in(data, size);
-  using Picture = std::array<std::uint8_t, zelv::kPackedPictureBytes>;
+  using Picture = std::array<std::uint8_t, zelv::kUnpackedLimit>;
   static const auto out = std::make_unique<Picture>();
   static const auto untouched = [] {
     auto p = std::make_unique<Picture>();
@@ -51,8 +51,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::abort();
   }
   if (zelv::run_length_file(in)) {
+    // Either end-address form, every bitmap kind: the dump as long as the stream reached.
     static const auto buffer = std::make_unique<zelv::ImageBuffer>();
-    zelv::unpack_run_length_file(in, *buffer);
+    const std::size_t bytes = zelv::unpack_run_length_file(in, *buffer, zelv::ScreenKind::screen7);
+    const std::size_t unpacked =
+        plain_unpack(in.subspan(zelv::kBsaveHeaderSize), {expected->data(), expected->size()});
+    if (bytes != zelv::kBsaveHeaderSize + unpacked || !zelv::header_ok(*buffer, bytes)) {
+      std::abort();
+    }
   }
   return 0;
 }

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "driver/companion.hpp"
 #include "driver/run.hpp"
 #include "driver/switches.hpp"
 #include "fuzz_input.hpp"
@@ -93,6 +94,36 @@ void check_untouched(const std::vector<Untouchable>& files) {
   }
 }
 
+// Page 1 beside the entry in the form the palette bytes choose; nothing for a name without pages.
+void put_companion(const fs::path& pics, const std::string& name,
+                   const std::vector<std::uint8_t>& bytes, std::vector<Untouchable>& untouchable) {
+  const std::string page1 =
+      zelv::driver::page1_name(name, zelv::kind_from_extension(name.substr(name.rfind('.') + 1)));
+  if (page1.empty() || page1 == name) return;
+  const fs::path path = pics / page1;
+  std::error_code ec;
+  if (bytes.empty()) {
+    fs::create_symlink(name, path, ec);
+    return;
+  }
+  switch (bytes[0]) {
+    case zelv::fuzz::companion_directory:
+      fs::create_directory(path, ec);
+      return;
+    case zelv::fuzz::companion_fifo:
+      ::mkfifo(path.c_str(), 0600);
+      return;
+    case zelv::fuzz::companion_device_link:
+      fs::create_symlink("/dev/zero", path, ec);
+      return;
+    case zelv::fuzz::companion_dangling_link:
+      fs::create_symlink("nowhere", path, ec);
+      return;
+    default:
+      if (write_bytes(path, bytes.data(), bytes.size())) untouchable.push_back({path, bytes});
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -125,7 +156,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string name = extension.empty() ? stem : stem + "." + extension;
   const std::string base = stem.substr(0, stem.find('.'));
   const std::string palette_name =
-      base + ".PL" + (extension.size() >= 3 ? extension.substr(2, 1) : std::string("5"));
+      base + ".PL" + (extension.size() >= 3 ? std::string(1, zelv::kind_letter(extension)) : "5");
   const std::string rgb_name = base + ".rgb";
 
   std::vector<Untouchable> untouchable;
@@ -137,6 +168,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       palette_name != rgb_name) {
     untouchable.push_back({pics / palette_name, c.palette});
   }
+  if (c.palette_file) put_companion(pics, name, c.palette, untouchable);
   if (rgb_name != name && rgb_name != palette_name) {
     if (c.existing_rgb) {
       std::vector<std::uint8_t> old(100);

@@ -244,36 +244,91 @@ Bytes screen10_framed_wheel() {
   return bsave(vram);
 }
 
-Bytes run_length_packed(const Bytes& dump) {
-  Bytes out(kHeaderSize, 0);
+Bytes screen3_blocks() {
+  static constexpr std::uint8_t kLevels[16][3] = {
+      {0, 0, 0}, {1, 1, 1}, {7, 0, 0}, {0, 7, 0}, {0, 0, 7}, {7, 7, 0}, {0, 7, 7}, {7, 0, 7},
+      {3, 1, 0}, {5, 5, 5}, {4, 2, 6}, {2, 4, 2}, {6, 3, 1}, {1, 3, 6}, {6, 6, 3}, {7, 7, 7}};
+  Bytes vram(0x2040, 0);
+  // Each name's 8 bytes: 4-line bands of two blocks, colours running by name and band.
+  for (int name = 0; name < 256; ++name) {
+    for (int band = 0; band < 8; ++band) {
+      const int left = (name + band) % 16, right = (name / 16 + 3 * band + 1) % 16;
+      vram[static_cast<std::size_t>(name * 8 + band)] =
+          static_cast<std::uint8_t>(left << 4 | right);
+    }
+  }
+  for (int i = 0; i < 768; ++i) vram[0x0800 + i] = static_cast<std::uint8_t>(i * 5 + i / 32);
+  const Bytes table = palette_table(kLevels);
+  std::copy(table.begin(), table.end(), vram.begin() + 0x2020);
+  return bsave(vram);
+}
+
+Bytes second_page(const Bytes& dump) {
+  Bytes page = dump;
+  // Indices and levels turned around and flipped, so that every line differs from page 0's.
+  for (std::size_t i = kHeaderSize; i < page.size(); ++i) {
+    page[i] = static_cast<std::uint8_t>((page[i] >> 4 | page[i] << 4) ^ 0x93);
+  }
+  return page;
+}
+
+Bytes copy_picture(const Bytes& dump, int bits, int bytes_per_line, int width, int height) {
+  const std::size_t total_bits = static_cast<std::size_t>(width) * height * bits;
+  Bytes out(4 + (total_bits + 7) / 8, 0);
+  out[0] = static_cast<std::uint8_t>(width & 0xFF);
+  out[1] = static_cast<std::uint8_t>(width >> 8);
+  out[2] = static_cast<std::uint8_t>(height & 0xFF);
+  out[3] = static_cast<std::uint8_t>(height >> 8);
+  std::size_t at = 0;
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x, at += static_cast<std::size_t>(bits)) {
+      const std::size_t from = static_cast<std::size_t>(x) * bits;
+      const std::uint8_t byte =
+          dump[kHeaderSize + static_cast<std::size_t>(y) * bytes_per_line + from / 8];
+      const unsigned v = byte >> (8 - bits - from % 8) & ((1u << bits) - 1);
+      out[4 + at / 8] = static_cast<std::uint8_t>(out[4 + at / 8] | v << (8 - bits - at % 8));
+    }
+  }
+  return out;
+}
+
+Bytes packed_stream(const Bytes& stream, bool inclusive) {
+  Bytes out(kHeaderSize + stream.size(), 0);
   out[0] = 0xFD;
+  std::copy(stream.begin(), stream.end(), out.begin() + kHeaderSize);
+  const std::size_t end = stream.size() - (inclusive ? 1 : 0);
+  out[3] = static_cast<std::uint8_t>(end & 0xFF);
+  out[4] = static_cast<std::uint8_t>(end >> 8 & 0xFF);
+  return out;
+}
+
+// Runs of 3 or more, and every byte below 16, as counted runs; the rest as themselves.
+Bytes run_length_packed(const Bytes& dump, bool inclusive) {
+  Bytes stream;
   for (std::size_t i = kHeaderSize; i < dump.size();) {
     std::size_t run = 1;
     while (i + run < dump.size() && run < 256 && dump[i + run] == dump[i]) ++run;
     const std::uint8_t v = dump[i];
     if (run < 3 && v >= 16) {
-      out.push_back(v);
+      stream.push_back(v);
       ++i;
       continue;
     }
     if (run <= 15) {
-      out.push_back(static_cast<std::uint8_t>(run));
+      stream.push_back(static_cast<std::uint8_t>(run));
     } else {
-      out.push_back(0);
-      out.push_back(static_cast<std::uint8_t>(run & 0xFF));
+      stream.push_back(0);
+      stream.push_back(static_cast<std::uint8_t>(run & 0xFF));
     }
-    out.push_back(v);
+    stream.push_back(v);
     i += run;
   }
-  const std::size_t end = out.size() - kHeaderSize;
-  out[3] = static_cast<std::uint8_t>(end & 0xFF);
-  out[4] = static_cast<std::uint8_t>(end >> 8);
-  return out;
+  return packed_stream(stream, inclusive);
 }
 
 Bytes bad_header() {
   Bytes out = screen8_gradient();
-  out[0] = 0xFD;
+  out[0] = 0xFC;  // 0xFD with this length would be a packed file
   return out;
 }
 
@@ -304,9 +359,42 @@ std::vector<SampleFile> all_samples() {
   };
 }
 
+std::vector<SampleFile> collection_samples() {
+  return {
+      {"PACKED.SR5", run_length_packed(screen5_colour_bars())},
+      {"PACKED.SR6", run_length_packed(screen6_bands(), true)},
+      {"PACKED.SR7", run_length_packed(screen7_test_card(), true)},
+      {"PACKED.SRA", run_length_packed(screen10_framed_wheel())},
+      {"WHEEL.S12", screen12_colour_wheel()},
+      {"BLOCKS.SC3", screen3_blocks()},
+      {"PAIR.S70", screen7_test_card()},
+      {"PAIR.S71", second_page(screen7_test_card())},
+      {"PAIR.SC8", screen8_photo(1)},
+      {"PAIR.S18", run_length_packed(screen8_photo(5))},
+      {"PAIR.SCC", screen12_colour_wheel()},
+      {"PAIR.S1C", screen12_photo(4)},
+      {"COPY.GL5", copy_picture(screen5_colour_bars(), 4, 128, 101, 57)},
+      {"COPY.SC7", copy_picture(screen7_test_card(), 4, 256, 333, 150)},
+      {"COPY.GLS", copy_picture(screen12_colour_wheel(), 8, 256, 102, 99)},
+  };
+}
+
+std::vector<SampleFile> pages_beside(std::string_view name) {
+  const std::string_view pairs[][2] = {
+      {"PAIR.S70", "PAIR.S71"}, {"PAIR.SC8", "PAIR.S18"}, {"PAIR.SCC", "PAIR.S1C"}};
+  std::vector<SampleFile> pages;
+  for (const auto& pair : pairs) {
+    if (pair[0] != name) continue;
+    if (auto bytes = sample_named(pair[1])) pages.push_back({std::string(pair[1]), *bytes});
+  }
+  return pages;
+}
+
 std::optional<Bytes> sample_named(std::string_view name) {
-  for (auto& sample : all_samples()) {
-    if (sample.name == name) return std::move(sample.bytes);
+  for (auto* samples : {all_samples, collection_samples}) {
+    for (auto& sample : samples()) {
+      if (sample.name == name) return std::move(sample.bytes);
+    }
   }
   return std::nullopt;
 }

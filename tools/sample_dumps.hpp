@@ -38,8 +38,19 @@ Bytes screen2_tiles();
 Bytes screen6_bands();
 // SCREEN 10: the colour wheel with a frame and bars of palette pixels over it.
 Bytes screen10_framed_wheel();
-// A dump packed by the run-length rule of 0xFD files.
-Bytes run_length_packed(const Bytes& dump);
+// A dump packed by the run-length rule of 0xFD files; `inclusive`: the end address is the
+// stream's length less one, as one editor writes it.
+Bytes run_length_packed(const Bytes& dump, bool inclusive = false);
+// A stream of runs as it stands behind a 0xFD header.
+Bytes packed_stream(const Bytes& stream, bool inclusive = false);
+// SCREEN 3: blocks of every colour under names crossing the table, a valid palette table.
+Bytes screen3_blocks();
+// Page 1 of an interlaced pair whose page 0 is `dump`: every byte's nibbles swapped and
+// some bits flipped.
+Bytes second_page(const Bytes& dump);
+// The top-left `width` x `height` of a bitmap dump as BASIC's COPY saves it: `bits` a pixel,
+// the pixels one after another with no padding between rows.
+Bytes copy_picture(const Bytes& dump, int bits, int bytes_per_line, int width, int height);
 // Header byte 0 is not 0xFE.
 Bytes bad_header();
 
@@ -49,6 +60,11 @@ struct SampleFile {
 };
 // Every sample under its file name, as tools/make_samples writes them.
 std::vector<SampleFile> all_samples();
+// The forms real collections hold beyond plain dumps: packed pictures of every kind, names real
+// tools write, SCREEN 3, COPY pictures and interlaced pairs.
+std::vector<SampleFile> collection_samples();
+// The samples that lie beside that one as page 1 of its interlaced picture.
+std::vector<SampleFile> pages_beside(std::string_view name);
 // The bytes of the sample of that file name; nullopt for a name that is not one.
 std::optional<Bytes> sample_named(std::string_view name);
 

@@ -36,6 +36,7 @@ LoadResult load_dump(const std::string& path, ImageBuffer& buffer, ScreenKind ki
   auto [filled, read_error] = file.read_up_to(buffer);
   std::fill(buffer.begin() + static_cast<std::ptrdiff_t>(filled), buffer.end(), 0);
   if (!takes_run_length(kind) || !run_length_mark(std::span(buffer.data(), filled))) {
+    complete_dump(kind, buffer, filled);
     return {LoadStatus::loaded, filled, read_error};
   }
   // A packed file may be longer than the buffer: its end address is tested against the whole of

@@ -20,8 +20,8 @@ struct LoadResult {
 
 // Reads the first bytes of a file into the buffer with one request; the rest of the buffer is
 // cleared, so a short file never shows another file's bytes. Never blocks on a FIFO. A packed
-// SCREEN 8 or 12 file of `kind` is unpacked: the buffer holds its ordinary dump. A path through a
-// disk image or archive is read from `source`, the entry into memory once.
+// file of a bitmap `kind` is unpacked: the buffer holds its ordinary dump. A path through a disk
+// image or archive is read from `source`, the entry into memory once.
 LoadResult load_dump(const std::string& path, ImageBuffer& buffer,
                      ScreenKind kind = ScreenKind::none, EntrySource* source = nullptr);
 

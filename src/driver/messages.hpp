@@ -36,9 +36,13 @@ inline constexpr std::string_view kUsage =
 // --help: the tool's own account of itself, in English; /h keeps the program's text above.
 inline constexpr auto kHelp = std::to_array<std::string_view>({
     "Usage: zelv [SWITCH]... [OPTION]... PATH...",
-    "Show MSX SCREEN 2/4/5/6/7/8/10/11/12 pictures as the PC-98 viewer ZELV.EXE",
-    "showed SCREEN 5/7/8/12. PATH is a file, a wildcard pattern or a directory; the",
-    "kind is the third letter of the extension (2, 4, 5, 6, 7, 8, A, B, C or S).",
+    "Show MSX SCREEN 2 to 12 pictures as the PC-98 viewer ZELV.EXE showed",
+    "SCREEN 5/7/8/12. PATH is a file, a wildcard pattern or a directory; the kind",
+    "is the third letter of the extension (2, 3, 4, 5, 6, 7, 8, A, B, C or S), or",
+    "its last two: .S10, .S11, .S12, and .Sk0/.Sk1 for page 0/1 of SCREEN k.",
+    "Packed (0xFD) files of every bitmap kind are unpacked; COPY pictures (.GLk, or",
+    "a kind's own name) show their part. Page 1 beside page 0 (NAME.S71 beside",
+    "NAME.S70, NAME.S18 beside NAME.SC8, any case) makes an interlaced picture.",
     "A disk image (MSX-DOS FAT12/FAT16) or an archive (LZH/LHA, ZIP, 7z, tar,",
     "gzip/bzip2/xz) is a directory, known by its content; one inside another too:",
     "zelv disk.dsk, zelv \"pics.lzh/*.SC7\", zelv pics.zip/disk.dsk/SUB/",
@@ -131,6 +135,9 @@ inline constexpr std::string_view kTooDeep =
 inline constexpr std::string_view kEntryNotAPicture = "zelv: %s: not a picture of its kind\n";
 inline constexpr std::string_view kEntryCannotOpen = "zelv: %s: cannot open: %s\n";
 inline constexpr std::string_view kEntryCannotRead = "zelv: %s: cannot read: %s\n";
+// Page 1 beside a page 0 that is shown alone.
+inline constexpr std::string_view kNotAPage =
+    "zelv: %s: not a page of an interlaced picture; page 0 shown alone\n";
 
 // A disk image or archive, or an entry in one, that is damaged or refused: the rest is still shown.
 inline constexpr std::string_view kBadContainer = "zelv: %s: %s\n";

@@ -5,8 +5,10 @@
 #include <iterator>
 #include <thread>
 
+#include "driver/companion.hpp"
 #include "driver/messages.hpp"
 #include "driver/tree_walk.hpp"
+#include "format/copy_picture.hpp"
 #include "render/picture.hpp"
 #include "render/render.hpp"
 
@@ -137,7 +139,7 @@ std::optional<KeyAction> Viewer::show_entry(const Entry& entry) {
   const NameParts parts = split_name(host_prefix, name);
   base_name_ = parts.base_name;
   const ScreenKind kind = kind_from_extension(parts.extension);
-  const char kind_character = parts.extension.size() >= 3 ? parts.extension[2] : '\0';
+  const char kind_character = kind_letter(parts.extension);
   const LoadResult load = set_palette_and_load(kind, kind_character, host_prefix + name);
   if (load.status == LoadStatus::open_failed) {
     show_usage();
@@ -145,9 +147,16 @@ std::optional<KeyAction> Viewer::show_entry(const Entry& entry) {
   }
   bool drawn = false;
   if (load.status == LoadStatus::loaded) {
-    const bool header = header_ok(*buffer_, load.bytes);
-    if (header) export_picture(kind, leaf_name(name));
-    drawn = draw(kind, header);
+    bool header = header_ok(*buffer_, load.bytes);
+    render::PictureExtent extent;
+    if (!header) header = load_copy_picture(kind, load.bytes, extent);
+    if (header && extent.width == 0 && load_companion(kind, host_prefix, name)) {
+      export_interlaced(kind, leaf_name(name));
+      drawn = draw_interlaced(kind);
+    } else {
+      if (header) export_picture(kind, leaf_name(name), extent);
+      drawn = draw(kind, header);
+    }
   }
   if (load.read_error) {
     outcome_.note_failed_entry(file_path, failure_of(load.read_error), load.read_error);
@@ -174,7 +183,7 @@ LoadResult Viewer::set_palette_and_load(ScreenKind kind, char kind_character,
       // The palette file lies where the dump goes: its colours are set before the dump is read.
       set_colours(
           palette::palette_file_colours(palette::PaletteTable(buffer.data(), 32), *read.bytes));
-      return load_dump(path, buffer, ScreenKind::none, &entry_source_);
+      return load_dump(path, buffer, kind, &entry_source_);
     }
     console_.err_with_name(messages::own_text(console_, messages::kCannotOpen), palette_name);
   }
@@ -241,12 +250,75 @@ void Viewer::report_snapshot_failures() {
   }
 }
 
-void Viewer::export_picture(ScreenKind kind, const std::string& name) {
+// A file that fails the header test may be a COPY picture of its kind: laid out in the buffer as
+// the kind's dump, `extent` its part of the picture.
+bool Viewer::load_copy_picture(ScreenKind kind, std::size_t file_bytes,
+                               render::PictureExtent& extent) {
+  ImageBuffer& buffer = *buffer_;
+  if (file_bytes >= buffer.size()) return false;
+  const std::span<const std::uint8_t> file(buffer.data(), file_bytes);
+  const std::optional<CopyShape> shape = copy_picture_shape(kind, file);
+  if (!shape) return false;
+  const std::vector<std::uint8_t> copy(file.begin(), file.end());
+  place_copy_picture(kind, *shape, copy, buffer);
+  extent = {shape->width, shape->height};
+  return true;
+}
+
+// Page 1 beside page 0 into the second buffer; true when it passes the header test. Its colours
+// are page 0's: nothing of its palette is read.
+bool Viewer::load_companion(ScreenKind kind, const std::string& host_prefix,
+                            const std::string& name) {
+  if (!render::pairs_pages(kind)) return false;
+  // A name listed inside a disk image or archive has its directories before it.
+  const std::size_t slash = name.rfind('/');
+  const std::string inner = slash == std::string::npos ? std::string() : name.substr(0, slash + 1);
+  const std::string leaf = name.substr(inner.size());
+  const std::string prefix = host_prefix + inner;
+  const std::string directory = prefix.empty() ? std::string(".") : prefix;
+  const std::optional<std::string> page1 = find_companion(directory, leaf, kind, listings_);
+  if (!page1) return false;
+  if (page1_ == nullptr) page1_ = std::make_unique<ImageBuffer>();
+  const std::string path = prefix + *page1;
+  const LoadResult load = load_dump(path, *page1_, kind, &entry_source_);
+  if (load.read_error) {
+    console_.host_error(messages::kCannotRead, path, files::reason_text(load.read_error));
+    return false;
+  }
+  if (header_ok(*page1_, load.bytes)) return true;
+  console_.host_error(messages::kNotAPage, path);
+  return false;
+}
+
+bool Viewer::draw_interlaced(ScreenKind kind) {
+  display_.set_color(0);
+  display_.fill_rect(kFilled, 0, 0, screen::kScreenWidth - 1, screen::kScreenHeight - 1);
+  return render::render_interlaced(kind, {*buffer_, *page1_}, options_.settings, carry_, display_,
+                                   colours_.msx);
+}
+
+void Viewer::export_interlaced(ScreenKind kind, const std::string& name) {
+  if (exports_ == nullptr) return;
+  auto file = exports_->blank();
+  hosts::PngImage& image = file->image;
+  submit_export(
+      name, std::move(file),
+      render::interlaced_picture(kind, *buffer_, *page1_, colours_.msx, image.palette, image.rows));
+}
+
+void Viewer::export_picture(ScreenKind kind, const std::string& name,
+                            render::PictureExtent extent) {
   if (exports_ == nullptr || kind == ScreenKind::none) return;
   auto file = exports_->blank();
   hosts::PngImage& image = file->image;
-  const render::PictureShape shape =
-      render::dump_picture(kind, *buffer_, colours_.msx, image.palette, image.rows);
+  submit_export(
+      name, std::move(file),
+      render::dump_picture(kind, *buffer_, colours_.msx, image.palette, image.rows, extent));
+}
+
+void Viewer::submit_export(const std::string& name, std::unique_ptr<hosts::PngFile> file,
+                           const render::PictureShape& shape) {
+  hosts::PngImage& image = file->image;
   image.width = shape.width;
   image.height = shape.height;
   image.bit_depth = shape.bit_depth();

@@ -16,6 +16,7 @@
 #include "hosts/export.hpp"
 #include "hosts/snapshot.hpp"
 #include "palette/palette.hpp"
+#include "render/picture.hpp"
 #include "render/reduce.hpp"
 #include "screen/console.hpp"
 #include "screen/display.hpp"
@@ -64,13 +65,20 @@ class Viewer {
   std::optional<screen::KeyAction> slideshow_wait();
   void report_snapshot_failures();
   // The whole picture in its own colours, whatever the screen showed of it.
-  void export_picture(ScreenKind kind, const std::string& name);
+  void export_picture(ScreenKind kind, const std::string& name, render::PictureExtent extent = {});
+  void export_interlaced(ScreenKind kind, const std::string& name);
+  void submit_export(const std::string& name, std::unique_ptr<hosts::PngFile> file,
+                     const render::PictureShape& shape);
+  bool load_copy_picture(ScreenKind kind, std::size_t file_bytes, render::PictureExtent& extent);
+  bool load_companion(ScreenKind kind, const std::string& host_prefix, const std::string& name);
+  bool draw_interlaced(ScreenKind kind);
   void report_export_failures();
   void show_usage();
   void print_error_line(std::string_view text);
 
   const RunOptions& options_;
   std::unique_ptr<ImageBuffer> buffer_;
+  std::unique_ptr<ImageBuffer> page1_;  // an interlaced picture's second page, once one is seen
   screen::Display& display_;
   screen::Console& console_;
   hosts::SnapshotWriter* snapshots_;

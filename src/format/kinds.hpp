@@ -17,6 +17,7 @@ enum class ScreenKind : std::uint8_t {
   screen2,  // and SCREEN 4, which lays out its picture alike
   screen6,
   screen10,  // and SCREEN 11
+  screen3,
 };
 
 // Where the colours shown for a dump come from.
@@ -34,6 +35,7 @@ enum class ExportRows : std::uint8_t {
   bytes,           // the bytes as they lie
   doubled_bytes,   // each line twice, for the 512-wide kinds' dot ratio
   patterns,        // pattern cells unfolded into 4-bit rows
+  blocks,          // SCREEN 3's 4x4 blocks unfolded into 4-bit rows
   yjk,             // YJK groups as red, green, blue
   yjk_or_palette,  // as yjk, bytes with bit 3 set taking a palette entry
 };
@@ -54,17 +56,20 @@ enum class Renderer : std::uint8_t {
   screen12,
   screen2,
   screen6,
-  screen10
+  screen10,
+  screen3
 };
 
 struct KindFacts {
   ScreenKind kind;
   std::string_view third_letters;  // the extension's third character, either case
+  std::string_view name_tails;     // the extension's 2nd and 3rd characters, pairs by spaces
+  std::string_view page_letters;   // k of NAME.SCk whose page 1 is NAME.S1k (and NAME.Sk1)
   int bytes_per_line;              // 0: a line is no run of bytes
   int lines_drawn;
   PaletteSource palette;
   std::size_t palette_table_offset;  // buffer offset of entry 0; 0 where the dump has none
-  bool run_length;                   // may be saved packed
+  bool run_length;                   // may be saved packed, and as a COPY picture
   int start_column;                  // the first column without horizontal correction
   int export_width;
   int export_line_repeat;
@@ -79,20 +84,21 @@ using PS = PaletteSource;
 using ER = ExportRows;
 using EC = ExportColours;
 // clang-format off
-inline constexpr std::array<KindFacts, 8> kRows = {{
-// kind                  letters bytes lines palette             table   packed start width repeat bits export rows         export colours   renderer
-  {ScreenKind::none,     "",     0,    0,    PS::none,           0,      false, 0,    0,    1,     0,   ER::none,           EC::none,        Renderer::none},
-  {ScreenKind::screen5,  "5",    128,  200,  PS::own,            0x7687, false, 32,   256,  1,     4,   ER::bytes,          EC::msx_palette, Renderer::screen5},
-  {ScreenKind::screen7,  "7",    256,  212,  PS::own,            0xFA87, false, 64,   512,  2,     4,   ER::doubled_bytes,  EC::msx_palette, Renderer::screen7},
-  {ScreenKind::screen8,  "8",    256,  212,  PS::fixed,          0,      true,  64,   256,  1,     8,   ER::bytes,          EC::screen8,     Renderer::screen8},
-  {ScreenKind::screen12, "CcSs", 256,  212,  PS::fixed,          0,      true,  64,   256,  1,     24,  ER::yjk,            EC::direct,      Renderer::screen12},
-  {ScreenKind::screen2,  "24",   0,    192,  PS::table_if_valid, 0x1B87, false, 32,   256,  1,     4,   ER::patterns,       EC::msx_palette, Renderer::screen2},
-  {ScreenKind::screen6,  "6",    128,  212,  PS::own,            0x7687, false, 64,   512,  2,     2,   ER::doubled_bytes,  EC::msx_palette, Renderer::screen6},
-  {ScreenKind::screen10, "AaBb", 256,  212,  PS::fixed_and_own,  0xFA87, false, 64,   256,  1,     24,  ER::yjk_or_palette, EC::direct,      Renderer::screen10},
+inline constexpr std::array<KindFacts, 9> kRows = {{
+// kind                  letters tails        pages bytes lines palette             table   packed start width repeat bits export rows         export colours   renderer
+  {ScreenKind::none,     "",     "",          "",   0,    0,    PS::none,           0,      false, 0,    0,    1,     0,   ER::none,           EC::none,        Renderer::none},
+  {ScreenKind::screen5,  "5",    "50 51",     "5",  128,  200,  PS::own,            0x7687, true,  32,   256,  1,     4,   ER::bytes,          EC::msx_palette, Renderer::screen5},
+  {ScreenKind::screen7,  "7",    "70 71",     "7",  256,  212,  PS::own,            0xFA87, true,  64,   512,  2,     4,   ER::doubled_bytes,  EC::msx_palette, Renderer::screen7},
+  {ScreenKind::screen8,  "8",    "80 81",     "8",  256,  212,  PS::fixed,          0,      true,  64,   256,  1,     8,   ER::bytes,          EC::screen8,     Renderer::screen8},
+  {ScreenKind::screen12, "CcSs", "12",        "Cc", 256,  212,  PS::fixed,          0,      true,  64,   256,  1,     24,  ER::yjk,            EC::direct,      Renderer::screen12},
+  {ScreenKind::screen2,  "24",   "",          "",   0,    192,  PS::table_if_valid, 0x1B87, false, 32,   256,  1,     4,   ER::patterns,       EC::msx_palette, Renderer::screen2},
+  {ScreenKind::screen6,  "6",    "60 61",     "6",  128,  212,  PS::own,            0x7687, true,  64,   512,  2,     2,   ER::doubled_bytes,  EC::msx_palette, Renderer::screen6},
+  {ScreenKind::screen10, "AaBb", "10 11",     "Aa", 256,  212,  PS::fixed_and_own,  0xFA87, true,  64,   256,  1,     24,  ER::yjk_or_palette, EC::direct,      Renderer::screen10},
+  {ScreenKind::screen3,  "3",    "",          "",   0,    192,  PS::table_if_valid, 0x2027, false, 32,   256,  1,     4,   ER::blocks,         EC::msx_palette, Renderer::screen3},
 }};
 // clang-format on
 }  // namespace kind_rows
-inline constexpr const std::array<KindFacts, 8>& kKinds = kind_rows::kRows;
+inline constexpr const std::array<KindFacts, 9>& kKinds = kind_rows::kRows;
 
 inline constexpr const KindFacts& facts_of(ScreenKind kind) {
   const auto row = static_cast<std::size_t>(kind);
@@ -125,13 +131,38 @@ inline constexpr bool has_own_palette(ScreenKind kind) {
   return facts_of(kind).palette == PaletteSource::own;
 }
 
-// The kind is chosen by the third character of the extension alone.
+// The names real tools write first (`.S12`, `.S10`, a page `.S70`), by the extension's second and
+// third characters; every other name by its third character alone.
 inline constexpr ScreenKind kind_from_extension(std::string_view extension) {
   if (extension.size() < 3) return ScreenKind::none;
+  const std::string_view tail = extension.substr(1, 2);
+  for (const KindFacts& facts : kKinds) {
+    for (std::size_t at = 0; at + 2 <= facts.name_tails.size(); at += 3) {
+      if (facts.name_tails.substr(at, 2) == tail) return facts.kind;
+    }
+  }
   for (const KindFacts& facts : kKinds) {
     if (facts.third_letters.find(extension[2]) != std::string_view::npos) return facts.kind;
   }
   return ScreenKind::none;
+}
+
+// The character naming the kind in the extension, which the palette file's name takes: the k of a
+// page's name `.Sk0` or `.Sk1`, else the third.
+inline constexpr char kind_letter(std::string_view extension) {
+  if (extension.size() < 3) return '\0';
+  const bool page = (extension[2] == '0' || extension[2] == '1') &&
+                    kind_from_extension(extension) != ScreenKind::none;
+  return page ? extension[1] : extension[2];
+}
+
+// A bitmap kind: its lines are runs of bytes, which may be packed or saved by COPY.
+inline constexpr bool bitmap_kind(ScreenKind kind) { return facts_of(kind).bytes_per_line != 0; }
+
+// Bits of one pixel in the kind's bytes (SCREEN 10 to 12: a byte, in groups of four).
+inline constexpr int pixel_bits(ScreenKind kind) {
+  const KindFacts& facts = facts_of(kind);
+  return facts.export_width == 0 ? 0 : 8 * facts.bytes_per_line / facts.export_width;
 }
 
 }  // namespace zelv

@@ -14,6 +14,13 @@ inline constexpr int next_row(int y, int line, bool fix_y_ratio) {
   return y + 2 - ((fix_y_ratio && line % 8 == 0) ? 1 : 0);
 }
 
+// An interlaced pair: 424 lines, one row each; with vertical correction every line n with
+// n % 16 == 0 is drawn over by the next, so 16 lines take 15 rows.
+inline constexpr int kInterlacedLines = 424;
+inline constexpr int next_interlaced_row(int y, int line, bool fix_y_ratio) {
+  return y + ((fix_y_ratio && line % 16 == 0) ? 0 : 1);
+}
+
 // SCREEN 5 starts at column 32 without horizontal correction, the 512- and 256-wide kinds at 64.
 inline constexpr int start_column(ScreenKind kind, bool fix_x_ratio) {
   return fix_x_ratio ? 0 : facts_of(kind).start_column;

@@ -12,6 +12,7 @@
 
 #include "format/dump.hpp"
 #include "format/settings.hpp"
+#include "render/frames.hpp"
 #include "render/geometry.hpp"
 #include "render/reduce.hpp"
 #include "render/row_kernels.hpp"
@@ -83,45 +84,47 @@ inline constexpr bool takes_curve(Method method) {
 }
 
 // Line by line; only rows on the screen are drawn, and lines wholly below it are not reduced.
-template <Method M, LineKind Kind, bool FixX, bool Curve>
-void draw_planes(const Kind& kind, const ImageBuffer& buffer, const ViewSettings& settings,
+template <Method M, LineKind Kind, bool FixX, bool Curve, class Frame>
+void draw_planes(const Kind& kind, const Frame& frame, const ViewSettings& settings,
                  screen::Display& display) {
   constexpr int first_column = start_column(ScreenKind::screen8, FixX);
   Planes<M, Kind, FixX, Curve> planes;
   const bool fix_y = settings.fix_y_ratio;
-  const std::uint8_t* source = buffer.data() + kBsaveHeaderSize;
   int y = 0;
-  for (int n = 0; n < kSourceLines; ++n, source += kBytesPerLine) {
-    if (y < screen::kScreenHeight) planes.line(kind, source);
-    for (int row = y; row < y + 2 && row < screen::kScreenHeight; ++row) {
+  for (int n = 0; n < frame.lines; ++n) {
+    if (y < screen::kScreenHeight) planes.line(kind, frame.line(n));
+    for (int row = y; row < y + Frame::kRows && row < screen::kScreenHeight; ++row) {
       planes.row(row, display.row(row) + first_column);
     }
-    y = next_row(y, n, fix_y);
+    y = Frame::next(y, n, fix_y);
     if (space_pressed(display)) return;
   }
 }
 
 // Carried error, straight into the screen rows; rows below the screen go to scratch rows, since
 // they still move the accumulators.
-template <LineKind Kind, bool FixX, bool Curve>
-void draw_carried(const Kind& kind, const ImageBuffer& buffer, const ViewSettings& settings,
+template <LineKind Kind, bool FixX, bool Curve, class Frame>
+void draw_carried(const Kind& kind, const Frame& frame, const ViewSettings& settings,
                   CarryState& carry, screen::Display& display) {
   constexpr int first_column = start_column(ScreenKind::screen8, FixX);
   Accumulators acc{carry.carry_red, carry.carry_green, carry.carry_blue};
   alignas(16) std::uint8_t below[2][kRowStorage];
   const bool fix_y = settings.fix_y_ratio;
-  const std::uint8_t* source = buffer.data() + kBsaveHeaderSize;
   int y = 0;
-  for (int n = 0; n < kSourceLines; ++n, source += kBytesPerLine) {
+  for (int n = 0; n < frame.lines; ++n) {
     LineLevels levels;
-    kind.template colour_levels<Curve>(source, levels.red, levels.green, levels.blue);
+    kind.template colour_levels<Curve>(frame.line(n), levels.red, levels.green, levels.blue);
     std::uint8_t* upper = y < screen::kScreenHeight ? display.row(y) + first_column : below[0];
-    std::uint8_t* lower =
-        y + 1 < screen::kScreenHeight ? display.row(y + 1) + first_column : below[1];
-    carry_line<FixX>(levels, acc, upper, lower);
+    if constexpr (Frame::kRows == 2) {
+      std::uint8_t* lower =
+          y + 1 < screen::kScreenHeight ? display.row(y + 1) + first_column : below[1];
+      carry_line<FixX>(levels, acc, upper, lower);
+    } else {
+      carry_row<FixX>(levels, acc, upper);
+    }
     carry = {static_cast<std::int16_t>(acc.red), static_cast<std::int16_t>(acc.green),
              static_cast<std::int16_t>(acc.blue)};
-    y = next_row(y, n, fix_y);
+    y = Frame::next(y, n, fix_y);
     if (space_pressed(display)) return;
   }
 }
@@ -136,42 +139,43 @@ void with_flag(bool flag, F&& f) {
   }
 }
 
-template <Method M, LineKind Kind, bool FixX, bool Curve>
-void draw(const Kind& kind, const ImageBuffer& buffer, const ViewSettings& settings,
-          CarryState& carry, screen::Display& display) {
+template <Method M, LineKind Kind, bool FixX, bool Curve, class Frame>
+void draw(const Kind& kind, const Frame& frame, const ViewSettings& settings, CarryState& carry,
+          screen::Display& display) {
   if constexpr (M == Method::carried_error) {
-    draw_carried<Kind, FixX, Curve>(kind, buffer, settings, carry, display);
+    draw_carried<Kind, FixX, Curve>(kind, frame, settings, carry, display);
   } else {
-    draw_planes<M, Kind, FixX, Curve>(kind, buffer, settings, display);
+    draw_planes<M, Kind, FixX, Curve>(kind, frame, settings, display);
   }
 }
 
-template <Method M, LineKind Kind>
-void draw_method(const Kind& kind, const ImageBuffer& buffer, const ViewSettings& settings,
+template <Method M, LineKind Kind, class Frame>
+void draw_method(const Kind& kind, const Frame& frame, const ViewSettings& settings,
                  CarryState& carry, screen::Display& display) {
   with_flag(settings.fix_x_ratio, [&]<bool FixX>() {
     if constexpr (takes_curve(M)) {
       with_flag(curve_applies(settings), [&]<bool Curve>() {
-        draw<M, Kind, FixX, Curve>(kind, buffer, settings, carry, display);
+        draw<M, Kind, FixX, Curve>(kind, frame, settings, carry, display);
       });
     } else {
-      draw<M, Kind, FixX, false>(kind, buffer, settings, carry, display);
+      draw<M, Kind, FixX, false>(kind, frame, settings, carry, display);
     }
   });
 }
 
-template <LineKind Kind>
-void draw_picture(const Kind& kind, const ImageBuffer& buffer, const ViewSettings& settings,
+// `frame`: a SinglePage or InterlacedPages of 256-byte lines.
+template <LineKind Kind, class Frame>
+void draw_picture(const Kind& kind, const Frame& frame, const ViewSettings& settings,
                   CarryState& carry, screen::Display& display) {
   switch (method_of(settings)) {
     case Method::ordered_dither:
-      return draw_method<Method::ordered_dither, Kind>(kind, buffer, settings, carry, display);
+      return draw_method<Method::ordered_dither, Kind>(kind, frame, settings, carry, display);
     case Method::carried_error:
-      return draw_method<Method::carried_error, Kind>(kind, buffer, settings, carry, display);
+      return draw_method<Method::carried_error, Kind>(kind, frame, settings, carry, display);
     case Method::plain_grey:
-      return draw_method<Method::plain_grey, Kind>(kind, buffer, settings, carry, display);
+      return draw_method<Method::plain_grey, Kind>(kind, frame, settings, carry, display);
     case Method::dithered_grey:
-      return draw_method<Method::dithered_grey, Kind>(kind, buffer, settings, carry, display);
+      return draw_method<Method::dithered_grey, Kind>(kind, frame, settings, carry, display);
   }
 }
 

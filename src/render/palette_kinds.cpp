@@ -2,6 +2,7 @@
 #include <array>
 #include <cstdint>
 
+#include "render/frames.hpp"
 #include "render/geometry.hpp"
 #include "render/pattern_mode.hpp"
 #include "render/render.hpp"
@@ -166,75 +167,117 @@ Span draw_line2(const std::uint8_t* vram, int y, std::uint8_t* out) {
   }
 }
 
-// SCREEN 2 and 6 are drawn as the SCREEN 5 and 7 lines holding the same indices.
-template <ScreenKind Kind, bool FixX>
-void render_palette_kind(const ImageBuffer& buffer, bool fix_y_ratio, screen::Display& display) {
-  constexpr ScreenLayout layout = layout_of(Kind);
-  const std::uint8_t* vram = buffer.data() + kBsaveHeaderSize;
-  const std::uint8_t* src = vram;
-  int y = 0;
-  for (int line = 0; line < layout.lines_drawn; ++line, src += layout.bytes_per_line) {
-    const std::uint8_t* drawn = src;
-    if (y < kScreenHeight) {
-      std::uint8_t* upper = display.row(y);
-      Span span;
-      if constexpr (Kind == ScreenKind::screen5) {
-        span = draw_line5<FixX>(drawn, upper);
-      } else if constexpr (Kind == ScreenKind::screen2) {
-        span = draw_line2<FixX>(vram, line, upper);
-      } else if constexpr (Kind == ScreenKind::screen7) {
-        span = draw_line7<FixX>(drawn, upper);
-      } else {
-        span = draw_line6<FixX>(drawn, upper);
-      }
-      if (y + 1 < kScreenHeight) {
-        std::copy(upper + span.first, upper + span.end, display.row(y + 1) + span.first);
-      }
+template <ScreenKind Kind, bool FixX, class Frame>
+void draw_line(const Frame& frame, int line, const std::uint8_t* drawn, int y,
+               screen::Display& display) {
+  if (y >= kScreenHeight) return;
+  std::uint8_t* upper = display.row(y);
+  Span span;
+  if constexpr (Kind == ScreenKind::screen5 || Kind == ScreenKind::screen3) {
+    span = draw_line5<FixX>(drawn, upper);
+  } else if constexpr (Kind == ScreenKind::screen2) {
+    span = draw_line2<FixX>(frame.vram, line, upper);
+  } else if constexpr (Kind == ScreenKind::screen7) {
+    span = draw_line7<FixX>(drawn, upper);
+  } else {
+    span = draw_line6<FixX>(drawn, upper);
+  }
+  if (Frame::kRows == 2 && y + 1 < kScreenHeight) {
+    std::copy(upper + span.first, upper + span.end, display.row(y + 1) + span.first);
+  }
+}
+
+// SCREEN 2, 3 and 6 are drawn as the SCREEN 5 and 7 lines holding the same indices. A pair's line
+// that the next one draws over wholly (its row stays under vertical correction) is drawn only when
+// a space leaves it the last.
+template <ScreenKind Kind, bool FixX, class Frame>
+void render_palette_kind(const Frame& frame, bool fix_y_ratio, screen::Display& display) {
+  constexpr int kLastByte = layout_of(Kind).bytes_per_line - 1;
+  for (int line = 0, y = 0; line < frame.lines; ++line) {
+    const std::uint8_t* drawn = frame.line(line);
+    alignas(16) std::uint8_t blocks[128];
+    if constexpr (Kind == ScreenKind::screen3) {
+      block_line(frame.vram, line, blocks);
+      drawn = blocks;
     }
+    const int next = Frame::next(y, line, fix_y_ratio);
+    const bool drawn_over = Frame::kRows == 1 && next == y;
+    if (!drawn_over) draw_line<Kind, FixX>(frame, line, drawn, y, display);
     // The rectangles leave the line's last colour selected.
     if constexpr (Kind == ScreenKind::screen2) {
-      display.set_color(last_pixel2(vram, line));
+      display.set_color(last_pixel2(frame.vram, line));
     } else if constexpr (Kind == ScreenKind::screen6) {
-      display.set_color(drawn[layout.bytes_per_line - 1] & 3);
+      display.set_color(drawn[kLastByte] & 3);
+    } else if constexpr (Kind == ScreenKind::screen3) {
+      display.set_color(low_nibble(drawn[127]));
     } else {
-      display.set_color(low_nibble(drawn[layout.bytes_per_line - 1]));
+      display.set_color(low_nibble(drawn[kLastByte]));
     }
-    y = next_row(y, line, fix_y_ratio);
-    if (space_pressed(display)) return;
+    if (space_pressed(display)) {
+      if (drawn_over) draw_line<Kind, FixX>(frame, line, drawn, y, display);
+      return;
+    }
+    y = next;
+  }
+}
+
+template <ScreenKind Kind, class Frame>
+void render_palette_kind(const Frame& frame, const ViewSettings& settings,
+                         screen::Display& display) {
+  const bool fix_y = settings.fix_y_ratio;
+  if (settings.fix_x_ratio) {
+    render_palette_kind<Kind, true>(frame, fix_y, display);
+  } else {
+    render_palette_kind<Kind, false>(frame, fix_y, display);
   }
 }
 
 template <ScreenKind Kind>
-void render_palette_kind(const ImageBuffer& buffer, const ViewSettings& settings,
-                         screen::Display& display) {
-  const bool fix_y = settings.fix_y_ratio;
-  if (settings.fix_x_ratio) {
-    render_palette_kind<Kind, true>(buffer, fix_y, display);
-  } else {
-    render_palette_kind<Kind, false>(buffer, fix_y, display);
-  }
+void render_page(const ImageBuffer& buffer, const ViewSettings& settings,
+                 screen::Display& display) {
+  render_palette_kind<Kind>(SinglePage(buffer, Kind), settings, display);
 }
 
 }  // namespace
 
 void render_screen5(const ImageBuffer& buffer, const ViewSettings& settings,
                     screen::Display& display) {
-  render_palette_kind<ScreenKind::screen5>(buffer, settings, display);
+  render_page<ScreenKind::screen5>(buffer, settings, display);
 }
 
 void render_screen7(const ImageBuffer& buffer, const ViewSettings& settings,
                     screen::Display& display) {
-  render_palette_kind<ScreenKind::screen7>(buffer, settings, display);
+  render_page<ScreenKind::screen7>(buffer, settings, display);
 }
 
 void render_screen2(const ImageBuffer& buffer, const ViewSettings& settings,
                     screen::Display& display) {
-  render_palette_kind<ScreenKind::screen2>(buffer, settings, display);
+  render_page<ScreenKind::screen2>(buffer, settings, display);
 }
 
 void render_screen6(const ImageBuffer& buffer, const ViewSettings& settings,
                     screen::Display& display) {
-  render_palette_kind<ScreenKind::screen6>(buffer, settings, display);
+  render_page<ScreenKind::screen6>(buffer, settings, display);
+}
+
+void render_screen3(const ImageBuffer& buffer, const ViewSettings& settings,
+                    screen::Display& display) {
+  render_page<ScreenKind::screen3>(buffer, settings, display);
+}
+
+void render_screen5(const PagePair& pages, const ViewSettings& settings, screen::Display& display) {
+  render_palette_kind<ScreenKind::screen5>(
+      InterlacedPages(pages.page0, pages.page1, ScreenKind::screen5), settings, display);
+}
+
+void render_screen6(const PagePair& pages, const ViewSettings& settings, screen::Display& display) {
+  render_palette_kind<ScreenKind::screen6>(
+      InterlacedPages(pages.page0, pages.page1, ScreenKind::screen6), settings, display);
+}
+
+void render_screen7(const PagePair& pages, const ViewSettings& settings, screen::Display& display) {
+  render_palette_kind<ScreenKind::screen7>(
+      InterlacedPages(pages.page0, pages.page1, ScreenKind::screen7), settings, display);
 }
 
 }  // namespace zelv::render

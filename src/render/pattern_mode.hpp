@@ -27,4 +27,20 @@ inline void pattern_line(const std::uint8_t* vram, int y, std::uint8_t* out) {
   }
 }
 
+// SCREEN 3: 4x4 blocks, two across each 8x8 cell; a name's 8 bytes give the colours of its 4-line
+// bands, left block in the high nibble. The name table is complete (the loader puts the power-on
+// names where a file has none); every address read lies below 0x0B00.
+inline constexpr int kBlockNames = 0x0800;
+inline void block_line(const std::uint8_t* vram, int y, std::uint8_t* out) {
+  const std::uint8_t* names = vram + kBlockNames + y / 8 * 32;
+  const int band = y / 4 % 8;
+  for (int c = 0; c < 32; ++c, out += 4) {
+    const unsigned colour = vram[names[c] * 8 + band];
+    const auto left = static_cast<std::uint8_t>((colour >> 4) * 0x11);
+    const auto right = static_cast<std::uint8_t>((colour & 0x0F) * 0x11);
+    out[0] = out[1] = left;
+    out[2] = out[3] = right;
+  }
+}
+
 }  // namespace zelv::render

@@ -54,9 +54,8 @@ void yjk_rows(const std::uint8_t* src, std::size_t groups, std::uint8_t* out) {
 }
 
 // SCREEN 10 and 11: as SCREEN 12, but a byte with bit 3 set is palette entry byte >> 4.
-void yjk_or_palette_rows(const std::uint8_t* src, std::size_t groups, const MsxPalette& msx,
-                         std::uint8_t* out) {
-  const std::array<Rgb8, kPaletteEntries> colours = palette_colours(msx);
+void yjk_or_palette_rows(const std::uint8_t* src, std::size_t groups,
+                         const std::array<Rgb8, kPaletteEntries>& colours, std::uint8_t* out) {
   yjk_rows(src, groups, out);
   for (std::size_t i = 0; i < 4 * groups; ++i, out += 3) {
     if ((src[i] & 8) == 0) continue;
@@ -96,56 +95,54 @@ int picture_lines(ScreenKind kind, const ImageBuffer& buffer) {
   return std::clamp((end + 1) / bytes_per_line, 1, kPictureMaxLines);
 }
 
-PictureShape picture_shape(ScreenKind kind, const ImageBuffer& buffer) {
-  const KindFacts& facts = facts_of(kind);
-  if (facts.export_rows == ExportRows::none) return {};
-  // A pattern kind's lines are no run of bytes the end address could count.
-  const int lines = facts.bytes_per_line == 0 ? facts.lines_drawn : picture_lines(kind, buffer);
-  return {facts.export_width, facts.export_line_repeat * lines, facts.export_bits};
-}
+namespace {
 
-// The palette kinds' bytes are already PNG's 2- and 4-bit rows, the left pixel in the high bits,
-// and SCREEN 8's bytes its own indices: only SCREEN 2 and the YJK kinds are converted.
-void picture_rows(ScreenKind kind, const ImageBuffer& buffer, std::span<std::uint8_t> rows,
-                  const MsxPalette& msx) {
-  const KindFacts& facts = facts_of(kind);
-  const PictureShape shape = picture_shape(kind, buffer);
-  const std::uint8_t* src = buffer.data() + kBsaveHeaderSize;
-  const auto line_bytes = static_cast<std::size_t>(facts.bytes_per_line);
-  const auto lines = static_cast<std::size_t>(picture_lines(kind, buffer));
-  std::uint8_t* out = rows.data();
-  switch (facts.export_rows) {
-    case ExportRows::bytes:
-      std::memcpy(out, src, shape.bytes());
-      break;
-    case ExportRows::doubled_bytes:
-      for (std::size_t line = 0; line < lines; ++line, src += line_bytes) {
+// One line of the picture as its exported row (before any repeat).
+class LineWriter {
+ public:
+  LineWriter(ScreenKind kind, const MsxPalette& msx)
+      : facts_(facts_of(kind)), colours_(palette_colours(msx)) {}
+
+  void write(const std::uint8_t* vram, int line, std::uint8_t* out) const {
+    const auto line_bytes = static_cast<std::size_t>(facts_.bytes_per_line);
+    const std::uint8_t* src = vram + static_cast<std::size_t>(line) * line_bytes;
+    switch (facts_.export_rows) {
+      case ExportRows::bytes:
+      case ExportRows::doubled_bytes:
         std::memcpy(out, src, line_bytes);
-        std::memcpy(out + line_bytes, src, line_bytes);
-        out += 2 * line_bytes;
-      }
-      break;
-    case ExportRows::yjk:
-      yjk_rows(src, lines * line_bytes / 4, out);
-      break;
-    case ExportRows::yjk_or_palette:
-      yjk_or_palette_rows(src, lines * line_bytes / 4, msx, out);
-      break;
-    case ExportRows::patterns:
-      for (int line = 0; line < shape.height; ++line, out += shape.row_bytes()) {
-        pattern_line(src, line, out);
-      }
-      break;
-    case ExportRows::none:
-      break;
+        break;
+      case ExportRows::yjk:
+        yjk_rows(src, line_bytes / 4, out);
+        break;
+      case ExportRows::yjk_or_palette:
+        yjk_or_palette_rows(src, line_bytes / 4, colours_, out);
+        break;
+      case ExportRows::patterns:
+        pattern_line(vram, line, out);
+        break;
+      case ExportRows::blocks:
+        block_line(vram, line, out);
+        break;
+      case ExportRows::none:
+        break;
+    }
   }
+
+ private:
+  const KindFacts& facts_;
+  std::array<Rgb8, kPaletteEntries> colours_;
+};
+
+const std::uint8_t* vram_of(const ImageBuffer& buffer) { return buffer.data() + kBsaveHeaderSize; }
+
+// The lines of a pattern kind are no run of bytes the end address could count.
+int lines_of(ScreenKind kind, const ImageBuffer& buffer) {
+  const KindFacts& facts = facts_of(kind);
+  return facts.bytes_per_line == 0 ? facts.lines_drawn : picture_lines(kind, buffer);
 }
 
-PictureShape dump_picture(ScreenKind kind, const ImageBuffer& buffer, const MsxPalette& msx,
-                          std::vector<Rgb8>& palette, std::vector<std::uint8_t>& rows) {
-  const PictureShape shape = picture_shape(kind, buffer);
-  rows.resize(shape.bytes());
-  picture_rows(kind, buffer, rows, msx);
+void set_palette(ScreenKind kind, const PictureShape& shape, const MsxPalette& msx,
+                 std::vector<Rgb8>& palette) {
   switch (facts_of(kind).export_colours) {
     case ExportColours::msx_palette: {
       const auto colours = palette_colours(msx);
@@ -162,6 +159,66 @@ PictureShape dump_picture(ScreenKind kind, const ImageBuffer& buffer, const MsxP
       palette.clear();
       break;
   }
+}
+
+}  // namespace
+
+PictureShape picture_shape(ScreenKind kind, const ImageBuffer& buffer, PictureExtent extent) {
+  const KindFacts& facts = facts_of(kind);
+  if (facts.export_rows == ExportRows::none) return {};
+  const int width =
+      extent.width > 0 ? std::min(extent.width, facts.export_width) : facts.export_width;
+  const int lines =
+      extent.lines > 0 ? std::min(extent.lines, kPictureMaxLines) : lines_of(kind, buffer);
+  return {width, facts.export_line_repeat * lines, facts.export_bits};
+}
+
+// The palette kinds' bytes are already PNG's 2- and 4-bit rows, the left pixel in the high bits,
+// and SCREEN 8's bytes its own indices: only the pattern and YJK kinds are converted. A narrower
+// extent keeps the left part of each row.
+void picture_rows(ScreenKind kind, const ImageBuffer& buffer, std::span<std::uint8_t> rows,
+                  const MsxPalette& msx, PictureExtent extent) {
+  const KindFacts& facts = facts_of(kind);
+  const PictureShape whole = picture_shape(kind, buffer, {0, extent.lines});
+  const PictureShape shape = picture_shape(kind, buffer, extent);
+  const LineWriter writer(kind, msx);
+  const auto repeat = static_cast<std::size_t>(facts.export_line_repeat);
+  const std::size_t row_bytes = shape.row_bytes();
+  std::vector<std::uint8_t> line(whole.row_bytes());
+  std::uint8_t* out = rows.data();
+  for (int n = 0; n < shape.height / facts.export_line_repeat; ++n) {
+    std::uint8_t* first = row_bytes == whole.row_bytes() ? out : line.data();
+    writer.write(vram_of(buffer), n, first);
+    for (std::size_t r = 0; r < repeat; ++r, out += row_bytes) {
+      if (out != first) std::memcpy(out, first, row_bytes);
+    }
+  }
+}
+
+PictureShape dump_picture(ScreenKind kind, const ImageBuffer& buffer, const MsxPalette& msx,
+                          std::vector<Rgb8>& palette, std::vector<std::uint8_t>& rows,
+                          PictureExtent extent) {
+  const PictureShape shape = picture_shape(kind, buffer, extent);
+  rows.resize(shape.bytes());
+  picture_rows(kind, buffer, rows, msx, extent);
+  set_palette(kind, shape, msx, palette);
+  return shape;
+}
+
+PictureShape interlaced_picture(ScreenKind kind, const ImageBuffer& page0, const ImageBuffer& page1,
+                                const MsxPalette& msx, std::vector<Rgb8>& palette,
+                                std::vector<std::uint8_t>& rows) {
+  const KindFacts& facts = facts_of(kind);
+  if (facts.bytes_per_line == 0) return {};
+  const PictureShape shape{facts.export_width, 2 * kPictureMaxLines, facts.export_bits};
+  rows.resize(shape.bytes());
+  const LineWriter writer(kind, msx);
+  const std::uint8_t* vram[2] = {vram_of(page0), vram_of(page1)};
+  for (int n = 0; n < shape.height; ++n) {
+    writer.write(vram[n & 1], n >> 1,
+                 rows.data() + static_cast<std::size_t>(n) * shape.row_bytes());
+  }
+  set_palette(kind, shape, msx, palette);
   return shape;
 }
 

@@ -32,7 +32,7 @@ struct PictureShape {
   int height = 0;          // SCREEN 6 and 7: each line twice
   int bits_per_pixel = 0;  // 2: 4 colours, 4: 16 colours, 8: 256 colours, 24: red, green, blue
   std::size_t row_bytes() const {
-    return static_cast<std::size_t>(width) * static_cast<std::size_t>(bits_per_pixel) / 8;
+    return (static_cast<std::size_t>(width) * static_cast<std::size_t>(bits_per_pixel) + 7) / 8;
   }
   std::size_t bytes() const { return row_bytes() * static_cast<std::size_t>(height); }
   // As image files count them: bits a channel, and whether the pixels are red, green, blue.
@@ -40,20 +40,31 @@ struct PictureShape {
   bool direct_colour() const { return bits_per_pixel == 24; }
 };
 
+// A part of the picture from its top-left corner: a COPY picture's width and lines. 0: all.
+struct PictureExtent {
+  int width = 0;
+  int lines = 0;
+};
+
 // The lines the dump holds by its header's end address: at least 1, at most 212.
 int picture_lines(ScreenKind kind, const ImageBuffer& buffer);
 // Zero width for a kind that has no picture.
-PictureShape picture_shape(ScreenKind kind, const ImageBuffer& buffer);
+PictureShape picture_shape(ScreenKind kind, const ImageBuffer& buffer, PictureExtent extent = {});
 
 // The picture's rows, packed as the shape says, into `rows` (shape.bytes() long). `msx`: the
 // colours SCREEN 10's palette pixels take.
 void picture_rows(ScreenKind kind, const ImageBuffer& buffer, std::span<std::uint8_t> rows,
-                  const MsxPalette& msx = {});
+                  const MsxPalette& msx = {}, PictureExtent extent = {});
 
 // The whole picture of a dump in memory, whatever the screen showed of it: its shape, its
 // palette and its rows, written into the vectors given (their room kept from one to the next).
 PictureShape dump_picture(ScreenKind kind, const ImageBuffer& buffer, const MsxPalette& msx,
-                          std::vector<Rgb8>& palette, std::vector<std::uint8_t>& rows);
+                          std::vector<Rgb8>& palette, std::vector<std::uint8_t>& rows,
+                          PictureExtent extent = {});
+// An interlaced pair: 424 lines, page 0's on even rows and page 1's on odd ones, none doubled.
+PictureShape interlaced_picture(ScreenKind kind, const ImageBuffer& page0, const ImageBuffer& page1,
+                                const MsxPalette& msx, std::vector<Rgb8>& palette,
+                                std::vector<std::uint8_t>& rows);
 
 // The 16 colours of a palette as the chip puts them out.
 std::array<Rgb8, kPaletteEntries> palette_colours(const MsxPalette& msx);

@@ -24,10 +24,32 @@ void render_screen6(const ImageBuffer& buffer, const ViewSettings& settings,
 // `msx`: the colours of the pixels that name a palette entry, not the display's.
 void render_screen10(const ImageBuffer& buffer, const ViewSettings& settings, const MsxPalette& msx,
                      CarryState& carry, screen::Display& display);
+void render_screen3(const ImageBuffer& buffer, const ViewSettings& settings,
+                    screen::Display& display);
+
+// The two pages of an interlaced picture: page 0 on even lines, page 1 on odd ones.
+struct PagePair {
+  const ImageBuffer& page0;
+  const ImageBuffer& page1;
+};
+void render_screen5(const PagePair& pages, const ViewSettings& settings, screen::Display& display);
+void render_screen6(const PagePair& pages, const ViewSettings& settings, screen::Display& display);
+void render_screen7(const PagePair& pages, const ViewSettings& settings, screen::Display& display);
+void render_screen8(const PagePair& pages, const ViewSettings& settings, CarryState& carry,
+                    screen::Display& display);
+void render_screen12(const PagePair& pages, const ViewSettings& settings, CarryState& carry,
+                     screen::Display& display);
+void render_screen10(const PagePair& pages, const ViewSettings& settings, const MsxPalette& msx,
+                     CarryState& carry, screen::Display& display);
 
 // The renderer of the kind's row; false for a kind that has none. `msx`: the dump's own colours,
 // which SCREEN 10 draws some pixels in.
 bool render_picture(ScreenKind kind, const ImageBuffer& buffer, const ViewSettings& settings,
                     CarryState& carry, screen::Display& display, const MsxPalette& msx = {});
+// The same for an interlaced pair; false for a kind whose pages do not pair.
+bool render_interlaced(ScreenKind kind, const PagePair& pages, const ViewSettings& settings,
+                       CarryState& carry, screen::Display& display, const MsxPalette& msx = {});
+// Whether a kind's pictures come in interlaced pairs.
+inline constexpr bool pairs_pages(ScreenKind kind) { return !facts_of(kind).page_letters.empty(); }
 
 }  // namespace zelv::render

@@ -52,6 +52,25 @@ constexpr std::array<std::uint32_t, 64 * 64> make_call_bits() {
 }
 constexpr auto kCallBits = make_call_bits();
 
+// The same calls on one row: call i at byte i, so a pixel's columns are its calls.
+constexpr std::array<std::uint32_t, 64 * 64> make_row_call_bits() {
+  std::array<std::uint32_t, 64 * 64> table{};
+  for (int v = 0; v < 64; ++v) {
+    for (int a0 = 0; a0 < 63; ++a0) {
+      std::uint32_t bits = 0;
+      int a = a0;
+      for (int i = 0; i < 3; ++i) {
+        const int bit = a + v >= 63;
+        a = a + v - 63 * bit;
+        bits |= static_cast<std::uint32_t>(bit) << (8 * i);
+      }
+      table[static_cast<std::size_t>(64 * v + a0)] = bits;
+    }
+  }
+  return table;
+}
+constexpr auto kRowCallBits = make_row_call_bits();
+
 // An accumulator plus up to ten calls' worth of levels, back into 0 to 62.
 constexpr std::array<std::uint8_t, 63 + 10 * 63> make_mod63() {
   std::array<std::uint8_t, 63 + 10 * 63> table{};
@@ -125,6 +144,32 @@ template <bool FixX>
   acc = {static_cast<int>(a[1]), static_cast<int>(a[0]), static_cast<int>(a[2])};
 }
 
+// One row a line, as an interlaced pair draws: a pixel is 2 or 3 calls, one a column.
+template <bool FixX>
+[[gnu::noinline]] void carry_row(const LineLevels& levels, Accumulators& acc, std::uint8_t* row) {
+  constexpr unsigned even_calls = FixX ? 3 : 2, odd_calls = 2;
+  constexpr int even_width = FixX ? 3 : 2, pair_width = even_width + 2;
+  const std::uint8_t* channel[3] = {levels.green, levels.red, levels.blue};  // index bits 2, 1, 0
+  unsigned a[3] = {static_cast<unsigned>(acc.green), static_cast<unsigned>(acc.red),
+                   static_cast<unsigned>(acc.blue)};
+  auto pair = [&](int m, std::size_t even_store, std::size_t odd_store) {
+    std::uint32_t even = 0, odd = 0;
+    for (int c = 0; c < 3; ++c) {
+      const unsigned ve = channel[c][2 * m], vo = channel[c][2 * m + 1];
+      const unsigned a_odd = kMod63[a[c] + even_calls * ve];
+      const unsigned weight = 4u >> c;
+      even += weight * kRowCallBits[64 * ve + a[c]];
+      odd += weight * kRowCallBits[64 * vo + a_odd];
+      a[c] = kMod63[a[c] + even_calls * ve + odd_calls * vo];
+    }
+    std::memcpy(row + pair_width * m, &even, even_store);
+    std::memcpy(row + pair_width * m + even_width, &odd, odd_store);
+  };
+  for (int m = 0; m < kSourceWidth / 2 - 1; ++m) pair(m, 4, 4);
+  pair(kSourceWidth / 2 - 1, even_width, 2);
+  acc = {static_cast<int>(a[1]), static_cast<int>(a[0]), static_cast<int>(a[2])};
+}
+
 template void dither_row<true>(const std::int8_t*, const std::int8_t*, const std::int8_t*, int,
                                std::uint8_t*);
 template void dither_row<false>(const std::int8_t*, const std::int8_t*, const std::int8_t*, int,
@@ -133,5 +178,7 @@ template void grey_dither_row<true>(const std::uint8_t*, const std::int8_t*, int
 template void grey_dither_row<false>(const std::uint8_t*, const std::int8_t*, int, std::uint8_t*);
 template void carry_line<true>(const LineLevels&, Accumulators&, std::uint8_t*, std::uint8_t*);
 template void carry_line<false>(const LineLevels&, Accumulators&, std::uint8_t*, std::uint8_t*);
+template void carry_row<true>(const LineLevels&, Accumulators&, std::uint8_t*);
+template void carry_row<false>(const LineLevels&, Accumulators&, std::uint8_t*);
 
 }  // namespace zelv::render::lines

@@ -37,6 +37,10 @@ template <bool FixX>
 void carry_line(const LineLevels& levels, Accumulators& acc, std::uint8_t* upper,
                 std::uint8_t* lower);
 
+// Carried error of one line into a single row, in call order.
+template <bool FixX>
+void carry_row(const LineLevels& levels, Accumulators& acc, std::uint8_t* row);
+
 extern template void dither_row<true>(const std::int8_t*, const std::int8_t*, const std::int8_t*,
                                       int, std::uint8_t*);
 extern template void dither_row<false>(const std::int8_t*, const std::int8_t*, const std::int8_t*,
@@ -49,5 +53,7 @@ extern template void carry_line<true>(const LineLevels&, Accumulators&, std::uin
                                       std::uint8_t*);
 extern template void carry_line<false>(const LineLevels&, Accumulators&, std::uint8_t*,
                                        std::uint8_t*);
+extern template void carry_row<true>(const LineLevels&, Accumulators&, std::uint8_t*);
+extern template void carry_row<false>(const LineLevels&, Accumulators&, std::uint8_t*);
 
 }  // namespace zelv::render::lines

@@ -86,7 +86,14 @@ PaletteOverlay best_overlay() {
 void render_screen10(const ImageBuffer& buffer, const ViewSettings& settings, const MsxPalette& msx,
                      CarryState& carry, screen::Display& display) {
   const yjk::FiveBitLine<YjkOrPalette> kind{{PalettePixels(msx), best_overlay()}};
-  lines::draw_picture(kind, buffer, settings, carry, display);
+  lines::draw_picture(kind, SinglePage(buffer, ScreenKind::screen10), settings, carry, display);
+}
+
+void render_screen10(const PagePair& pages, const ViewSettings& settings, const MsxPalette& msx,
+                     CarryState& carry, screen::Display& display) {
+  const yjk::FiveBitLine<YjkOrPalette> kind{{PalettePixels(msx), best_overlay()}};
+  lines::draw_picture(kind, InterlacedPages(pages.page0, pages.page1, ScreenKind::screen10),
+                      settings, carry, display);
 }
 
 }  // namespace zelv::render

@@ -303,7 +303,7 @@ std::vector<Row> rows() {
                .make =
                    [](const fs::path& d) {
                      Bytes b = white_screen8();
-                     b[0] = 0xFD;
+                     b[0] = 0xFC;  // 0xFD: a packed file of this length
                      put(d / "N.SC8", b);
                    },
                .args = {"N.SC8"},

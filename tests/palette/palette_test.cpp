@@ -129,6 +129,8 @@ TEST(DumpColours, EachKindsSource) {
       {ScreenKind::screen6, 0, false, power_on},
       {ScreenKind::screen2, 32, false, all_grey},
       {ScreenKind::screen2, 31, false, power_on},  // not whole: not taken at all
+      {ScreenKind::screen3, 32, false, all_grey},  // its table at 0x2020
+      {ScreenKind::screen3, 31, false, power_on},
       {ScreenKind::screen10, 32, true, all_grey},  // fixed on screen, the table for its pixels
       {ScreenKind::screen8, 32, true, {}},
   };
@@ -146,13 +148,16 @@ TEST(DumpColours, EachKindsSource) {
   }
 }
 
-TEST(DumpColours, ScreenTwoTableMustBePlausible) {
+TEST(DumpColours, ScreenTwoAndThreeTablesMustBePlausible) {
   // Bit 3 of a level set: no MSX table; all zero: none saved.
-  for (const auto& [first, second] : {std::pair<std::uint8_t, std::uint8_t>{0x28, 0x00}, {0, 0}}) {
-    const auto buffer = buffer_with_table(0x1B87, first, second);
-    const EntryColours colours =
-        dump_colours(ScreenKind::screen2, *buffer, 0x1B87 + 32, MonoMode::off);
-    EXPECT_EQ(colours.msx, table_colours(Table{}, 0));
+  for (const auto& [kind, offset] : {std::pair{ScreenKind::screen2, std::size_t{0x1B87}},
+                                     std::pair{ScreenKind::screen3, std::size_t{0x2027}}}) {
+    for (const auto& [first, second] :
+         {std::pair<std::uint8_t, std::uint8_t>{0x28, 0x00}, {0, 0}}) {
+      const auto buffer = buffer_with_table(offset, first, second);
+      const EntryColours colours = dump_colours(kind, *buffer, offset + 32, MonoMode::off);
+      EXPECT_EQ(colours.msx, table_colours(Table{}, 0)) << static_cast<int>(kind);
+    }
   }
 }
 

@@ -62,4 +62,38 @@ inline void reference_render(ScreenKind kind, const ImageBuffer& buffer,
       palette);
 }
 
+// An interlaced pair the same way: 424 lines, page n % 2's line n / 2, each on one row; the row
+// stays where it was after every 16th line when the vertical correction is on.
+template <class Plot>
+void reference_walk_interlaced(ScreenKind kind, const ImageBuffer& page0, const ImageBuffer& page1,
+                               const ViewSettings& settings, screen::Display& display, Plot plot,
+                               const MsxPalette& palette = {}) {
+  int y = 0;
+  for (int n = 0; n < 424; ++n) {
+    const ImageBuffer& page = n % 2 == 0 ? page0 : page1;
+    int x = settings.fix_x_ratio ? 0 : 64;
+    for (int k = 0; k < 256; ++k) {
+      const render::Levels levels = reference_levels(kind, page, n / 2, k, palette);
+      const int w = (settings.fix_x_ratio && k % 2 == 0) ? 3 : 2;
+      for (int c = x; c < x + w; ++c) plot(levels, c, y);
+      x += w;
+    }
+    if (!(settings.fix_y_ratio && n % 16 == 0)) y += 1;
+    if (display.key_waiting() && display.read_key() == 0x20) return;
+  }
+}
+
+inline void reference_render_interlaced(ScreenKind kind, const ImageBuffer& page0,
+                                        const ImageBuffer& page1, const ViewSettings& settings,
+                                        render::CarryState& carry, screen::Display& display,
+                                        const MsxPalette& palette = {}) {
+  reference_walk_interlaced(
+      kind, page0, page1, settings, display,
+      [&](const render::Levels& v, int x, int y) {
+        render::reduce_and_plot(v.red, v.green, v.blue, static_cast<std::int16_t>(x),
+                                static_cast<std::int16_t>(y), settings, carry, display);
+      },
+      palette);
+}
+
 }  // namespace zelv::testing

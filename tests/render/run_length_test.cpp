@@ -6,6 +6,8 @@
 #include <memory>
 #include <vector>
 
+#include "sample_dumps.hpp"
+
 namespace zelv {
 namespace {
 
@@ -72,7 +74,8 @@ TEST(RunLength, FullPictureStopsTheStream) {
   EXPECT_EQ((*v.out)[kPackedPictureBytes - 1], 0x04);
 }
 
-// The mark, the zero bytes and an end address of the file's length less the header.
+// The mark, the zero bytes and an end address of the file's length less the header, or one less
+// than that (an end address that counts itself).
 TEST(RunLength, OnlyAFileThatSaysItsOwnLengthIsPacked) {
   const Bytes good = {0xFD, 0, 0, 2, 0, 0, 0, 0x20, 0x30};
   EXPECT_TRUE(run_length_file(good));
@@ -81,14 +84,17 @@ TEST(RunLength, OnlyAFileThatSaysItsOwnLengthIsPacked) {
     bad[i] ^= 1;
     EXPECT_FALSE(run_length_file(bad)) << "byte " << i;
   }
-  Bytes longer = good;
-  longer.push_back(0x40);
-  EXPECT_FALSE(run_length_file(longer));
+  Bytes inclusive = good;
+  inclusive.push_back(0x40);
+  EXPECT_TRUE(run_length_file(inclusive));
+  inclusive.push_back(0x50);
+  EXPECT_FALSE(run_length_file(inclusive));
+  EXPECT_FALSE(run_length_file(Bytes{0xFD, 0, 0, 2, 0, 0, 0, 0x20}));
   EXPECT_FALSE(run_length_file(Bytes{0xFD, 0, 0, 0, 0, 0}));
 
   ImageBuffer buffer;
   buffer.fill(0x99);
-  unpack_run_length_file(good, buffer);
+  EXPECT_EQ(unpack_run_length_file(good, buffer), 9u);
   EXPECT_EQ(buffer[0], 0xFE);
   EXPECT_EQ(buffer[3] | buffer[4] << 8, 0xD3FF);
   EXPECT_EQ(buffer[7], 0x20);
@@ -96,19 +102,33 @@ TEST(RunLength, OnlyAFileThatSaysItsOwnLengthIsPacked) {
   EXPECT_TRUE(std::all_of(buffer.begin() + 9, buffer.end(), [](std::uint8_t b) { return b == 0; }));
 }
 
-// A file in memory goes into the buffer as load_dump puts a file there.
-TEST(RunLength, PlaceDumpUnpacksOnlyTheKindsThatPack) {
+// A stream longer than the picture goes on into the palette table behind it, up to the buffer's
+// end; the rest of the stream is not read.
+TEST(RunLength, StreamsRunUpToTheEndOfTheBuffer) {
+  Bytes stream;
+  for (int i = 0; i < 251; ++i) stream.insert(stream.end(), {0, 0, static_cast<std::uint8_t>(i)});
+  const Bytes file = samples::packed_stream(stream);
+  auto buffer = std::make_unique<ImageBuffer>();
+  EXPECT_EQ(place_dump(file, ScreenKind::screen7, *buffer), kImageBufferSize);
+  EXPECT_EQ((*buffer)[3] | (*buffer)[4] << 8, kUnpackedLimit - 1);
+  EXPECT_EQ((*buffer)[0xFA87], 0xFA80 / 256);
+  EXPECT_EQ(buffer->back(), 250);
+}
+
+// Every bitmap kind unpacks, a pattern kind does not; the dump is as long as what was unpacked.
+TEST(RunLength, PlaceDumpUnpacksTheBitmapKinds) {
   const Bytes packed = {0xFD, 0, 0, 2, 0, 0, 0, 3, 0x41};
   auto buffer = std::make_unique<ImageBuffer>();
+  for (ScreenKind kind : {ScreenKind::screen5, ScreenKind::screen6, ScreenKind::screen7,
+                          ScreenKind::screen8, ScreenKind::screen10, ScreenKind::screen12}) {
+    buffer->fill(0x99);
+    EXPECT_EQ(place_dump(packed, kind, *buffer), kBsaveHeaderSize + 3);
+    EXPECT_EQ((*buffer)[0], 0xFE);
+    EXPECT_EQ((*buffer)[9], 0x41);
+    EXPECT_EQ((*buffer)[10], 0);
+  }
   buffer->fill(0x99);
-  EXPECT_EQ(place_dump(packed, ScreenKind::screen8, *buffer),
-            kBsaveHeaderSize + kPackedPictureBytes);
-  EXPECT_EQ((*buffer)[0], 0xFE);
-  EXPECT_EQ((*buffer)[9], 0x41);
-  EXPECT_EQ((*buffer)[10], 0);
-
-  buffer->fill(0x99);
-  EXPECT_EQ(place_dump(packed, ScreenKind::screen5, *buffer), packed.size());
+  EXPECT_EQ(place_dump(packed, ScreenKind::screen2, *buffer), packed.size());
   EXPECT_TRUE(std::equal(packed.begin(), packed.end(), buffer->begin()));
   EXPECT_TRUE(
       std::all_of(buffer->begin() + 9, buffer->end(), [](std::uint8_t b) { return b == 0; }));
@@ -116,6 +136,27 @@ TEST(RunLength, PlaceDumpUnpacksOnlyTheKindsThatPack) {
   const Bytes longer(kImageBufferSize + 10, 0x12);
   EXPECT_EQ(place_dump(longer, ScreenKind::screen12, *buffer), kImageBufferSize);
   EXPECT_EQ(buffer->back(), 0x12);
+}
+
+// Each kind's picture packed by our own packer, in both end-address forms, unpacks to the dump.
+TEST(RunLength, OurPackerRoundTripsEveryBitmapSample) {
+  auto buffer = std::make_unique<ImageBuffer>();
+  for (const auto& [name, dump] :
+       std::vector<std::pair<const char*, Bytes>>{{"SC5", samples::screen5_colour_bars()},
+                                                  {"SC7", samples::screen7_test_card()},
+                                                  {"SC6", samples::screen6_bands()},
+                                                  {"SCA", samples::screen10_framed_wheel()},
+                                                  {"SC8", samples::screen8_photo(3)}}) {
+    for (const bool inclusive : {false, true}) {
+      SCOPED_TRACE(std::string(name) + (inclusive ? " inclusive" : ""));
+      const Bytes file = samples::run_length_packed(dump, inclusive);
+      ASSERT_TRUE(run_length_file(file));
+      const std::size_t bytes = place_dump(file, kind_from_extension(name), *buffer);
+      ASSERT_EQ(bytes, std::min(dump.size(), kImageBufferSize));
+      EXPECT_TRUE(std::equal(dump.begin() + 7, dump.begin() + static_cast<std::ptrdiff_t>(bytes),
+                             buffer->begin() + 7));
+    }
+  }
 }
 
 }  // namespace

@@ -199,6 +199,32 @@ TEST(Screen8And12, MatchThePlainLoopInEveryMethodAndGeometry) {
   }
 }
 
+// Pairs of different pages, page 1 the next fixture's picture of the same kind where there is one:
+// one row a line, every 16th line drawn over with correction, the carry through every pixel.
+TEST(Screen8And12, InterlacedPairsMatchThePlainLoop) {
+  const std::vector<Fixture> all = fixtures();
+  for (std::size_t f = 0; f < all.size(); ++f) {
+    const Fixture& page0 = all[f];
+    const Fixture& page1 =
+        f + 1 < all.size() && all[f + 1].kind == page0.kind ? all[f + 1] : all[f > 0 ? f - 1 : 0];
+    if (page1.kind != page0.kind) continue;
+    for (const ViewSettings& settings : all_settings()) {
+      SCOPED_TRACE(page0.name + " over " + page1.name + ", " + describe(settings));
+      Screen fast, plain;
+      fill_pattern(fast);
+      fill_pattern(plain);
+      CarryState fast_carry{5, 40, 62}, plain_carry{5, 40, 62};
+      ASSERT_TRUE(render_interlaced(page0.kind, {*page0.buffer, *page1.buffer}, settings,
+                                    fast_carry, *fast.display, page0.palette));
+      testing::reference_render_interlaced(page0.kind, *page0.buffer, *page1.buffer, settings,
+                                           plain_carry, *plain.display, page0.palette);
+      expect_same_screen(fast, plain);
+      EXPECT_EQ(fast_carry, plain_carry);
+      EXPECT_EQ(fast.keys.polls(), 424);
+    }
+  }
+}
+
 TEST(Screen8And12, CarriedErrorContinuesIntoTheNextPicture) {
   ViewSettings settings;
   settings.error_carry = true;

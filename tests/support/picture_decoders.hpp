@@ -33,6 +33,27 @@ inline std::string describe(const Colour& c) {
   return std::to_string(c[0]) + "," + std::to_string(c[1]) + "," + std::to_string(c[2]);
 }
 
+// The plain readings of the MSX forms the renderers and the export are compared with. `vram` is
+// video memory address 0.
+
+// SCREEN 3: the block's colour byte named for line y, column x; high nibble on the left.
+inline int screen3_index(const std::uint8_t* vram, int x, int y) {
+  const int name = vram[0x0800 + y / 8 * 32 + x / 8];
+  const int colour = vram[name * 8 + y / 4 % 8];
+  return x % 8 < 4 ? colour >> 4 : colour & 15;
+}
+
+// Pixel i of a COPY picture's stream of `bits`-bit pixels, the first in the high bits.
+inline int copy_pixel(const std::uint8_t* pixels, std::size_t i, int bits) {
+  const std::size_t at = i * static_cast<std::size_t>(bits);
+  return pixels[at / 8] >> (8 - bits - static_cast<int>(at % 8)) & ((1 << bits) - 1);
+}
+
+// Pixel x of a bitmap line of `bits`-bit pixels.
+inline int line_pixel(const std::uint8_t* line, int x, int bits) {
+  return copy_pixel(line, static_cast<std::size_t>(x), bits);
+}
+
 // A snapshot as colours; it shows the text layer too, so only areas below the text are compared.
 struct Snapshot {
   int width = 0, height = 0;

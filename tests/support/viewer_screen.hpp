@@ -30,6 +30,8 @@ class ShownSample {
     shown->dir_ = fresh_dir("shown");
     const auto path = shown->dir_ / std::string(sample);
     write_file(path, *bytes);
+    for (const auto& page : samples::pages_beside(sample))
+      write_file(shown->dir_ / page.name, page.bytes);
     std::vector<std::string> arguments;
     if (switches != "-") {
       for (const char letter : switches) arguments.push_back(std::string("/") + letter);
