@@ -1,5 +1,6 @@
 # bash completion for zelv: switches, the values of --display= and --terminal=, directories and
-# the pictures the program reads (the kind is the third letter of the extension).
+# the pictures the program reads (the kind is the third letter of the extension, or the
+# names real tools write), and the disk images and archives it reads as directories.
 _zelv() {
   local cur=${COMP_WORDS[COMP_CWORD]}
   case $cur in
@@ -40,7 +41,7 @@ _zelv() {
   shopt -s extglob
   compopt -o filenames 2>/dev/null
   for item in $(compgen -d -- "$cur"); do COMPREPLY+=("$item"); done
-  for item in $(compgen -f -X "!*.@([sS][cC][245678aAbBcC]|[sS][rR][5678aAbBcCsS]|[gG][eE][5678])" -- "$cur"); do
+  for item in $(compgen -f -X "!*.@([sS][cC][2345678aAbBcC]|[sS][rR][5678aAbBcCsS]|[gG][eE][5678]|[gG][lL][5678aAbBcCsS]|[sS][5678][01]|[sS]1[012]|[dD][sS][kK]|[lL][zZ][hH]|[lL][hH][aA]|[zZ][iI][pP]|7[zZ]|[tT][aA][rR]|[tT][gG][zZ]|[gG][zZ])" -- "$cur"); do
     COMPREPLY+=("$item")
   done
   eval "$extglob"

@@ -13,7 +13,7 @@ struct ModuleKind {
   const char* module_name;
   const char* description;
   std::array<const char*, 2> mime_types;  // null-ended
-  std::array<const char*, 5> extensions;  // null-ended
+  std::array<const char*, 7> extensions;  // null-ended
 };
 
 inline constexpr std::array kModuleKinds{
@@ -32,32 +32,32 @@ inline constexpr std::array kModuleKinds{
                "zelv-screen5",
                "MSX SCREEN 5 picture",
                {"image/x-msx-screen5", nullptr},
-               {"sc5", "sr5", "ge5", nullptr}},
+               {"sc5", "sr5", "ge5", "s50", "s51", nullptr}},
     ModuleKind{ScreenKind::screen6,
                "zelv-screen6",
                "MSX SCREEN 6 picture",
                {"image/x-msx-screen6", nullptr},
-               {"sc6", "sr6", "ge6", nullptr}},
+               {"sc6", "sr6", "ge6", "s60", "s61", nullptr}},
     ModuleKind{ScreenKind::screen7,
                "zelv-screen7",
                "MSX SCREEN 7 picture",
                {"image/x-msx-screen7", nullptr},
-               {"sc7", "sr7", "ge7", nullptr}},
+               {"sc7", "sr7", "ge7", "s70", "s71", nullptr}},
     ModuleKind{ScreenKind::screen8,
                "zelv-screen8",
                "MSX SCREEN 8 picture",
                {"image/x-msx-screen8", nullptr},
-               {"sc8", "sr8", "ge8", nullptr}},
+               {"sc8", "sr8", "ge8", "s80", "s81", nullptr}},
     ModuleKind{ScreenKind::screen10,
                "zelv-screen10",
                "MSX SCREEN 10/11 picture",
                {"image/x-msx-screen10", nullptr},
-               {"sca", "scb", "sra", "srb", nullptr}},
+               {"sca", "scb", "sra", "srb", "s10", "s11", nullptr}},
     ModuleKind{ScreenKind::screen12,
                "zelv-screen12",
                "MSX SCREEN 12 picture",
                {"image/x-msx-screen12", nullptr},
-               {"scc", "srs", "src", nullptr}},
+               {"scc", "srs", "src", "s12", nullptr}},
 };
 
 constexpr const ModuleKind& module_kind(ScreenKind kind) {
