@@ -14,12 +14,12 @@ using zelv::ScreenKind;
 
 // One export of a picture as a worker makes it: the picture from the loaded dump, then the PNG
 // by the encoder kept from the last one. The palette kinds take the SCREEN 8 photograph's bytes,
-// as noisy as 16 colours get, the hard case for deflate.
+// as noisy as 16 colours get, the hard case for deflate. The argument: the libdeflate level.
 void BM_Export(benchmark::State& state, ScreenKind kind, const std::string& name) {
   const auto bytes = kind == ScreenKind::screen12 ? zelv::samples::screen12_photo(2)
                                                   : zelv::samples::screen8_photo(1);
   const auto buffer = zelv::bench::loaded(name, bytes);
-  zelv::hosts::PngEncoder encoder;
+  zelv::hosts::PngEncoder encoder(static_cast<int>(state.range(0)));
   zelv::hosts::PngImage image;
   std::size_t written = 0;
   for (auto _ : state) {
@@ -37,12 +37,24 @@ void BM_Export(benchmark::State& state, ScreenKind kind, const std::string& name
 }
 
 BENCHMARK_CAPTURE(BM_Export, screen5, ScreenKind::screen5, "NOISE.SC5")
+    ->Arg(1)
+    ->Arg(4)
+    ->Arg(6)
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_Export, screen7, ScreenKind::screen7, "NOISE.SC7")
+    ->Arg(1)
+    ->Arg(4)
+    ->Arg(6)
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_Export, screen8, ScreenKind::screen8, "PHOTO.SC8")
+    ->Arg(1)
+    ->Arg(4)
+    ->Arg(6)
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_Export, screen12, ScreenKind::screen12, "PHOTO.SCC")
+    ->Arg(1)
+    ->Arg(4)
+    ->Arg(6)
     ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

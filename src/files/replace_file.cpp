@@ -23,7 +23,8 @@ struct TemporarySlot {
   std::atomic<bool> used{false};
   char path[4096];
 };
-TemporarySlot temporary_slots[16];
+// Constant-initialised: a constructor run at start-up would touch every page of the paths.
+constinit TemporarySlot temporary_slots[16];
 
 class TemporaryName {
  public:

@@ -1,0 +1,120 @@
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "sample_dumps.hpp"
+
+extern char** environ;
+
+// Whole processes, as a script starts them: the floor (/bin/true), --version, one export, and a
+// folder of exports written fresh against over the last run's files. ZELV_BENCH_BINARY names
+// another zelv to measure (an earlier build) with the same cases.
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string zelv_binary() {
+  const char* other = std::getenv("ZELV_BENCH_BINARY");
+  return other != nullptr && *other != '\0' ? other : ZELV_BINARY;
+}
+
+// Runs the program to its end with its output thrown away; false when it failed.
+bool run_process(std::vector<std::string> args) {
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+  pid_t pid = 0;
+  const int failed = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  int status = 0;
+  return failed == 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) &&
+         WEXITSTATUS(status) == 0;
+}
+
+class Pictures {
+ public:
+  explicit Pictures(int count)
+      : dir_(fs::temp_directory_path() / ("zelv-bench-" + std::to_string(getpid()))) {
+    fs::create_directories(dir_ / "in");
+    for (int i = 0; i < count; ++i) {
+      const auto sample = zelv::samples::collection_picture(i);
+      std::ofstream(dir_ / "in" / sample.name, std::ios::binary)
+          .write(reinterpret_cast<const char*>(sample.bytes.data()),
+                 static_cast<std::streamsize>(sample.bytes.size()));
+    }
+  }
+  ~Pictures() { fs::remove_all(dir_); }
+  std::string in(const std::string& name = "") const { return (dir_ / "in" / name).string(); }
+  std::string out() const { return (dir_ / "out").string(); }
+  std::string first() const { return fs::directory_iterator(dir_ / "in")->path().string(); }
+
+ private:
+  fs::path dir_;
+};
+
+void run_or_skip(benchmark::State& state, const std::vector<std::string>& args) {
+  if (!run_process(args)) state.SkipWithError("the process failed");
+}
+
+void BM_ProcessTrue(benchmark::State& state) {
+  for (auto _ : state) run_or_skip(state, {"/bin/true"});
+}
+BENCHMARK(BM_ProcessTrue)->UseRealTime();
+
+void BM_ProcessVersion(benchmark::State& state) {
+  for (auto _ : state) run_or_skip(state, {zelv_binary(), "--version"});
+}
+BENCHMARK(BM_ProcessVersion)->UseRealTime();
+
+// One file per process, as `find -exec` or `xargs -n1` run it.
+void BM_ProcessOneExport(benchmark::State& state) {
+  const Pictures pictures(3);
+  const std::string picture = pictures.in("P00002.SC8");
+  for (auto _ : state) {
+    run_or_skip(state, {zelv_binary(), "--display=none", "--export=" + pictures.out(), picture});
+  }
+}
+BENCHMARK(BM_ProcessOneExport)->UseRealTime();
+
+// One process exporting a folder: into an empty directory, or over the files of the last run.
+void BM_ProcessExportFolder(benchmark::State& state, bool over_last_run) {
+  const int count = static_cast<int>(state.range(0));
+  const Pictures pictures(count);
+  const std::vector<std::string> args = {zelv_binary(), "--display=none",
+                                         "--export=" + pictures.out(), pictures.in()};
+  run_or_skip(state, args);
+  for (auto _ : state) {
+    if (!over_last_run) {
+      state.PauseTiming();
+      fs::remove_all(pictures.out());
+      ::sync();
+      state.ResumeTiming();
+    }
+    run_or_skip(state, args);
+  }
+  state.counters["per_file_ms"] = benchmark::Counter(
+      static_cast<double>(count) * 1e3,
+      benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK_CAPTURE(BM_ProcessExportFolder, fresh, false)
+    ->Arg(1000)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ProcessExportFolder, rewrite, true)
+    ->Arg(1000)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
