@@ -104,9 +104,10 @@ void BM_ProcessExportFolder(benchmark::State& state, bool over_last_run) {
     }
     run_or_skip(state, args);
   }
-  state.counters["per_file_ms"] = benchmark::Counter(
-      static_cast<double>(count) * 1e3,
-      benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  // Seconds a file.
+  state.counters["per_file"] =
+      benchmark::Counter(static_cast<double>(count), benchmark::Counter::kIsIterationInvariantRate |
+                                                         benchmark::Counter::kInvert);
 }
 BENCHMARK_CAPTURE(BM_ProcessExportFolder, fresh, false)
     ->Arg(1000)
