@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_support.hpp"
 #include "sample_dumps.hpp"
 
 extern char** environ;
@@ -45,8 +46,7 @@ bool run_process(std::vector<std::string> args) {
 
 class Pictures {
  public:
-  explicit Pictures(int count)
-      : dir_(fs::temp_directory_path() / ("zelv-bench-" + std::to_string(getpid()))) {
+  explicit Pictures(int count) : dir_(zelv::bench::scratch_dir() / "processes") {
     fs::create_directories(dir_ / "in");
     for (int i = 0; i < count; ++i) {
       const auto sample = zelv::samples::collection_picture(i);
@@ -58,7 +58,6 @@ class Pictures {
   ~Pictures() { fs::remove_all(dir_); }
   std::string in(const std::string& name = "") const { return (dir_ / "in" / name).string(); }
   std::string out() const { return (dir_ / "out").string(); }
-  std::string first() const { return fs::directory_iterator(dir_ / "in")->path().string(); }
 
  private:
   fs::path dir_;
