@@ -87,32 +87,45 @@ void BM_ProcessOneExport(benchmark::State& state) {
 }
 BENCHMARK(BM_ProcessOneExport)->UseRealTime();
 
-// One process exporting a folder: into an empty directory, or over the files of the last run.
-void BM_ProcessExportFolder(benchmark::State& state, bool over_last_run) {
+// One process exporting a folder: into an empty directory, or over the files of the last run,
+// the same pictures or other ones (each run scaled to another size).
+enum class Folder { fresh, same_pictures, other_pictures };
+
+void BM_ProcessExportFolder(benchmark::State& state, Folder folder) {
   const int count = static_cast<int>(state.range(0));
   const Pictures pictures(count);
-  const std::vector<std::string> args = {zelv_binary(), "--display=none",
-                                         "--export=" + pictures.out(), pictures.in()};
-  run_or_skip(state, args);
+  auto args = [&](int run) {
+    std::vector<std::string> line = {zelv_binary(), "--display=none", "--export=" + pictures.out(),
+                                     pictures.in()};
+    if (folder == Folder::other_pictures && run % 2 == 1)
+      line.insert(line.begin() + 1, "--fit=200");
+    return line;
+  };
+  run_or_skip(state, args(0));
+  int run = 0;
   for (auto _ : state) {
-    if (!over_last_run) {
+    if (folder == Folder::fresh) {
       state.PauseTiming();
       fs::remove_all(pictures.out());
       ::sync();
       state.ResumeTiming();
     }
-    run_or_skip(state, args);
+    run_or_skip(state, args(++run));
   }
   // Seconds a file.
   state.counters["per_file"] =
       benchmark::Counter(static_cast<double>(count), benchmark::Counter::kIsIterationInvariantRate |
                                                          benchmark::Counter::kInvert);
 }
-BENCHMARK_CAPTURE(BM_ProcessExportFolder, fresh, false)
+BENCHMARK_CAPTURE(BM_ProcessExportFolder, fresh, Folder::fresh)
     ->Arg(1000)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_ProcessExportFolder, rewrite, true)
+BENCHMARK_CAPTURE(BM_ProcessExportFolder, rewrite_same, Folder::same_pictures)
+    ->Arg(1000)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ProcessExportFolder, rewrite_other, Folder::other_pictures)
     ->Arg(1000)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
