@@ -44,20 +44,31 @@ bool run_process(std::vector<std::string> args) {
          WEXITSTATUS(status) == 0;
 }
 
+// The collection twice, in/ and other/: the same names, one byte of every picture changed.
 class Pictures {
  public:
   explicit Pictures(int count) : dir_(zelv::bench::scratch_dir() / "processes") {
     fs::create_directories(dir_ / "in");
+    fs::create_directories(dir_ / "other");
     for (int i = 0; i < count; ++i) {
-      const auto sample = zelv::samples::collection_picture(i);
-      std::ofstream(dir_ / "in" / sample.name, std::ios::binary)
-          .write(reinterpret_cast<const char*>(sample.bytes.data()),
-                 static_cast<std::streamsize>(sample.bytes.size()));
+      auto sample = zelv::samples::collection_picture(i);
+      write(dir_ / "in" / sample.name, sample.bytes);
+      sample.bytes.at(kChangedByte) ^= 0xFF;
+      write(dir_ / "other" / sample.name, sample.bytes);
     }
   }
   ~Pictures() { fs::remove_all(dir_); }
   std::string in(const std::string& name = "") const { return (dir_ / "in" / name).string(); }
+  std::string other() const { return (dir_ / "other").string() + "/"; }
   std::string out() const { return (dir_ / "out").string(); }
+
+ private:
+  static constexpr std::size_t kChangedByte = 7 + 100;  // in the first line of every kind
+  static void write(const fs::path& path, const zelv::samples::Bytes& bytes) {
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
+  }
 
  private:
   fs::path dir_;
@@ -88,18 +99,16 @@ void BM_ProcessOneExport(benchmark::State& state) {
 BENCHMARK(BM_ProcessOneExport)->UseRealTime();
 
 // One process exporting a folder: into an empty directory, or over the files of the last run,
-// the same pictures or other ones (each run scaled to another size).
+// the same pictures or changed ones.
 enum class Folder { fresh, same_pictures, other_pictures };
 
 void BM_ProcessExportFolder(benchmark::State& state, Folder folder) {
   const int count = static_cast<int>(state.range(0));
   const Pictures pictures(count);
   auto args = [&](int run) {
-    std::vector<std::string> line = {zelv_binary(), "--display=none", "--export=" + pictures.out(),
-                                     pictures.in()};
-    if (folder == Folder::other_pictures && run % 2 == 1)
-      line.insert(line.begin() + 1, "--fit=200");
-    return line;
+    const bool other = folder == Folder::other_pictures && run % 2 == 1;
+    return std::vector<std::string>{zelv_binary(), "--display=none", "--export=" + pictures.out(),
+                                    other ? pictures.other() : pictures.in()};
   };
   run_or_skip(state, args(0));
   int run = 0;
