@@ -12,6 +12,11 @@ namespace {
 // 640x400 in 16 colours.
 constexpr std::int16_t kDisplayMode = 85;
 
+bool screen_seen(const RunOptions& options, const screen::FrontEnd& front_end,
+                 const hosts::SnapshotWriter* snapshots) {
+  return front_end.shows_screen() || snapshots != nullptr || options.wait_key;
+}
+
 }  // namespace
 
 std::unique_ptr<Run> Run::start(const RunOptions& options, screen::Console& console,
@@ -32,7 +37,8 @@ Run::Run(const RunOptions& options, screen::Console& console, screen::FrontEnd& 
     : options_(options),
       console_(console),
       display_(front_end),
-      viewer_(options, std::move(buffer), display_, console, snapshots, exports) {
+      viewer_(options, std::move(buffer), display_, console, snapshots, exports,
+              screen_seen(options, front_end, snapshots)) {
   console_.set_text_screen(&display_.screen().text);
   display_.set_display_mode(kDisplayMode);
 }

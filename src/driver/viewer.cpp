@@ -30,13 +30,14 @@ bool jumps(KeyAction action) {
 
 Viewer::Viewer(const RunOptions& options, std::unique_ptr<ImageBuffer> buffer,
                screen::Display& display, screen::Console& console, hosts::SnapshotWriter* snapshots,
-               hosts::ExportWriter* exports)
+               hosts::ExportWriter* exports, bool screen_seen)
     : options_(options),
       buffer_(std::move(buffer)),
       display_(display),
       console_(console),
       snapshots_(snapshots),
-      exports_(exports) {}
+      exports_(exports),
+      screen_seen_(screen_seen) {}
 
 void Viewer::print_error_line(std::string_view text) {
   console_.out_line(messages::own_text(console_, text));
@@ -217,6 +218,7 @@ bool Viewer::draw(ScreenKind kind, bool header) {
     print_error_line(messages::kUnsupported);
     return false;
   }
+  if (!screen_seen_ && facts_of(kind).renderer != Renderer::none) return true;
   display_.set_color(0);
   display_.fill_rect(kFilled, 0, 0, screen::kScreenWidth - 1, screen::kScreenHeight - 1);
   if (render::render_picture(kind, *buffer_, options_.settings, carry_, display_, colours_.msx)) {
@@ -291,6 +293,7 @@ bool Viewer::load_companion(ScreenKind kind, const std::string& host_prefix,
 }
 
 bool Viewer::draw_interlaced(ScreenKind kind) {
+  if (!screen_seen_) return true;
   display_.set_color(0);
   display_.fill_rect(kFilled, 0, 0, screen::kScreenWidth - 1, screen::kScreenHeight - 1);
   return render::render_interlaced(kind, {*buffer_, *page1_}, options_.settings, carry_, display_,
@@ -367,6 +370,7 @@ std::optional<KeyAction> Viewer::wait_step(bool drawn) {
 
 std::optional<KeyAction> Viewer::slideshow_wait() {
   using Clock = std::chrono::steady_clock;
+  finish_output();
   console_.flush();
   const auto until = Clock::now() + *options_.delay;
   for (auto now = Clock::now(); now < until; now = Clock::now()) {

@@ -28,7 +28,7 @@ class Viewer {
  public:
   Viewer(const RunOptions& options, std::unique_ptr<ImageBuffer> buffer, screen::Display& display,
          screen::Console& console, hosts::SnapshotWriter* snapshots,
-         hosts::ExportWriter* exports = nullptr);
+         hosts::ExportWriter* exports = nullptr, bool screen_seen = true);
 
   // An export to standard output takes one entry over all path arguments; false after saying so.
   bool one_entry_for_stdout(const std::vector<std::string>& paths);
@@ -97,6 +97,9 @@ class Viewer {
   bool output_failed_ = false;
   RunOutcome outcome_{console_};
   bool font_warning_given_ = false;
+  // Something shows the screen: a front end, a snapshot or a /k wait (whose keys the renderers'
+  // polls would take). Unseen, the screen is not drawn and the carried error keeps no carry.
+  bool screen_seen_;
 };
 
 }  // namespace zelv::driver

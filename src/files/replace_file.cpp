@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <optional>
+#include <vector>
 
 #include "files/file_io.hpp"
 
@@ -23,7 +24,8 @@ struct TemporarySlot {
   std::atomic<bool> used{false};
   char path[4096];
 };
-TemporarySlot temporary_slots[16];
+// Constant-initialised: a constructor run at start-up would touch every page of the paths.
+constinit TemporarySlot temporary_slots[16];
 
 class TemporaryName {
  public:
@@ -145,10 +147,37 @@ std::optional<IoError> write_unnamed(const std::string& path, std::span<const st
   return IoError{};
 }
 
+// The file under `path` is ours alone and holds these very bytes: it is left as it is but for its
+// times, as if written again. Replacing it would free its blocks, which on a file system that
+// discards them costs more than writing the file. Opened by its own inode, never through a link,
+// and read only when it is a regular file.
+bool already_there(const std::string& path, std::span<const std::uint8_t> bytes, unsigned mode) {
+  const File handle(::open(path.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+  struct stat info;
+  if (!handle.is_open() || ::fstat(handle.fd(), &info) != 0) return false;
+  if (!S_ISREG(info.st_mode) || info.st_nlink != 1 || info.st_uid != ::geteuid() ||
+      (info.st_mode & 07777) != mode || static_cast<std::size_t>(info.st_size) != bytes.size()) {
+    return false;
+  }
+  char by_proc[32];
+  // Room for any descriptor number: the result needs no check.
+  (void)std::snprintf(by_proc, sizeof by_proc, "/proc/self/fd/%d", handle.fd());
+  File file(::open(by_proc, O_RDONLY | O_NOCTTY | O_CLOEXEC));
+  if (!file.is_open()) return false;
+  std::vector<std::uint8_t> there(bytes.size() + 1);
+  const ReadCount read = file.read_up_to(there);
+  if (read.error || read.count != bytes.size() ||
+      std::memcmp(there.data(), bytes.data(), read.count) != 0) {
+    return false;
+  }
+  return ::futimens(file.fd(), nullptr) == 0;
+}
+
 }  // namespace
 
 IoError write_file_replacing(const std::string& path, std::span<const std::uint8_t> bytes,
                              unsigned mode, Staging staging) {
+  if (already_there(path, bytes, mode)) return {};
   if (staging == Staging::unnamed_first) {
     if (const auto done = write_unnamed(path, bytes, mode)) return *done;
   }

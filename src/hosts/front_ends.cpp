@@ -18,6 +18,7 @@ using screen::ScreenModel;
 // Nothing shown; keys from standard input.
 class NoneFrontEnd final : public FrontEnd {
  public:
+  bool shows_screen() const override { return false; }
   bool key_waiting(const ScreenModel&) override { return keys_.key_waiting(); }
   std::optional<std::uint8_t> read_key(const ScreenModel&) override { return keys_.read_key(); }
   std::optional<screen::Key> read_key_press(const ScreenModel&) override {

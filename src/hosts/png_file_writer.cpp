@@ -15,6 +15,9 @@ namespace {
 
 // Encoding keeps pace with the loop on a few cores; more would only cost memory.
 constexpr unsigned kMaxWorkers = 4;
+// A thread costs more than one picture's files (its snapshot and export): they wait for more
+// work, or are written at the end in the caller's thread.
+constexpr std::size_t kFilesBeforeThreads = 2;
 
 }  // namespace
 
@@ -55,15 +58,32 @@ void PngFileWriter::submit(std::unique_ptr<PngFile> file) {
   if (max_workers_ == 0) return write_inline(std::move(file));
   {
     std::lock_guard lock(mutex_);
-    // Workers start as the work needs them: a run of one picture starts one.
+    if (threads_.empty() && held_.size() < kFilesBeforeThreads) {
+      held_.push_back(std::move(file));
+      return;
+    }
     if (idle_ == 0 && threads_.size() < max_workers_) start_worker();
     if (max_workers_ > 0) {
-      queue_.push_back(std::move(file));
-      ++in_flight_;
+      held_.push_back(std::move(file));
+      for (auto& held : held_) queue_.push_back(std::move(held));
+      in_flight_ += held_.size();
+      held_.clear();
     }
   }
-  if (file) return write_inline(std::move(file));
-  work_ready_.notify_one();
+  if (file) {
+    write_held();
+    return write_inline(std::move(file));
+  }
+  work_ready_.notify_all();
+}
+
+void PngFileWriter::write_held() {
+  std::vector<std::unique_ptr<PngFile>> held;
+  {
+    std::lock_guard lock(mutex_);
+    held.swap(held_);
+  }
+  for (auto& file : held) write_inline(std::move(file));
 }
 
 // A process limit may refuse a thread: the workers there are go on alone, and with none at all
@@ -135,6 +155,7 @@ std::vector<WriteFailure> PngFileWriter::take_failures() {
 }
 
 void PngFileWriter::finish() {
+  write_held();
   std::unique_lock lock(mutex_);
   room_ready_.wait(lock, [this] { return in_flight_ == 0; });
 }

@@ -49,6 +49,7 @@ class PngFileWriter {
   void work();
   void start_worker();
   void write_inline(std::unique_ptr<PngFile> file);
+  void write_held();
   void write_file(PngFile& file, std::unique_ptr<PngEncoder>& encoder);
 
   std::unique_ptr<PngEncoder> inline_encoder_;
@@ -56,6 +57,7 @@ class PngFileWriter {
   std::condition_variable work_ready_;
   std::condition_variable room_ready_;
   std::deque<std::unique_ptr<PngFile>> queue_;
+  std::vector<std::unique_ptr<PngFile>> held_;   // submitted before any thread was worth starting
   std::vector<std::unique_ptr<PngFile>> spare_;  // written files' buffers, for reuse
   std::vector<WriteFailure> failures_;
   std::size_t in_flight_ = 0;

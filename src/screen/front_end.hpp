@@ -13,6 +13,9 @@ class FrontEnd {
  public:
   virtual ~FrontEnd() = default;
 
+  // False for a host that never shows the screen: what is drawn there is seen by no one.
+  virtual bool shows_screen() const { return true; }
+
   // A new entry is about to be shown (a window puts its path in the title).
   virtual void entry_started(std::string_view /*path*/) {}
   // Polled once per source line and by the wait step; the front end may refresh its view here.

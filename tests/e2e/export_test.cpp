@@ -359,3 +359,33 @@ TEST_F(ExportTest, StandardOutputFullOrClosedFails) {
 
 }  // namespace
 }  // namespace zelv::testing
+
+namespace zelv::testing {
+namespace {
+
+// Nothing shows the screen of a headless export, so it is not drawn: what is written and said
+// must be what a run that shows it (through its snapshots) writes and says.
+TEST_F(ExportTest, UnseenScreenChangesNoOutput) {
+  write_file(dir_ / "A.SC8", samples::screen8_photo(7));
+  write_file(dir_ / "B.SCC", samples::screen12_photo(8));
+  write_file(dir_ / "C.SC5", samples::screen5_colour_bars());
+  const std::vector<std::string> pictures = {"/d", "/r", "A.SC8", "B.SCC", "C.SC5"};
+  auto with = [&](std::vector<std::string> args) {
+    args.insert(args.end(), pictures.begin(), pictures.end());
+    return args;
+  };
+  const RunResult unseen = run(with({"--export=unseen"}));
+  const Bytes unseen_rgb = read_file(dir_ / "A.rgb");
+  fs::remove(dir_ / "A.rgb");
+  const RunResult seen = run(with({"--export=seen", "--snapshot=snaps"}));
+  EXPECT_EQ(unseen.exit_code, 0) << unseen.err;
+  EXPECT_EQ(unseen.out, seen.out);
+  EXPECT_EQ(unseen.err, seen.err);
+  EXPECT_EQ(unseen_rgb, read_file(dir_ / "A.rgb"));
+  for (const char* name : {"A.SC8.png", "B.SCC.png", "C.SC5.png"}) {
+    EXPECT_EQ(read_file(dir_ / "unseen" / name), read_file(dir_ / "seen" / name)) << name;
+  }
+}
+
+}  // namespace
+}  // namespace zelv::testing

@@ -88,6 +88,44 @@ TEST_P(ReplacingTest, WholeFileWithItsModeAndNothingElseLeft) {
             IoStatus::open_failed);
 }
 
+ino_t inode_of(const fs::path& path) {
+  struct stat info {};
+  return ::lstat(path.c_str(), &info) == 0 ? info.st_ino : 0;
+}
+
+// The same bytes over a file of ours are not written again (its blocks would be freed for
+// nothing), but it is renewed; a file that differs in any way, or is linked elsewhere, is
+// replaced.
+TEST_P(ReplacingTest, SameBytesKeepTheFileAndRenewItsTime) {
+  const fs::path path = dir_ / "OUT.png";
+  const Bytes bytes(3000, 4);
+  ASSERT_FALSE(write_file_replacing(path.string(), bytes, 0640, GetParam()));
+  const ino_t first = inode_of(path);
+  const auto long_ago = fs::last_write_time(path) - std::chrono::hours(24);
+  fs::last_write_time(path, long_ago);
+  EXPECT_FALSE(write_file_replacing(path.string(), bytes, 0640, GetParam()));
+  EXPECT_EQ(inode_of(path), first);
+  EXPECT_GT(fs::last_write_time(path), long_ago);
+  EXPECT_EQ(testing::read_file(path), bytes);
+
+  EXPECT_FALSE(write_file_replacing(path.string(), bytes, 0600, GetParam()));
+  EXPECT_NE(inode_of(path), first);
+  EXPECT_EQ(fs::status(path).permissions(), fs::perms(0600));
+
+  Bytes other = bytes;
+  other.back() = 5;
+  const ino_t second = inode_of(path);
+  EXPECT_FALSE(write_file_replacing(path.string(), other, 0600, GetParam()));
+  EXPECT_NE(inode_of(path), second);
+  EXPECT_EQ(testing::read_file(path), other);
+
+  fs::create_hard_link(path, dir_ / "ELSEWHERE");
+  EXPECT_FALSE(write_file_replacing(path.string(), other, 0600, GetParam()));
+  EXPECT_NE(inode_of(path), inode_of(dir_ / "ELSEWHERE"));
+  EXPECT_EQ(fs::hard_link_count(path), 1u);
+  EXPECT_EQ(temporary_names_in(dir_), 0u);
+}
+
 INSTANTIATE_TEST_SUITE_P(BothStagings, ReplacingTest,
                          ::testing::Values(Staging::unnamed_first, Staging::named));
 

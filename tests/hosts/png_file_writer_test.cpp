@@ -1,0 +1,74 @@
+// The PNG file writer: a picture's files are written without a thread; more work starts them.
+#include "hosts/png_file_writer.hpp"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+namespace zelv::hosts {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::size_t threads_of_process() {
+  std::size_t count = 0;
+  for ([[maybe_unused]] const auto& entry : fs::directory_iterator("/proc/self/task")) ++count;
+  return count;
+}
+
+class PngFileWriterTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() / ("zelv-writer-" + std::to_string(::getpid()));
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  void submit(PngFileWriter& writer, const std::string& name) {
+    auto file = writer.blank();
+    file->path = (dir_ / name).string();
+    file->image.width = 2;
+    file->image.height = 2;
+    file->image.rows.assign(4, 1);
+    file->image.palette.assign(2, Rgb8{1, 2, 3});
+    writer.submit(std::move(file));
+  }
+
+  fs::path dir_;
+};
+
+TEST_F(PngFileWriterTest, OnePicturesFilesAreWrittenWithoutAThread) {
+  const std::size_t before = threads_of_process();
+  PngFileWriter writer(4);
+  submit(writer, "snapshot.png");
+  submit(writer, "export.png");
+  EXPECT_EQ(threads_of_process(), before);
+  writer.finish();
+  EXPECT_EQ(threads_of_process(), before);
+  EXPECT_TRUE(fs::exists(dir_ / "snapshot.png"));
+  EXPECT_TRUE(fs::exists(dir_ / "export.png"));
+  EXPECT_TRUE(writer.take_failures().empty());
+}
+
+TEST_F(PngFileWriterTest, MoreFilesGoToWorkersAndAllAreWritten) {
+  const std::size_t before = threads_of_process();
+  PngFileWriter writer(2);
+  for (int i = 0; i < 6; ++i) submit(writer, "p" + std::to_string(i) + ".png");
+  EXPECT_GT(threads_of_process(), before);
+  writer.finish();
+  for (int i = 0; i < 6; ++i) EXPECT_TRUE(fs::exists(dir_ / ("p" + std::to_string(i) + ".png")));
+}
+
+TEST_F(PngFileWriterTest, AHeldFileThatCannotBeWrittenIsReportedAtTheEnd) {
+  PngFileWriter writer(4);
+  submit(writer, "missing/p.png");
+  writer.finish();
+  const auto failures = writer.take_failures();
+  ASSERT_EQ(failures.size(), 1u);
+  EXPECT_EQ(failures[0].path, (dir_ / "missing/p.png").string());
+}
+
+}  // namespace
+}  // namespace zelv::hosts
