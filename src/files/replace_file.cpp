@@ -22,7 +22,7 @@ constexpr std::string_view kTemporaryPrefix = ".zelv-";
 // thread never hold more than a few at once.
 struct TemporarySlot {
   std::atomic<bool> used{false};
-  char path[4096];
+  char path[4096] = {};
 };
 // Constant-initialised: a constructor run at start-up would touch every page of the paths.
 constinit TemporarySlot temporary_slots[16];
