@@ -101,7 +101,8 @@ class Language : public ::testing::Test {
     const std::string host_lines =
         testing::not_a_picture("BAD.SC8") + texts.cannot_open + "zelv: L.SC8: cannot open: ";
     EXPECT_TRUE(entries.err.starts_with(host_lines)) << where << entries.err;
-    EXPECT_EQ(entries.err.find('\n', host_lines.size()), entries.err.size() - 1) << where;
+    EXPECT_EQ(entries.err.find('\n', host_lines.size()), entries.err.size() - 1)
+        << where << entries.err;
     EXPECT_EQ(entries.exit_code, 2) << where;
   }
 
