@@ -4,6 +4,7 @@
 #include "render/yjk_line.hpp"
 
 #if defined(__x86_64__) || defined(__i386__)
+#include <cpuid.h>
 #include <immintrin.h>
 #define ZELV_SHUFFLE_OVERLAY 1
 #endif
@@ -76,9 +77,21 @@ struct YjkOrPalette {
 
 }  // namespace
 
+#ifdef ZELV_SHUFFLE_OVERLAY
+// Asked once, when a SCREEN 10 picture first needs it: the compiler's own feature test links a
+// start-up constructor that runs CPUID in every process, costly on a virtual machine.
+static bool has_ssse3() {
+  static const bool ssse3 = [] {
+    unsigned a = 0, b = 0, c = 0, d = 0;
+    return __get_cpuid(1, &a, &b, &c, &d) != 0 && (c & bit_SSSE3) != 0;
+  }();
+  return ssse3;
+}
+#endif
+
 PaletteOverlay best_overlay() {
 #ifdef ZELV_SHUFFLE_OVERLAY
-  if (__builtin_cpu_supports("ssse3")) return overlay_shuffle;
+  if (has_ssse3()) return overlay_shuffle;
 #endif
   return overlay_plain;
 }
