@@ -25,6 +25,7 @@ echo "$(basename "$deb"): $(dpkg-deb -f "$deb" Depends); Recommends: $(dpkg-deb 
 dpkg-deb -c "$deb" | awk '{ print $6 }' >"$work/contents"
 loaders=./usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)/gdk-pixbuf-2.0/2.10.0/loaders
 for f in ./usr/bin/zelv ./usr/lib/zelv/zelv-window.so ./usr/lib/zelv/zelv-terminal.so \
+  ./usr/lib/zelv/zelv-archive.so \
   ./usr/share/man/man1/zelv.1.gz ./usr/share/doc/zelv/copyright ./usr/share/doc/zelv/README.md \
   ./usr/share/doc/zelv/NEWS.md ./usr/share/doc/zelv/changelog.Debian.gz \
   ./usr/share/mime/packages/zelv.xml ./usr/share/applications/zelv.desktop \
@@ -77,6 +78,11 @@ png="$work/snap/0001-BARS.SC5.png"
 colours=$(identify -format '%k' "$png") || fail "$png does not decode"
 ((colours > 8)) || fail "$png shows $colours colours"
 
+# libarchive and what it loads (libxml2, ICU, libstdc++) come with the archive module only: a
+# run without archives starts without them.
+if readelf -d "$zelv" | grep -q 'NEEDED.*libarchive'; then
+  fail "zelv itself needs libarchive"
+fi
 # An archive is a directory: its pictures come through the libarchive the package depends on.
 zip -q "$work/pics.zip" BARS.SC5 GRADIENT.SC8
 "$zelv" --display=none --export="$work/from-zip" "$work/pics.zip" >"$work/zip.out" ||

@@ -6,6 +6,7 @@
 
 #include <climits>
 #include <cstdlib>
+#include <filesystem>
 
 namespace zelv::files {
 namespace {
@@ -25,6 +26,24 @@ std::optional<std::string> executable_dir() {
     return std::nullopt;
   }
   return directory_of(path);
+}
+
+// A binary in the build tree (tests and benchmarks included) takes the modules built beside the
+// program; any other, lib/zelv beside its bin/, so that any prefix or DESTDIR works and a build
+// tree left on the machine is never used by an installed binary.
+std::optional<std::string> module_directory(const std::optional<std::string>& executable_dir) {
+  std::filesystem::path directory;
+  const std::string build_tree = std::string(ZELV_BUILD_DIR) + "/";
+  if (!executable_dir) {
+    directory = std::filesystem::path(ZELV_INSTALL_PREFIX) / ZELV_INSTALLED_MODULE_DIR;
+  } else if (same_directory(*executable_dir, ZELV_MODULE_DIR) ||
+             (executable_dir->starts_with(build_tree) && executable_dir->front() == '/')) {
+    directory = ZELV_MODULE_DIR;
+  } else {
+    directory = std::filesystem::path(*executable_dir).parent_path() / ZELV_INSTALLED_MODULE_DIR;
+  }
+  if (!directory.is_absolute()) return std::nullopt;
+  return directory.string();
 }
 
 bool same_directory(const std::string& a, const std::string& b) {

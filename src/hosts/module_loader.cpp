@@ -37,21 +37,8 @@ ModuleLoad load_module(const std::string& name) {
 
 }  // namespace
 
-// Only a binary still in its build tree takes the modules beside it; an installed one takes
-// them from lib/zelv beside its bin/, so that any prefix or DESTDIR works and a build tree left
-// on the machine is never used by an installed binary. A module is never looked for by a
-// relative path: one planted in the working directory would run as the program.
 std::optional<std::string> module_directory(const std::optional<std::string>& executable_dir) {
-  std::filesystem::path directory;
-  if (!executable_dir) {
-    directory = std::filesystem::path(ZELV_INSTALL_PREFIX) / ZELV_INSTALLED_MODULE_DIR;
-  } else if (files::same_directory(*executable_dir, ZELV_MODULE_DIR)) {
-    directory = *executable_dir;
-  } else {
-    directory = std::filesystem::path(*executable_dir).parent_path() / ZELV_INSTALLED_MODULE_DIR;
-  }
-  if (!directory.is_absolute()) return std::nullopt;
-  return directory.string();
+  return files::module_directory(executable_dir);
 }
 
 ModuleLoad load_module_file(const std::string& path) {

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "container_fixtures.hpp"
+#include "containers/archive_functions.hpp"
 #include "containers/container.hpp"
 
 namespace zelv::containers::testing {
@@ -42,6 +43,9 @@ TEST_F(Archive, EveryFormatListsItsEntriesInItsOwnOrderAndReadsThem) {
   for (const auto& [name, command] : archives) {
     SCOPED_TRACE(name);
     sh(command);
+    // The program loads the archive reader only for what its first bytes let pass.
+    const Bytes whole = read(name);
+    EXPECT_TRUE(may_be_archive(std::span(whole).first(std::min<std::size_t>(whole.size(), 8192))));
     const Opened opened = open(name);
     ASSERT_TRUE(opened.container) << static_cast<int>(opened.error);
     Container& archive = *opened.container;
@@ -103,6 +107,17 @@ Bytes lh0_entry(const std::string& name, const Bytes& data) {
   out.insert(out.end(), h.begin(), h.end());
   out.insert(out.end(), data.begin(), data.end());
   return out;
+}
+
+// An old tar has no magic: its header's checksum tells it; bytes of no archive load nothing.
+TEST_F(Archive, OnlyWhatMayBeAnArchiveLoadsTheReader) {
+  make_files();
+  sh("tar --format=v7 -C pics -cf v7.tar B.SC5");
+  EXPECT_TRUE(may_be_archive(read("v7.tar")));
+  Bytes palette(32, 0x11);
+  EXPECT_FALSE(may_be_archive(palette));
+  EXPECT_FALSE(may_be_archive(content(8192, 7)));
+  EXPECT_FALSE(may_be_archive(Bytes(512, 0)));
 }
 
 TEST_F(Archive, ShiftJisNamesKeepTheirBytes) {
