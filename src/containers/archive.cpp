@@ -128,7 +128,7 @@ class ArchiveContainer final : public Container {
                         ? ContainerError::entry_encrypted
                         : ContainerError::archive_damaged);
       if (++ordinal_next_ > kMaxEntries) return stop(ContainerError::too_many_entries);
-      if (unpacked() > kArchiveByteBudget) return stop(ContainerError::archive_too_large);
+      if (over_budget()) return stop(ContainerError::archive_too_large);
       take(header, ordinal_next_ - 1);
       if (name_bytes_ > kListingNameBytes) return stop(ContainerError::too_many_entries);
       const ContainerError passed = pass_data(allowance(header));
@@ -203,6 +203,10 @@ class ArchiveContainer final : public Container {
                                    kPictureEntryLimit);
   }
 
+  bool over_budget() const {
+    return unpacked() > kArchiveByteBudget || counted_ + shown_ > kArchiveWalkLimit;
+  }
+
   // Everything else a packed stream is unpacked to, headers too, counts.
   std::uint64_t unpacked() const {
     archive* a = handle_.get();
@@ -228,7 +232,7 @@ class ArchiveContainer final : public Container {
       allowance -= free;
       shown_ += free;
       counted_ += size - free;
-      if (unpacked() > kArchiveByteBudget) return ContainerError::archive_too_large;
+      if (over_budget()) return ContainerError::archive_too_large;
     }
   }
 
@@ -251,7 +255,7 @@ class ArchiveContainer final : public Container {
         handle_.reset();
         return ContainerError::archive_damaged;
       }
-      if (unpacked() > kArchiveByteBudget) {
+      if (over_budget()) {
         handle_.reset();
         return ContainerError::archive_too_large;
       }
