@@ -128,10 +128,10 @@ class ArchiveContainer final : public Container {
                         ? ContainerError::entry_encrypted
                         : ContainerError::archive_damaged);
       if (++ordinal_next_ > kMaxEntries) return stop(ContainerError::too_many_entries);
-      if (unpacked() > kArchiveByteBudget) return stop(ContainerError::archive_too_large);
+      if (over_budget()) return stop(ContainerError::archive_too_large);
       take(header, ordinal_next_ - 1);
       if (name_bytes_ > kListingNameBytes) return stop(ContainerError::too_many_entries);
-      const ContainerError passed = pass_data();
+      const ContainerError passed = pass_data(allowance(header));
       if (passed != ContainerError::none) return stop(passed);
     }
     handle_.reset();
@@ -153,7 +153,8 @@ class ArchiveContainer final : public Container {
   bool restart() {
     handle_ = new_handle();
     ordinal_next_ = 0;
-    walked_ = 0;
+    counted_ = 0;
+    shown_ = 0;
     int r;
     if (fd_ >= 0) {
       if (::lseek(fd_, 0, SEEK_SET) != 0) return false;
@@ -193,16 +194,29 @@ class ArchiveContainer final : public Container {
     ordinals_.push_back(ordinal);
   }
 
-  // Headers count too where a packed stream is unpacked to reach them.
-  std::uint64_t unpacked() const {
-    archive* a = handle_.get();
-    const la_int64_t headers = archive_filter_count(a) > 1 ? archive_filter_bytes(a, 0) : 0;
-    return std::max(walked_, static_cast<std::uint64_t>(std::max<la_int64_t>(headers, 0)));
+  // The data of an entry that may be a picture is bounded by the entry itself: only what lies
+  // beyond that counts against the budget.
+  static std::uint64_t allowance(archive_entry* header) {
+    if (archive_entry_filetype(header) != AE_IFREG || archive_entry_is_encrypted(header)) return 0;
+    if (!archive_entry_size_is_set(header)) return kPictureEntryLimit;
+    return std::min<std::uint64_t>(std::max<la_int64_t>(archive_entry_size(header), 0),
+                                   kPictureEntryLimit);
   }
 
-  // Skipping seeks where the format lets it; through a packed stream or a 7z block it unpacks,
-  // and that is counted against the budget.
-  ContainerError pass_data() {
+  bool over_budget() const {
+    return unpacked() > kArchiveByteBudget || counted_ + shown_ > kArchiveWalkLimit;
+  }
+
+  // Everything else a packed stream is unpacked to, headers too, counts.
+  std::uint64_t unpacked() const {
+    archive* a = handle_.get();
+    const la_int64_t all = archive_filter_count(a) > 1 ? archive_filter_bytes(a, 0) : 0;
+    const auto stream = static_cast<std::uint64_t>(std::max<la_int64_t>(all, 0));
+    return std::max(counted_, stream > shown_ ? stream - shown_ : 0);
+  }
+
+  // Skipping seeks where the format lets it; through a packed stream or a 7z block it unpacks.
+  ContainerError pass_data(std::uint64_t allowance) {
     archive* a = handle_.get();
     if (archive_filter_count(a) <= 1 && archive_format(a) != ARCHIVE_FORMAT_7ZIP)
       return archive_read_data_skip(a) == ARCHIVE_OK ? ContainerError::none
@@ -214,8 +228,11 @@ class ArchiveContainer final : public Container {
       const int r = archive_read_data_block(a, &block, &size, &offset);
       if (r == ARCHIVE_EOF) return ContainerError::none;
       if (r < ARCHIVE_WARN) return ContainerError::none;  // a damaged entry: the next may do
-      walked_ += size;
-      if (unpacked() > kArchiveByteBudget) return ContainerError::archive_too_large;
+      const std::uint64_t free = std::min<std::uint64_t>(size, allowance);
+      allowance -= free;
+      shown_ += free;
+      counted_ += size - free;
+      if (over_budget()) return ContainerError::archive_too_large;
     }
   }
 
@@ -238,8 +255,12 @@ class ArchiveContainer final : public Container {
         handle_.reset();
         return ContainerError::archive_damaged;
       }
+      if (over_budget()) {
+        handle_.reset();
+        return ContainerError::archive_too_large;
+      }
       if (ordinal_next_++ == ordinal) return ContainerError::none;
-      const ContainerError passed = pass_data();
+      const ContainerError passed = pass_data(allowance(header));
       if (passed != ContainerError::none) {
         handle_.reset();
         return passed;
@@ -248,7 +269,8 @@ class ArchiveContainer final : public Container {
   }
 
   // Reads one byte past the bound to know whether there was more; a read broken off leaves the
-  // stream mid-entry, so the next read starts again.
+  // stream mid-entry, so the next read starts again. Asked for and bounded by `limit`, the data
+  // is not counted against the budget.
   ContainerError read_data(const Entry& entry, std::size_t limit, std::vector<std::uint8_t>& out) {
     const std::size_t want =
         entry.size_known ? static_cast<std::size_t>(std::min<std::uint64_t>(entry.size, limit))
@@ -264,9 +286,8 @@ class ArchiveContainer final : public Container {
       }
       if (n == 0) break;
       got += static_cast<std::size_t>(n);
-      walked_ += static_cast<std::size_t>(n);
+      shown_ += static_cast<std::size_t>(n);
     }
-    if (walked_ > kArchiveByteBudget) handle_.reset();
     if (got > want) {
       out.resize(want);
       handle_.reset();
@@ -274,7 +295,7 @@ class ArchiveContainer final : public Container {
     }
     out.resize(got);
     if (entry.size_known && got != entry.size) return ContainerError::entry_size_wrong;
-    return walked_ > kArchiveByteBudget ? ContainerError::archive_too_large : ContainerError::none;
+    return ContainerError::none;
   }
 
   std::vector<std::uint8_t> bytes_;
@@ -282,7 +303,10 @@ class ArchiveContainer final : public Container {
   Handle handle_;
   std::vector<std::size_t> ordinals_;  // each entry's place among the archive's headers
   std::size_t ordinal_next_ = 0;
-  std::uint64_t walked_ = 0;  // entry data unpacked in this walk
+  // In this walk: unpacked data counted against the budget, and data of entries bounded by
+  // their own limit.
+  std::uint64_t counted_ = 0;
+  std::uint64_t shown_ = 0;
   std::size_t name_bytes_ = 0;
 };
 

@@ -46,8 +46,12 @@ static_assert(kPictureEntryLimit >= kImageBufferSize && kPictureEntryLimit >= kR
 inline constexpr std::size_t kDiskImageLimit = 2880 * 1024;
 // A container inside an archive is read into memory first: no larger than this.
 inline constexpr std::size_t kInnerContainerLimit = 16 * 1024 * 1024;
-// What one walk through an archive may unpack, and how many entries it may hold.
+// What one walk through an archive may unpack beyond its entries' own limits (headers, data
+// passed over that no picture could be), and how many entries it may hold.
 inline constexpr std::uint64_t kArchiveByteBudget = 64ull * 1024 * 1024;
+// All that one walk may unpack, entries included: a bomb of many entries each within its own
+// limit still ends (2 GiB is some 38,000 SCREEN 8 pictures).
+inline constexpr std::uint64_t kArchiveWalkLimit = 2048ull * 1024 * 1024;
 inline constexpr std::size_t kMaxEntries = 100000;
 // Containers inside containers, the outermost counted as 1.
 inline constexpr int kMaxNesting = 4;

@@ -243,6 +243,34 @@ TEST_F(Archive, APackedStreamBeyondTheBudgetEndsTheListing) {
   EXPECT_EQ(opened.container->read(0).bytes, read("pics/A.SC7"));
 }
 
+// Pictures are bounded one by one: a collection unpacking to more than the budget lists and
+// reads whole, in order and again from the start.
+TEST_F(Archive, ACollectionOfPicturesBeyondTheBudgetIsReadWhole) {
+  constexpr std::size_t kPictures = 1300, kSize = 54279;
+  static_assert(kPictures * kSize > kArchiveByteBudget);
+  char name[16];
+  for (std::size_t i = 0; i < kPictures; ++i) {
+    std::snprintf(name, sizeof name, "P%04zu.SC8", i);
+    write(std::string("many/") + name, content(kSize, static_cast<std::uint8_t>(i)));
+  }
+  sh("tar -C many -czf many.tgz .");
+  const Opened opened = open("many.tgz");
+  ASSERT_TRUE(opened.container);
+  Container& tgz = *opened.container;
+  EXPECT_EQ(tgz.listing_error(), ContainerError::none);
+  std::vector<std::size_t> pictures;
+  for (std::size_t i = 0; i < tgz.entries().size(); ++i)
+    if (!tgz.entries()[i].directory) pictures.push_back(i);
+  ASSERT_EQ(pictures.size(), kPictures);
+  for (int pass = 0; pass < 2; ++pass)  // the second from the archive's start
+    for (const std::size_t i : pictures) {
+      const EntryData data = tgz.read(i);
+      ASSERT_EQ(data.error, ContainerError::none) << tgz.entries()[i].name;
+      const auto seed = static_cast<std::uint8_t>(std::stoul(tgz.entries()[i].name.substr(1)));
+      ASSERT_EQ(data.bytes, content(kSize, seed)) << tgz.entries()[i].name;
+    }
+}
+
 // Empty files in ustar headers of our own: one more than a listing holds.
 Bytes tar_of_empty_files(std::size_t count) {
   Bytes tar(count * 512 + 1024, 0);
