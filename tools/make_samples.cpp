@@ -1,5 +1,6 @@
-// Writes the project's sample pictures into DIR, or with --collection N a generated collection
-// of N pictures of the four kinds (for the whole-run benchmark).
+// Writes the project's sample pictures into DIR, with --more also those of a collection (SCREEN 3,
+// pages, packed and COPY pictures), or with --collection N a generated collection of N pictures
+// of the four kinds (for the whole-run benchmark).
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -23,8 +24,9 @@ bool write_sample(const std::filesystem::path& dir, const zelv::samples::SampleF
 
 int main(int argc, char** argv) {
   const bool collection = argc == 4 && std::strcmp(argv[1], "--collection") == 0;
-  if (argc != 2 && !collection) {
-    std::fprintf(stderr, "usage: make_samples DIR | make_samples --collection N DIR\n");
+  const bool more = argc == 3 && std::strcmp(argv[1], "--more") == 0;
+  if (argc != 2 && !collection && !more) {
+    std::fprintf(stderr, "usage: make_samples [--more] DIR | make_samples --collection N DIR\n");
     return 2;
   }
   const std::filesystem::path dir = argv[argc - 1];
@@ -38,6 +40,10 @@ int main(int argc, char** argv) {
     return 0;
   }
   for (const auto& sample : zelv::samples::all_samples()) {
+    if (!write_sample(dir, sample)) return 1;
+  }
+  if (!more) return 0;
+  for (const auto& sample : zelv::samples::collection_samples()) {
     if (!write_sample(dir, sample)) return 1;
   }
   return 0;

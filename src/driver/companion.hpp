@@ -6,13 +6,11 @@
 
 #include "files/directory_listing.hpp"
 #include "format/kinds.hpp"
+#include "format/pages.hpp"
 
-// Page 1 of an interlaced picture lies beside page 0: NAME.Sk1 for NAME.Sk0, NAME.S1k for
-// NAME.SCk, k the kind's letter.
 namespace zelv::driver {
 
-// The name page 1 would have beside `name` (page 0, a listed name), or empty.
-std::string page1_name(std::string_view name, ScreenKind kind);
+using zelv::page1_name;
 
 // The listed file of that name in `directory` ("." for the current one), without regard to case,
 // the exact name first; from the run's `listings`, so a run without companions reads nothing more.

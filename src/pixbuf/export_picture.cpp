@@ -3,9 +3,13 @@
 #include <algorithm>
 #include <memory>
 
+#include "files/directory_listing.hpp"
+#include "format/copy_picture.hpp"
+#include "format/pages.hpp"
 #include "format/run_length.hpp"
 #include "palette/palette.hpp"
 #include "render/picture.hpp"
+#include "render/render.hpp"
 
 namespace zelv::pixbuf {
 namespace {
@@ -43,19 +47,46 @@ std::vector<std::uint8_t> rgb_rows(const render::PictureShape& shape,
   return rgb;
 }
 
+// A file that fails the header test may be a COPY picture of its kind: laid out in the buffer as
+// the kind's dump, the extent its part of the picture.
+std::optional<render::PictureExtent> place_copy(ScreenKind kind, std::size_t file_bytes,
+                                                ImageBuffer& buffer) {
+  if (file_bytes >= buffer.size()) return std::nullopt;
+  const Bytes file(buffer.data(), file_bytes);
+  const std::optional<CopyShape> shape = copy_picture_shape(kind, file);
+  if (!shape) return std::nullopt;
+  const std::vector<std::uint8_t> copy(file.begin(), file.end());
+  place_copy_picture(kind, *shape, copy, buffer);
+  return render::PictureExtent{shape->width, shape->height};
+}
+
+// Page 1 laid out as the kind's dump; null when it fails the header test.
+std::unique_ptr<ImageBuffer> placed_page(ScreenKind kind, Bytes file) {
+  auto page = std::make_unique<ImageBuffer>();
+  if (!header_ok(*page, place_dump(file, kind, *page))) return nullptr;
+  return page;
+}
+
 }  // namespace
 
 // The export's own steps: the dump placed as the viewer loads it, its colours, its picture.
-RgbPicture export_picture(ScreenKind kind, std::span<const std::uint8_t> file,
-                          std::optional<std::span<const std::uint8_t>> palette_file) {
+RgbPicture export_picture(ScreenKind kind, Bytes file, std::optional<Bytes> palette_file,
+                          std::optional<Bytes> page1) {
+  if (kind == ScreenKind::none) return {};
   const auto buffer = std::make_unique<ImageBuffer>();
   const std::size_t file_bytes = place_dump(file, kind, *buffer);
-  if (kind == ScreenKind::none || !header_ok(*buffer, file_bytes)) return {};
+  // Taken of the file as read, before a COPY picture is laid out, as the viewer takes them.
   const palette::EntryColours colours = picture_colours(kind, *buffer, file_bytes, palette_file);
   std::vector<Rgb8> palette;
   std::vector<std::uint8_t> rows;
-  const render::PictureShape shape =
-      render::dump_picture(kind, *buffer, colours.msx, palette, rows);
+  render::PictureShape shape;
+  if (header_ok(*buffer, file_bytes)) {
+    const auto second = page1 && render::pairs_pages(kind) ? placed_page(kind, *page1) : nullptr;
+    shape = second ? render::interlaced_picture(kind, *buffer, *second, colours.msx, palette, rows)
+                   : render::dump_picture(kind, *buffer, colours.msx, palette, rows);
+  } else if (const auto extent = place_copy(kind, file_bytes, *buffer)) {
+    shape = render::dump_picture(kind, *buffer, colours.msx, palette, rows, *extent);
+  }
   if (shape.width == 0) return {};
   return {shape.width, shape.height, rgb_rows(shape, rows, palette)};
 }
@@ -71,10 +102,32 @@ std::optional<std::vector<std::uint8_t>> companion_palette(ScreenKind kind,
   }
   std::vector<std::uint8_t> bytes(palette::kPaletteFileReadLimit);
   const auto read = palette::read_palette_file(
-      palette::palette_file_name(path.substr(0, first_dot), path[last_dot + 3]), bytes);
+      palette::palette_file_name(path.substr(0, first_dot),
+                                 kind_letter(std::string_view(path).substr(last_dot + 1))),
+      bytes);
   if (!read.bytes) return std::nullopt;
   bytes.resize(*read.bytes);
   return bytes;
+}
+
+std::optional<std::vector<std::uint8_t>> companion_page1(ScreenKind kind, const std::string& path) {
+  if (!render::pairs_pages(kind)) return std::nullopt;
+  const std::size_t slash = path.rfind('/');
+  const std::string prefix = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+  const std::string directory = prefix.empty() ? std::string(".") : prefix;
+  const std::string leaf = path.substr(prefix.size());
+  const std::string page1 = page1_name(leaf, kind);
+  if (page1.empty()) return std::nullopt;
+  files::Listings listings;
+  for (const files::ListedName& entry : listings.look_up(directory, page1)) {
+    if (!files::is_file(directory, entry)) continue;
+    std::vector<std::uint8_t> bytes(kReadLimit);
+    const files::ReadCount read = listings.read_file(prefix + entry.name, bytes);
+    if (read.error) return std::nullopt;
+    bytes.resize(read.count);
+    return bytes;
+  }
+  return std::nullopt;
 }
 
 }  // namespace zelv::pixbuf

@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "format/run_length.hpp"
 #include "pixbuf/export_picture.hpp"
 #include "pixbuf/module_kinds.hpp"
 
@@ -19,8 +18,6 @@ namespace zelv::pixbuf {
 namespace {
 
 constexpr const ModuleKind& kKind = module_kind(ZELV_PIXBUF_KIND);
-// No dump the program reads is longer: a packed one at most fills its 16-bit end address.
-constexpr std::size_t kReadLimit = kRunLengthFileLimit + 1;
 
 void set_error(GError** error, const char* message) {
   g_set_error_literal(error, GDK_PIXBUF_ERROR, GDK_PIXBUF_ERROR_CORRUPT_IMAGE, message);
@@ -38,14 +35,19 @@ ScreenKind kind_of(const std::string& path) {
   return named == ScreenKind::none ? kKind.kind : named;
 }
 
+std::optional<Bytes> bytes_of(const std::optional<std::vector<std::uint8_t>>& file) {
+  if (!file) return std::nullopt;
+  return Bytes(*file);
+}
+
 GdkPixbuf* pixbuf_of(const std::vector<std::uint8_t>& file, const std::string& path,
                      GError** error) {
   try {
     const ScreenKind kind = kind_of(path);
+    // A stream has no name, so nothing beside it.
     const auto palette = path.empty() ? std::nullopt : companion_palette(kind, path);
-    std::optional<std::span<const std::uint8_t>> palette_bytes;
-    if (palette) palette_bytes = std::span<const std::uint8_t>(*palette);
-    const RgbPicture picture = export_picture(kind, file, palette_bytes);
+    const auto page1 = path.empty() ? std::nullopt : companion_page1(kind, path);
+    const RgbPicture picture = export_picture(kind, file, bytes_of(palette), bytes_of(page1));
     if (picture.width == 0) {
       set_error(error, "not an MSX picture of this kind (no BSAVE video-memory dump)");
       return nullptr;
@@ -60,7 +62,7 @@ GdkPixbuf* pixbuf_of(const std::vector<std::uint8_t>& file, const std::string& p
   }
 }
 
-// The name of the file behind a stream, for its palette file; empty when it has none.
+// The name of the file behind a stream, for the files beside it; empty when it has none.
 std::string name_of(FILE* f) {
   const std::string link = "/proc/self/fd/" + std::to_string(fileno(f));
   std::array<char, 4096> name{};

@@ -22,7 +22,9 @@ export XDG_DATA_HOME=$work/share XDG_CURRENT_DESKTOP=GNOME
 mkdir -p "$XDG_DATA_HOME/mime/packages" "$work/pics"
 cp "$source_dir/data/zelv.xml" "$XDG_DATA_HOME/mime/packages/"
 update-mime-database "$XDG_DATA_HOME/mime"
-"$make_samples" "$work/pics" >/dev/null
+"$make_samples" --more "$work/pics" >/dev/null
+# The same wheel as WHEEL.SCC: another name keeps completing WH unambiguous.
+mv "$work/pics/WHEEL.S12" "$work/pics/TAILS.S12"
 cd "$work/pics"
 # Every kind by its extension in any case; a name without one by its first byte.
 while read -r name type; do
@@ -40,6 +42,13 @@ PLAIN.SC4 image/x-msx-screen2
 BANDS.SC6 image/x-msx-screen6
 FRAMED.SCA image/x-msx-screen10
 FRAMED.scb image/x-msx-screen10
+BLOCKS.SC3 image/x-msx-screen3
+COPY.GL5 image/x-msx-screen5
+COPY.GLS image/x-msx-screen12
+PAIR.S71 image/x-msx-screen7
+PAIR.S18 image/x-msx-screen8
+PAIR.S1C image/x-msx-screen12
+TAILS.S12 image/x-msx-screen12
 TABLE
 cp BARS.SC5 bars.sc5 && cp BARS.SC5 NO_EXTENSION
 [ "$(xdg-mime query filetype bars.sc5)" = image/x-msx-screen5 ] || fail "lower-case bars.sc5"
@@ -56,6 +65,14 @@ printf '\376\0\1\377\377\0\0' >FROMONE.SC8
 head -c 70000 /dev/urandom >NOISE.SC8
 printf '\375\0\0\377\377\0\0\1\2' >CUTPACK.SCC
 { printf '\376\0\0\377\377\0\0'; head -c 100000 /dev/urandom; } >LONG.SCA
+# COPY pictures one byte short, and of no width.
+head -c -1 COPY.GL5 >SHORT.GL5
+{ printf '\0\0\1\0'; tail -c +5 COPY.GLS; } >NARROW.GLS
+# Page 1 named in another case, and a page 1 that is no page: page 0 alone.
+cp PAIR.SC8 mixed.sc8 && cp PAIR.S18 MIXED.S18
+cp PAIR.SCC BROKEN.SCC && head -c 3000 /dev/urandom >broken.s1c
+# A page's palette file takes the kind's letter, not the page's.
+cp PAIR.S70 COLOURS.S70 && cp PAIR.S71 COLOURS.S71 && cp BARS.PL5 COLOURS.PL7
 mkdir -p "$work/export" "$work/alone"
 # What the export writes of NAME in DIR, or that it writes nothing.
 export_of() {
@@ -111,6 +128,16 @@ cp BARS.SC5 NOPAL.SC5
 [ "$(compare -metric AE "$work/named.png" "$work/nopal.png" null: 2>&1)" != 0 ] ||
   fail "the palette file made no difference"
 rm NOPAL.SC5
+# A pair only when the loader has the name: page 1 on the odd lines.
+while read -r name want; do
+  got=$("$open" "$name" "$work/pair.png" 2>&1) || true
+  [ "$got" = "$want" ] || fail "$name opened as '$got', not '$want'"
+done <<'TABLE'
+PAIR.S70 512x424
+mixed.sc8 256x424
+BROKEN.SCC 256x212
+COPY.GL5 101x57
+TABLE
 
 echo "== --fit"
 # The longest side becomes SIZE, the other in proportion; never larger than the picture.
