@@ -73,6 +73,5 @@ set(CPACK_DEBIAN_PACKAGE_RECOMMENDS unifont)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${PROJECT_BINARY_DIR}/no-maintainer-scripts/postinst
   ${PROJECT_BINARY_DIR}/no-maintainer-scripts/postrm)
 # Debian keeps its manual pages and changelog compressed.
-set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/scripts/compress-man-pages.cmake
-  ${PROJECT_SOURCE_DIR}/cmake/compress-changelog.cmake)
+set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/compress-docs.cmake)
 include(CPack)

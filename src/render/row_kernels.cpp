@@ -32,44 +32,29 @@ constexpr auto kThreshold = make_matrix_rows<std::int8_t>([](int t) { return t; 
 // come from a table by (v, a), and the accumulator after the pixel is (a + n v) mod 63. Only that
 // last step chains from pixel to pixel.
 
-// Bits of the six calls of a 3-column pixel (a 2-column pixel uses the first four): call i at bit
+// The bits of `calls` calls from each (v, a): call i at bit shift(i).
+template <typename Shift>
+constexpr std::array<std::uint32_t, 64 * 64> make_call_bits(int calls, Shift shift) {
+  std::array<std::uint32_t, 64 * 64> table{};
+  for (int v = 0; v < 64; ++v) {
+    for (int a0 = 0; a0 < 63; ++a0) {
+      std::uint32_t bits = 0;
+      int a = a0;
+      for (int i = 0; i < calls; ++i) {
+        const int bit = a + v >= 63;
+        a = a + v - 63 * bit;
+        bits |= static_cast<std::uint32_t>(bit) << shift(i);
+      }
+      table[static_cast<std::size_t>(64 * v + a0)] = bits;
+    }
+  }
+  return table;
+}
+// The six calls of a 3-column pixel (a 2-column pixel uses the first four): call i at bit
 // 8 (i / 2) + 4 (i % 2), so column c of the upper row is byte c, of the lower row nibble 1 of it.
-constexpr std::array<std::uint32_t, 64 * 64> make_call_bits() {
-  std::array<std::uint32_t, 64 * 64> table{};
-  for (int v = 0; v < 64; ++v) {
-    for (int a0 = 0; a0 < 63; ++a0) {
-      std::uint32_t bits = 0;
-      int a = a0;
-      for (int i = 0; i < 6; ++i) {
-        const int bit = a + v >= 63;
-        a = a + v - 63 * bit;
-        bits |= static_cast<std::uint32_t>(bit) << (8 * (i / 2) + 4 * (i % 2));
-      }
-      table[static_cast<std::size_t>(64 * v + a0)] = bits;
-    }
-  }
-  return table;
-}
-constexpr auto kCallBits = make_call_bits();
-
+constexpr auto kCallBits = make_call_bits(6, [](int i) { return 8 * (i / 2) + 4 * (i % 2); });
 // The same calls on one row: call i at byte i, so a pixel's columns are its calls.
-constexpr std::array<std::uint32_t, 64 * 64> make_row_call_bits() {
-  std::array<std::uint32_t, 64 * 64> table{};
-  for (int v = 0; v < 64; ++v) {
-    for (int a0 = 0; a0 < 63; ++a0) {
-      std::uint32_t bits = 0;
-      int a = a0;
-      for (int i = 0; i < 3; ++i) {
-        const int bit = a + v >= 63;
-        a = a + v - 63 * bit;
-        bits |= static_cast<std::uint32_t>(bit) << (8 * i);
-      }
-      table[static_cast<std::size_t>(64 * v + a0)] = bits;
-    }
-  }
-  return table;
-}
-constexpr auto kRowCallBits = make_row_call_bits();
+constexpr auto kRowCallBits = make_call_bits(3, [](int i) { return 8 * i; });
 
 // An accumulator plus up to ten calls' worth of levels, back into 0 to 62.
 constexpr std::array<std::uint8_t, 63 + 10 * 63> make_mod63() {
