@@ -88,15 +88,16 @@ void BM_ProcessVersion(benchmark::State& state) {
 }
 BENCHMARK(BM_ProcessVersion)->UseRealTime();
 
-// One file per process, as `find -exec` or `xargs -n1` run it.
+// One file per process, as `find -exec` or `xargs -n1` run it, in a folder of a few pictures and
+// in one of a collection.
 void BM_ProcessOneExport(benchmark::State& state) {
-  const Pictures pictures(3);
+  const Pictures pictures(static_cast<int>(state.range(0)));
   const std::string picture = pictures.in("P00002.SC8");
   for (auto _ : state) {
     run_or_skip(state, {zelv_binary(), "--display=none", "--export=" + pictures.out(), picture});
   }
 }
-BENCHMARK(BM_ProcessOneExport)->UseRealTime();
+BENCHMARK(BM_ProcessOneExport)->Arg(3)->Arg(1000)->UseRealTime();
 
 // One process exporting a folder: into an empty directory, or over the files of the last run,
 // the same pictures or changed ones.

@@ -59,12 +59,32 @@ Listing Listing::of_directory(const std::string& directory, InnerTrees* trees) {
       listing.readable_ = true;
     }
   }
-  std::sort(listing.names_.begin(), listing.names_.end(), by_folded_name);
   return listing;
 }
 
-std::span<const ListedName> Listing::case_matches(std::string_view name) const {
+void Listing::sort_names() const {
+  if (sorted_) return;
+  std::sort(names_.begin(), names_.end(), by_folded_name);
+  sorted_ = true;
+}
+
+std::span<const ListedName> Listing::names() const {
+  sort_names();
+  return names_;
+}
+
+std::vector<ListedName> Listing::case_matches(std::string_view name) const {
   const std::string key = folded(name);
+  if (!asked_ && !sorted_) {
+    asked_ = true;
+    std::vector<ListedName> matches;
+    for (const ListedName& entry : names_) {
+      if (entry.folded == key) matches.push_back(entry);
+    }
+    std::sort(matches.begin(), matches.end(), by_folded_name);
+    return matches;
+  }
+  sort_names();
   const auto [first, last] =
       std::equal_range(names_.begin(), names_.end(), key, [](const auto& a, const auto& b) {
         if constexpr (std::is_same_v<std::decay_t<decltype(a)>, std::string>) {
@@ -107,8 +127,7 @@ std::vector<ListedName> Listings::look_up(const std::string& directory, std::str
   if (::lstat((directory + "/" + exact).c_str(), &info) == 0) {
     return {{folded(name), exact, kind_of(IFTODT(info.st_mode))}};
   }
-  const auto matches = of(directory).case_matches(name);
-  return {matches.begin(), matches.end()};
+  return of(directory).case_matches(name);
 }
 
 }  // namespace zelv::files

@@ -56,24 +56,32 @@ class InnerTrees {
   virtual std::optional<ReadCount> read(const std::string& path, std::span<std::uint8_t> into) = 0;
 };
 
-// One directory's names as they were when it was read, sorted by folded name, then by name.
+// One directory's names as they were when it was read. They are sorted (by folded name, then by
+// name) only once a second question is asked: a run of one picture asks once, and sorting a
+// large directory costs more than reading it.
 class Listing {
  public:
   // Empty (and not readable) when the directory cannot be read.
   static Listing of_directory(const std::string& directory, InnerTrees* trees = nullptr);
 
   bool readable() const { return readable_; }
-  std::span<const ListedName> names() const { return names_; }
-  // The names equal to `name` when case is not looked at, the exact one among them.
-  std::span<const ListedName> case_matches(std::string_view name) const;
+  std::span<const ListedName> names() const;
+  // The names equal to `name` when case is not looked at, the exact one among them, in the
+  // order of names().
+  std::vector<ListedName> case_matches(std::string_view name) const;
   bool is_file(const ListedName& entry) const { return files::is_file(directory_, entry); }
   // Reads the entry until `into` is full or it ends.
   ReadCount read_entry(std::string_view name, std::span<std::uint8_t> into) const;
   const std::string& directory() const { return directory_; }
 
  private:
+  void sort_names() const;
+
   std::string directory_;
-  std::vector<ListedName> names_;
+  // Sorting is a cache of the same names: the answers are the same before and after it.
+  mutable std::vector<ListedName> names_;
+  mutable bool sorted_ = false;
+  mutable bool asked_ = false;
   InnerTrees* trees_ = nullptr;
   bool readable_ = false;
 };
