@@ -66,6 +66,11 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# Packed relocations need a loader that reads them (glibc 2.36); dpkg-shlibdeps goes by the
+# symbols imported, and none is of that version.
+if(ZELV_LINKER_PACKS_RELOCS)
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6 (>= 2.36)")
+endif()
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS unifont)
 # The modules sit in a private directory, no library path: cpack would still add ldconfig calls
 # for any shared object under usr/lib unless the package names maintainer scripts of its own.

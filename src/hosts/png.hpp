@@ -34,6 +34,24 @@ struct PngImage {
   }
 };
 
+// Bytes that grow without being cleared, for buffers written whole before they are read.
+class ScratchBytes {
+ public:
+  // Room for `size` bytes; what was there may be lost.
+  std::uint8_t* take(std::size_t size) {
+    if (size > capacity_) {
+      bytes_ = std::make_unique_for_overwrite<std::uint8_t[]>(size);
+      capacity_ = size;
+    }
+    return bytes_.get();
+  }
+  const std::uint8_t* data() const { return bytes_.get(); }
+
+ private:
+  std::unique_ptr<std::uint8_t[]> bytes_;
+  std::size_t capacity_ = 0;
+};
+
 // Encodes PNGs, reusing its buffers and compressor from one picture to the next. Not shared
 // between threads.
 class PngEncoder {
@@ -53,13 +71,13 @@ class PngEncoder {
   std::span<const std::uint8_t> encode(std::span<const std::uint8_t> rows, std::size_t row_bytes,
                                        int height, const std::uint8_t (&header)[13],
                                        std::span<const Rgb8> palette);
-  void filter_rows(std::span<const std::uint8_t> rows, std::size_t row_bytes, int height);
-  void put_chunk(const char (&type)[5], std::span<const std::uint8_t> data);
+  std::span<const std::uint8_t> filter_rows(std::span<const std::uint8_t> rows,
+                                            std::size_t row_bytes, int height);
+  std::uint8_t* put_image_data(std::uint8_t* chunk, std::span<const std::uint8_t> raw);
 
   libdeflate_compressor* compressor_;
-  std::vector<std::uint8_t> raw_;
-  std::vector<std::uint8_t> compressed_;
-  std::vector<std::uint8_t> out_;
+  ScratchBytes raw_;
+  ScratchBytes out_;
 };
 
 std::vector<std::uint8_t> encode_indexed_png(std::span<const std::uint8_t> indices, int width,

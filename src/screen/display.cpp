@@ -28,7 +28,7 @@ constexpr DisplayPalette kDefaultPalette = {{{0, 0, 0},
 }  // namespace
 
 std::int16_t Display::set_display_mode(std::int16_t /*mode*/) {
-  screen_.pixels.fill(0);
+  screen_.pixels.clear();
   screen_.palette = kDefaultPalette;
   screen_.text.clear();
   color_ = 0;
@@ -36,7 +36,7 @@ std::int16_t Display::set_display_mode(std::int16_t /*mode*/) {
 }
 
 void Display::clear_screen(std::int16_t /*area*/) {
-  screen_.pixels.fill(0);
+  screen_.pixels.clear();
   screen_.text.clear();
 }
 

@@ -5,13 +5,10 @@
 #include <cstdint>
 
 #include "format/colour.hpp"
+#include "screen/pixel_plane.hpp"
 #include "screen/text_screen.hpp"
 
 namespace zelv::screen {
-
-inline constexpr int kScreenWidth = 640;
-inline constexpr int kScreenHeight = 400;
-inline constexpr std::size_t kPixelCount = std::size_t{kScreenWidth} * kScreenHeight;
 
 // One palette entry as the PC-98 holds it: 4-bit levels.
 struct Rgb4 {
@@ -42,7 +39,7 @@ inline constexpr Rgb8 output_colour(const Rgb4& colour) {
 
 // Everything a front end shows: graphics, palette and the text layer over them.
 struct ScreenModel {
-  std::array<std::uint8_t, kPixelCount> pixels{};  // palette indices 0..15, row by row
+  PixelPlane pixels;
   DisplayPalette palette{};
   TextScreen text;
 };

@@ -279,5 +279,34 @@ TEST(Screen10, EveryOverlayReplacesOnlyThePalettePixels) {
   }
 }
 
+// The display skips clearing a plane nothing wrote to since: every renderer's writes must count,
+// or the next entry would show this picture behind its own.
+TEST(EveryKind, APictureDrawnIsGoneAfterTheScreenIsCleared) {
+  auto page = zero_buffer();
+  std::uint32_t state = 11;
+  for (std::size_t i = 7; i < page->size(); ++i) {
+    state = state * 1103515245u + 12345u;
+    (*page)[i] = static_cast<std::uint8_t>(state >> 16);
+  }
+  const auto blank = [](const Rig& rig) {
+    const auto& p = rig.display.screen().pixels;
+    return std::all_of(p.begin(), p.end(), [](std::uint8_t v) { return v == 0; });
+  };
+  for (const KindFacts& facts : kKinds) {
+    for (bool pair : {false, true}) {
+      if (facts.renderer == Renderer::none || (pair && !pairs_pages(facts.kind))) continue;
+      Rig rig;
+      rig.display.clear_screen(0);
+      CarryState carry;
+      ASSERT_TRUE(pair ? render_interlaced(facts.kind, {*page, *page}, {}, carry, rig.display)
+                       : render_picture(facts.kind, *page, {}, carry, rig.display));
+      ASSERT_FALSE(blank(rig)) << "kind " << static_cast<int>(facts.kind) << " drew nothing";
+      rig.display.clear_screen(0);
+      EXPECT_TRUE(blank(rig)) << "kind " << static_cast<int>(facts.kind)
+                              << (pair ? " interlaced" : "");
+    }
+  }
+}
+
 }  // namespace
 }  // namespace zelv::render

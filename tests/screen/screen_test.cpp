@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <functional>
 
 #include "screen/composite.hpp"
 #include "screen/console.hpp"
@@ -34,6 +36,50 @@ TEST_F(DisplayTest, ModeSetClearsAndGivesThePc98Colours) {
   EXPECT_EQ(display_.screen().palette[0], (Rgb4{0, 0, 0}));
   EXPECT_EQ(display_.screen().palette[2], (Rgb4{7, 0, 0}));
   EXPECT_EQ(display_.screen().palette[15], (Rgb4{15, 15, 15}));
+}
+
+// The plane is cleared only when something wrote to it since: each way of writing must count.
+TEST_F(DisplayTest, EveryWayOfDrawingIsClearedByTheNextModeOrClear) {
+  const std::function<void(Display&)> draws[] = {
+      [](Display& d) { d.plot_pixel(320, 200); },
+      [](Display& d) { d.fill_rect(3, 320, 200, 320, 200); },
+      [](Display& d) { d.row(200)[320] = 9; },
+      [](Display& d) { d.screen().pixels[200 * kScreenWidth + 320] = 9; },
+      [](Display& d) { d.screen().pixels.data()[200 * kScreenWidth + 320] = 9; },
+      [](Display& d) { std::fill_n(d.screen().pixels.begin() + 200 * kScreenWidth + 320, 1, 9); },
+      [](Display& d) { d.screen().pixels.fill(9); },
+  };
+  for (bool by_mode : {false, true}) {
+    for (std::size_t i = 0; i < std::size(draws); ++i) {
+      display_.set_color(9);
+      draws[i](display_);
+      ASSERT_EQ(at(320, 200), 9) << i;
+      if (by_mode) {
+        display_.set_display_mode(0);
+      } else {
+        display_.clear_screen(0);
+      }
+      EXPECT_EQ(at(320, 200), 0) << "way " << i << (by_mode ? ", mode" : ", clear");
+      EXPECT_FALSE(display_.screen().pixels.written()) << i;
+    }
+  }
+}
+
+TEST(PixelPlaneTest, CopiesAreEqualAndIndependent) {
+  PixelPlane drawn;
+  drawn[5] = 3;
+  const PixelPlane copy = drawn;
+  PixelPlane assigned;
+  assigned.fill(7);
+  assigned = copy;
+  EXPECT_TRUE(copy == drawn);
+  EXPECT_TRUE(assigned == drawn);
+  drawn.clear();
+  EXPECT_EQ(drawn[5], 0);
+  EXPECT_EQ(copy[5], 3);
+  assigned = PixelPlane();  // an unwritten plane copies as zeros
+  EXPECT_EQ(assigned[5], 0);
+  EXPECT_TRUE(assigned == drawn);
 }
 
 TEST_F(DisplayTest, FillRectIncludesBothCornersAndClips) {
