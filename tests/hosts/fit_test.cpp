@@ -154,10 +154,11 @@ TEST(FitPicture, MatchesTheAreaAverageOnUnevenSizes) {
 }
 
 TEST(FitPicture, MatchesTheAreaAverageOnLargeBrightPictures) {
-  // Near-white, so that the sums come close to their largest: an area of 2^23, and one past
-  // 2^31 / 255.
+  // Near-white, so that the sums come close to their largest: an area of 2^23, one past
+  // 2^31 / 255, and one whose sums pass 32 bits (at one bit a pixel, to keep it small).
   expect_area_average(random_image(4096, 2048, PngColourType::rgb, 8, 0, 250), 100, 100, 50);
   expect_area_average(random_image(4099, 2055, PngColourType::rgb, 8, 0, 250), 129, 129, 65);
+  expect_area_average(random_image(4201, 4100, PngColourType::indexed, 1, 2, 250), 127, 127, 124);
 }
 
 TEST(FitPicture, ScalesThePictureSizesDown) {
