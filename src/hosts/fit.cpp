@@ -102,6 +102,7 @@ class IndexedRows {
   std::vector<std::uint8_t> rgb_;
   int expanded_ = -1;
 };
+
 // The sum a new pixel's channel adds up to, rounded over the new pixel's area, which is the
 // source's width times its height in the units of `Side`.
 struct WideRounding {
@@ -127,8 +128,9 @@ struct NarrowRounding {
 // None where the sums might pass 32 bits or no multiplier is exact for them all.
 constexpr std::optional<NarrowRounding> narrow_rounding(std::uint64_t area) {
   constexpr std::uint64_t kLimit = std::numeric_limits<std::uint32_t>::max();
+  if (area == 0 || area > kLimit) return std::nullopt;
   const std::uint64_t largest = 255 * area + area / 2;
-  if (area == 0 || largest > kLimit) return std::nullopt;
+  if (largest > kLimit) return std::nullopt;
   for (int shift = 32; shift < 64; ++shift) {
     const std::uint64_t power = std::uint64_t{1} << shift;
     const std::uint64_t multiplier = (power + area - 1) / area;
@@ -141,16 +143,18 @@ constexpr std::optional<NarrowRounding> narrow_rounding(std::uint64_t area) {
   return std::nullopt;
 }
 
-// Every picture of ours sums in 32 bits.
+// The widest export by twice the most lines: a kind that draws each line twice, or an interlaced
+// pair.
 constexpr std::uint64_t largest_export_area() {
   std::uint64_t largest = 0;
   for (const KindFacts& facts : kKinds) {
-    // An interlaced pair has twice the lines, as a kind that draws each line twice.
     const auto lines = static_cast<std::uint64_t>(facts.lines_drawn) * 2;
     largest = std::max(largest, static_cast<std::uint64_t>(facts.export_width) * lines);
   }
   return largest;
 }
+// Every picture of ours sums in 32 bits, and so does every area up to 2^23: there a shift of
+// 8 + 2 ceil(log2 area) always passes.
 static_assert(narrow_rounding(largest_export_area()).has_value());
 static_assert(narrow_rounding(std::uint64_t{1} << 23).has_value());
 
