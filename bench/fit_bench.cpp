@@ -1,0 +1,50 @@
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+#include "bench_support.hpp"
+#include "hosts/fit.hpp"
+#include "hosts/png.hpp"
+#include "render/picture.hpp"
+#include "sample_dumps.hpp"
+
+namespace {
+
+using zelv::ScreenKind;
+
+// A thumbnail's scaling of the export's picture; the argument: the size fitted to (100: no even
+// ratio). Each round copies the picture back first (a few microseconds), as the fit replaces it.
+void BM_Fit(benchmark::State& state, ScreenKind kind, const std::string& name) {
+  const auto bytes = kind == ScreenKind::screen12 ? zelv::samples::screen12_photo(2)
+                                                  : zelv::samples::screen8_photo(1);
+  const auto buffer = zelv::bench::loaded(name, bytes);
+  zelv::hosts::PngImage picture;
+  const zelv::render::PictureShape shape =
+      zelv::render::dump_picture(kind, *buffer, {}, picture.palette, picture.rows);
+  picture.width = shape.width;
+  picture.height = shape.height;
+  picture.bit_depth = shape.bit_depth();
+  picture.type =
+      shape.direct_colour() ? zelv::hosts::PngColourType::rgb : zelv::hosts::PngColourType::indexed;
+  zelv::hosts::PngImage image;
+  for (auto _ : state) {
+    image = picture;
+    zelv::hosts::fit_picture(image, static_cast<int>(state.range(0)));
+    benchmark::DoNotOptimize(image.rows.data());
+  }
+}
+
+BENCHMARK_CAPTURE(BM_Fit, screen7, ScreenKind::screen7, "NOISE.SC7")
+    ->Arg(100)
+    ->Arg(128)
+    ->Arg(256)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_Fit, screen8, ScreenKind::screen8, "PHOTO.SC8")
+    ->Arg(100)
+    ->Arg(128)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_Fit, screen12, ScreenKind::screen12, "PHOTO.SCC")
+    ->Arg(128)
+    ->Unit(benchmark::kMicrosecond);
+
+}  // namespace
