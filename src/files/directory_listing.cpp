@@ -127,7 +127,80 @@ std::vector<ListedName> Listings::look_up(const std::string& directory, std::str
   if (::lstat((directory + "/" + exact).c_str(), &info) == 0) {
     return {{folded(name), exact, kind_of(IFTODT(info.st_mode))}};
   }
+  return case_matches(directory, name);
+}
+
+std::vector<ListedName> Listings::case_matches(const std::string& directory,
+                                               std::string_view name) {
+  if (const auto known = by_directory_.find(directory); known != by_directory_.end()) {
+    return known->second.case_matches(name);
+  }
+  if (auto found = looked_up_spellings(directory, name)) return std::move(*found);
   return of(directory).case_matches(name);
+}
+
+namespace {
+
+// Below this size a directory is read about as fast as a few names are looked up.
+constexpr off_t kSmallDirectoryBytes = 16 * 1024;
+// Every spelling of a name of this many letters costs as many lookups as reading a directory of
+// a few hundred names; a longer name has the directory read.
+constexpr unsigned kMostSpelledLetters = 6;
+// The questions a run asks of a picture's directory (a palette file, page 1); with more, the
+// directory is read and the run goes on from its names.
+constexpr unsigned kSpelledQuestions = 4;
+
+bool is_letter(char c) { return fold(c) >= 'A' && fold(c) <= 'Z'; }
+
+unsigned ascii_letters(std::string_view name) {
+  return static_cast<unsigned>(std::count_if(name.begin(), name.end(), is_letter));
+}
+
+// The spelling of `name` whose letters are lower case where `mask` has a bit, one bit a letter.
+void spell(std::string& spelling, unsigned mask) {
+  unsigned bit = 0;
+  for (char& c : spelling) {
+    if (!is_letter(c)) continue;
+    c = (mask >> bit++ & 1) != 0 ? static_cast<char>(fold(c) - 'A' + 'a') : fold(c);
+  }
+}
+
+}  // namespace
+
+// Nothing when the directory is better read, when a lookup fails otherwise than by finding no
+// such name (a path into a disk image or archive, a name too long), or when two spellings lead
+// to one file (a file system that ignores case, where only a listing gives the name as it is
+// written): the listing then answers.
+std::optional<std::vector<ListedName>> Listings::looked_up_spellings(const std::string& directory,
+                                                                     std::string_view name) {
+  const unsigned letters = ascii_letters(name);
+  unsigned& asked = spelled_questions_[directory];
+  if (letters > kMostSpelledLetters || asked >= kSpelledQuestions) return std::nullopt;
+  struct stat info;
+  if (::stat(directory.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) ||
+      info.st_size < kSmallDirectoryBytes) {
+    return std::nullopt;
+  }
+  std::vector<ListedName> found;
+  std::vector<std::pair<dev_t, ino_t>> files;
+  const std::string prefix = directory + "/";
+  std::string path = prefix + std::string(name);
+  std::string spelling(name);
+  for (unsigned mask = 0; mask < 1u << letters; ++mask) {
+    spell(spelling, mask);
+    path.replace(prefix.size(), std::string::npos, spelling);
+    if (::lstat(path.c_str(), &info) != 0) {
+      if (errno != ENOENT) return std::nullopt;
+      continue;
+    }
+    const std::pair file{info.st_dev, info.st_ino};
+    if (std::find(files.begin(), files.end(), file) != files.end()) return std::nullopt;
+    files.push_back(file);
+    found.push_back({folded(name), spelling, kind_of(IFTODT(info.st_mode))});
+  }
+  ++asked;
+  std::sort(found.begin(), found.end(), by_folded_name);
+  return found;
 }
 
 }  // namespace zelv::files

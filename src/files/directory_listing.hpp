@@ -89,12 +89,19 @@ class Listing {
 // The listings of one run, each directory read once: a shell gives one name per file, and the run
 // writes files beside its pictures, so reading again after each would make a run quadratic. A
 // name that appears later is seen by the next run.
+//
+// A large directory is read only once a run has asked it several questions: until then each
+// spelling of a short name is looked up on its own. A process per picture (`find -exec`, a
+// thumbnailer) in a folder of thousands would otherwise read all of them for each picture.
 class Listings {
  public:
   const Listing& of(const std::string& directory);
   // `name` itself when it is there, found with one lstat and no listing; else the names that
-  // differ from it in case alone, from the directory's listing.
+  // differ from it in case alone, as case_matches finds them.
   std::vector<ListedName> look_up(const std::string& directory, std::string_view name);
+  // The names of `directory` that differ from `name` in case alone, the exact one among them, in
+  // the order of a listing's names().
+  std::vector<ListedName> case_matches(const std::string& directory, std::string_view name);
   // Each name of the directory, read afresh, also of one inside a disk image or archive.
   bool walk(const std::string& directory,
             const std::function<void(std::string_view name, EntryKind kind)>& visit);
@@ -105,7 +112,11 @@ class Listings {
   InnerTrees* inner_trees() const { return trees_; }
 
  private:
+  std::optional<std::vector<ListedName>> looked_up_spellings(const std::string& directory,
+                                                             std::string_view name);
+
   std::map<std::string, Listing> by_directory_;
+  std::map<std::string, unsigned> spelled_questions_;
   InnerTrees* trees_ = nullptr;
 };
 

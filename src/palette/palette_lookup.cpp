@@ -13,7 +13,7 @@ std::vector<std::string> case_variants(const std::string& path, files::Listings&
                                     ? std::string_view(path)
                                     : std::string_view(path).substr(slash + 1);
   std::vector<std::string> out;
-  for (const files::ListedName& entry : listings.of(directory).case_matches(leaf)) {
+  for (const files::ListedName& entry : listings.case_matches(directory, leaf)) {
     if (entry.name != leaf) out.push_back(prefix + entry.name);
   }
   std::sort(out.begin(), out.end());

@@ -76,6 +76,42 @@ TEST_F(ListingTest, OneReadingARunExactNamesAlwaysSeen) {
   EXPECT_EQ(names_of(next_run.look_up(dir_.string(), "B.PL5")), Names{"b.pl5"});
 }
 
+// A large directory answers its first questions by looking up each spelling of the name: the
+// answers must be the listing's, whatever the kinds and however many letters.
+TEST_F(ListingTest, ALargeDirectoryAnswersAsItsListing) {
+  for (const char* name :
+       {"pic.pl5", "PIC.PL5", "Pic.pl5", "P1.SC8", "PICTURE.PL5", "picture.pl5", "\xC3\xA9.PL5"}) {
+    touch(name);
+  }
+  fs::create_directory(dir_ / "p.sc9");
+  fs::create_symlink("PIC.PL5", dir_ / "p.SC9");
+  fs::create_symlink("gone", dir_ / "Link.pl7");
+  // Two spellings of one file are two names, as the listing has them.
+  touch("HARD.PL5");
+  fs::create_hard_link(dir_ / "HARD.PL5", dir_ / "hard.pl5");
+  // Enough names that the directory is one a listing costs more than a few lookups.
+  const std::string padding(200, 'x');
+  const auto bytes_of_directory = [&] {
+    struct stat info {};
+    return ::stat(dir_.c_str(), &info) == 0 ? info.st_size : 0;
+  };
+  for (int i = 0; bytes_of_directory() < 64 * 1024 && i < 20000; ++i) {
+    touch(padding + std::to_string(i));
+  }
+  const Listing listing = Listing::of_directory(dir_.string());
+  Listings run;
+  for (const char* name :
+       {"Pic.PL5", "pic.pl5", "p1.sc8", "P.SC9", "LINK.PL7", "Hard.pl5", "PICTURE.PL5",
+        "\xC3\xA9.pl5", "\xC3\xA9.PL5", "NONE.PL5", "P.SC9", "A.B", "."}) {
+    const auto expected = listing.case_matches(name);
+    const auto got = run.case_matches(dir_.string(), name);
+    EXPECT_EQ(names_of(got), names_of(expected)) << name;
+    for (std::size_t i = 0; i < std::min(got.size(), expected.size()); ++i) {
+      EXPECT_EQ(is_file(dir_.string(), got[i]), listing.is_file(expected[i])) << got[i].name;
+    }
+  }
+}
+
 TEST_F(ListingTest, ReadEntryReadsFilesAndNeverBlocksOnAFifo) {
   touch("P.SC5", "picture");
   ASSERT_EQ(mkfifo((dir_ / "FIFO").c_str(), 0600), 0);
