@@ -55,23 +55,35 @@ make_container_seeds() {
   cp "$work"/a.* "$fuzz/seeds-containers_archive_fuzz/"
 }
 make_container_seeds
-if compgen -G "fuzz/regressions/*" >/dev/null; then
-  "$fuzz/fuzz/$whole_run" fuzz/regressions/* 2>"$fuzz/regressions.log" ||
-    { tail -n 60 "$fuzz/regressions.log"; exit 1; }
-fi
-# NAME SECONDS SEEDS: one target for its share of the minute, its corpus kept between runs.
+# A forged 7z's counts make libarchive calloc gigabytes it never touches (the program says the
+# archive is damaged, a few MB resident): what is held is the resident memory, and a single
+# allocation only beyond any libarchive asks for.
+limits=(-rss_limit_mb=2048 -malloc_limit_mb=65536)
+# TARGET DIRECTORY: the files in it, each once; a directory among them would be fuzzed for ever.
+run_regressions() {
+  local inputs=()
+  for input in "$2"/*; do if [ -f "$input" ]; then inputs+=("$input"); fi; done
+  [ ${#inputs[@]} -gt 0 ] || return 0
+  "$fuzz/fuzz/$1" "${limits[@]}" "${inputs[@]}" 2>"$fuzz/regressions-$1.log" ||
+    { tail -n 60 "$fuzz/regressions-$1.log"; exit 1; }
+}
+run_regressions "$whole_run" fuzz/regressions
+run_regressions containers_archive_fuzz fuzz/regressions/archive
+# NAME SECONDS SEEDS [TIMEOUT]: one target for its share of the minute, its corpus kept between
+# runs.
 run_fuzzer() {
   mkdir -p "$fuzz/corpus-$1"
-  "$fuzz/fuzz/$1" -max_len=66000 -max_total_time="$2" -timeout=10 -print_final_stats=1 \
-    -artifact_prefix="$fuzz/artifacts/$1-" "$fuzz/corpus-$1" "$3" 2>"$fuzz/$1.log" ||
-    { tail -n 60 "$fuzz/$1.log"; exit 1; }
+  "$fuzz/fuzz/$1" "${limits[@]}" -max_len=66000 -max_total_time="$2" -timeout="${4:-10}" \
+    -print_final_stats=1 -artifact_prefix="$fuzz/artifacts/$1-" "$fuzz/corpus-$1" "$3" \
+    2>"$fuzz/$1.log" || { tail -n 60 "$fuzz/$1.log"; exit 1; }
   echo "$1: $(grep -E '^#[0-9]+.*DONE' "$fuzz/$1.log" | grep -oE 'cov: [0-9]+')," \
     "$(grep -oE 'average_exec_per_sec: +[0-9]+' "$fuzz/$1.log" | tr -s ' ') inputs a second"
 }
 # The minute: 20 s the whole run, 8 s each in-memory target and container reader.
 run_fuzzer "$whole_run" 20 "$fuzz/seeds"
 for target in "${in_memory[@]}"; do run_fuzzer "$target" 8 "$fuzz/memory-seeds"; done
-for target in "${readers[@]}"; do run_fuzzer "$target" 8 "$fuzz/seeds-$target"; done
+# Under ASan libarchive takes some 13 s over a 7z that says 100 million folders.
+for target in "${readers[@]}"; do run_fuzzer "$target" 8 "$fuzz/seeds-$target" 30; done
 
 echo "== manual page"
 warnings=$(groff -man -Tutf8 -ww -z docs/zelv.1 2>&1)

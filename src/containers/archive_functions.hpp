@@ -25,5 +25,7 @@ struct ArchiveFunctions {
 // Whether the first bytes may begin an archive of a format the reader takes: a magic number or a
 // tar header. Only then is the module loaded and asked.
 bool may_be_archive(std::span<const std::uint8_t> first_bytes);
+// gzip, bzip2, xz or lzma: what they hold may only show once much more is unpacked.
+bool begins_packed_stream(std::span<const std::uint8_t> first_bytes);
 
 }  // namespace zelv::containers

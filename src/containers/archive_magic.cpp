@@ -38,14 +38,18 @@ bool tar_header(std::span<const std::uint8_t> b) {
 
 }  // namespace
 
-// Self-extracting LHA and ZIP files carry their headers after a program: the signature anywhere
-// in the first bytes counts, as libarchive looks for it there too.
-bool may_be_archive(std::span<const std::uint8_t> b) {
+bool begins_packed_stream(std::span<const std::uint8_t> b) {
   return starts_with(b, "\x1F\x8B") || starts_with(b, "BZh") ||
          starts_with(b,
                      "\xFD"
                      "7zXZ") ||
-         starts_with(b, "\x5D\x00\x00"sv) || starts_with(b, "7z\xBC\xAF\x27\x1C") ||
+         starts_with(b, "\x5D\x00\x00"sv);
+}
+
+// Self-extracting LHA and ZIP files carry their headers after a program: the signature anywhere
+// in the first bytes counts, as libarchive looks for it there too.
+bool may_be_archive(std::span<const std::uint8_t> b) {
+  return begins_packed_stream(b) || starts_with(b, "7z\xBC\xAF\x27\x1C") ||
          contains(b, "PK\x03\x04") || starts_with(b, "PK\x05\x06") || contains(b, "-lh") ||
          contains(b, "-lz") || tar_header(b);
 }

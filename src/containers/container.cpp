@@ -53,6 +53,7 @@ Opened open_container(std::vector<std::uint8_t> bytes) {
       if (bytes.size() > kDiskImageLimit) return {nullptr, ContainerError::image_too_large};
       return open_disk(std::move(bytes));
     case ContainerKind::archive:
+    case ContainerKind::packed_stream:
       return open_archive_memory(std::move(bytes));
     case ContainerKind::none:
       break;
@@ -77,6 +78,7 @@ Opened open_container_file(const std::string& path) {
       return open_disk(std::move(image));
     }
     case ContainerKind::archive:
+    case ContainerKind::packed_stream:
       return open_archive_fd(file.release());
     case ContainerKind::none:
       break;

@@ -58,7 +58,9 @@ inline constexpr int kMaxNesting = 4;
 // The bytes `detect_container` looks at.
 inline constexpr std::size_t kDetectBytes = 8192;
 
-enum class ContainerKind : std::uint8_t { none, disk_image, archive };
+// A packed stream the first bytes do not tell (a bzip2 block is up to 900 KB, a noise picture
+// barely packs) is opened whole to learn whether it holds an archive.
+enum class ContainerKind : std::uint8_t { none, disk_image, archive, packed_stream };
 
 // By content, never by name. A plain dump (0xFE or 0xFD with a sane header) is never one.
 ContainerKind detect_container(std::span<const std::uint8_t> first_bytes, std::uint64_t size);

@@ -76,6 +76,36 @@ TEST_F(Archive, EveryFormatListsItsEntriesInItsOwnOrderAndReadsThem) {
   }
 }
 
+// bzip2 unpacks whole blocks of up to 900 KB, and a noise picture comes out of gzip or xz no
+// smaller: the first bytes hold no archive header, the whole stream does.
+TEST_F(Archive, PackedStreamsOfNoiseAreOpenedWhole) {
+  write("noise/N.SC8", noise(54279, 1));
+  write("noise/M.SC5", noise(30000, 2));
+  for (const char* flag : {"z", "j", "J"}) {
+    SCOPED_TRACE(flag);
+    sh(std::string("tar -C noise -c") + flag + "f n.tar.x N.SC8 M.SC5");
+    const Bytes whole = read("n.tar.x");
+    EXPECT_EQ(detect_container(std::span(whole).first(kDetectBytes), whole.size()),
+              ContainerKind::packed_stream);
+    Opened from_file = open("n.tar.x"), from_memory = open_container(whole);
+    for (Opened* opened : {&from_file, &from_memory}) {
+      ASSERT_TRUE(opened->container) << static_cast<int>(opened->error);
+      Container& archive = *opened->container;
+      EXPECT_EQ(names_of(archive), (std::vector<std::string>{"N.SC8", "M.SC5"}));
+      EXPECT_EQ(archive.read(1).bytes, read("noise/M.SC5"));
+      EXPECT_EQ(archive.read(0).bytes, read("noise/N.SC8"));
+    }
+  }
+  // What no archive reader lists is no container, however it is packed.
+  write("text", content(200000, 3));
+  for (const char* pack : {"gzip", "bzip2", "xz"}) {
+    SCOPED_TRACE(pack);
+    sh(std::string(pack) + " -c text > text.x");
+    EXPECT_EQ(open("text.x").error, ContainerError::not_a_container);
+    EXPECT_EQ(open_container(read("text.x")).error, ContainerError::not_a_container);
+  }
+}
+
 // Level-0 headers as MSX and DOS archivers wrote them, stored: names in Shift-JIS, '\' between
 // directories.
 std::uint16_t crc16(const Bytes& data) {

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -52,6 +53,14 @@ class Workdir : public ::testing::Test {
 inline Bytes content(std::size_t size, std::uint8_t seed) {
   Bytes b(size);
   for (std::size_t i = 0; i < size; ++i) b[i] = static_cast<std::uint8_t>(seed + i * 7 + i / 251);
+  return b;
+}
+
+// Bytes no packer can shrink: a packed stream of them tells nothing in its first blocks.
+inline Bytes noise(std::size_t size, std::uint32_t seed) {
+  std::mt19937 engine(seed);
+  Bytes b(size);
+  for (auto& byte : b) byte = static_cast<std::uint8_t>(engine());
   return b;
 }
 

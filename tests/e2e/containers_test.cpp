@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -107,6 +108,38 @@ TEST_F(Containers, EveryPictureInsideIsShownExportedAndSnapshottedAsOnDisk) {
       EXPECT_EQ(file("out/" + name), file("ref/" + plain + ".png")) << name;
     }
   }
+}
+
+// A noise picture barely packs: neither it nor the archive around it shows in the stream's first
+// bytes, and a packed file of no archive stays the file it is.
+TEST_F(Containers, PackedArchivesOfNoisePicturesAreShown) {
+  std::mt19937 engine(8);
+  Bytes vram(54272);
+  for (auto& byte : vram) byte = static_cast<std::uint8_t>(engine());
+  fs::create_directory(dir_ / "noise");
+  testing::write_file(dir_ / "noise/NOISE.SC8", samples::bsave(vram));
+  sh("tar -C noise -czf n.tgz NOISE.SC8 && tar -C noise -cjf n.tbz NOISE.SC8 && "
+     "tar -C noise -cJf n.txz NOISE.SC8 && zip -q all.zip n.tgz n.tbz n.txz && "
+     "seq 20000 | gzip > text.gz");
+  ASSERT_EQ(zelv({"--export=ref", "noise/NOISE.SC8"}).exit_code, 0);
+  for (const std::string name : {"n.tgz", "n.tbz", "n.txz"}) {
+    SCOPED_TRACE(name);
+    fs::remove_all(dir_ / "out");
+    const auto r = zelv({"--export=out", name});
+    EXPECT_EQ(r.out, name + "/NOISE.SC8\n");
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_EQ(file("out/NOISE.SC8.png"), file("ref/NOISE.SC8.png"));
+  }
+  // Inside another archive, read into memory.
+  const auto inner = zelv({"all.zip"});
+  EXPECT_EQ(inner.out,
+            "all.zip/n.tbz/NOISE.SC8\nall.zip/n.tgz/NOISE.SC8\nall.zip/n.txz/NOISE.SC8\n");
+  EXPECT_EQ(inner.err, "");
+  const auto text = zelv({"text.gz"});
+  EXPECT_EQ(text.out, "text.gz\n" + kUnsupported);
+  EXPECT_EQ(text.err, not_a_picture("text.gz"));
+  EXPECT_EQ(text.exit_code, 2);
 }
 
 TEST_F(Containers, PaletteFileIsFoundInTheSameContainerWithoutRegardToCase) {
