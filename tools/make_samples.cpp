@@ -25,7 +25,8 @@ bool write_sample(const std::filesystem::path& dir, const zelv::samples::SampleF
 int main(int argc, char** argv) {
   const bool collection = argc == 4 && std::strcmp(argv[1], "--collection") == 0;
   const bool more = argc == 3 && std::strcmp(argv[1], "--more") == 0;
-  if (argc != 2 && !collection && !more) {
+  // A DIR that begins with "-" is an option mistyped (--help): no folder of that name is made.
+  if ((argc != 2 && !collection && !more) || argv[argc - 1][0] == '-') {
     std::fprintf(stderr, "usage: make_samples [--more] DIR | make_samples --collection N DIR\n");
     return 2;
   }
