@@ -116,7 +116,7 @@ void PngFileWriter::write_file(PngFile& file, std::unique_ptr<PngEncoder>& encod
   files::IoError error;
   try {
     if (!encoder) encoder = std::make_unique<PngEncoder>();
-    error = files::write_file_replacing(file.path, encoder->encode(file.image), file_mode_);
+    error = files::write_file_replacing(file.path, encoder->encode(file.image), file_mode_).error;
   } catch (const std::bad_alloc&) {
     error = {files::IoStatus::write_failed, ENOMEM};
   }

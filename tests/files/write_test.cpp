@@ -72,19 +72,19 @@ class ReplacingTest : public ::testing::TestWithParam<Staging> {
 TEST_P(ReplacingTest, WholeFileWithItsModeAndNothingElseLeft) {
   const fs::path path = dir_ / "OUT.png";
   const Bytes first(5000, 7), second{1, 2, 3};
-  EXPECT_FALSE(write_file_replacing(path.string(), first, 0640, GetParam()));
+  EXPECT_FALSE(write_file_replacing(path.string(), first, 0640, GetParam()).error);
   EXPECT_EQ(testing::read_file(path), first);
   EXPECT_EQ(fs::status(path).permissions(), fs::perms(0640));
   // An existing file is replaced, and a link planted under the name is replaced, not followed.
-  EXPECT_FALSE(write_file_replacing(path.string(), second, 0600, GetParam()));
+  EXPECT_FALSE(write_file_replacing(path.string(), second, 0600, GetParam()).error);
   EXPECT_EQ(testing::read_file(path), second);
   testing::write_file(dir_ / "victim", {9});
   fs::create_symlink("victim", dir_ / "LINK.png");
-  EXPECT_FALSE(write_file_replacing((dir_ / "LINK.png").string(), second, 0600, GetParam()));
+  EXPECT_FALSE(write_file_replacing((dir_ / "LINK.png").string(), second, 0600, GetParam()).error);
   EXPECT_EQ(testing::read_file(dir_ / "victim"), Bytes{9});
   EXPECT_FALSE(fs::is_symlink(dir_ / "LINK.png"));
   EXPECT_EQ(temporary_names_in(dir_), 0u);
-  EXPECT_EQ(write_file_replacing((dir_ / "none/X").string(), second, 0600, GetParam()).status,
+  EXPECT_EQ(write_file_replacing((dir_ / "none/X").string(), second, 0600, GetParam()).error.status,
             IoStatus::open_failed);
 }
 
@@ -99,30 +99,56 @@ ino_t inode_of(const fs::path& path) {
 TEST_P(ReplacingTest, SameBytesKeepTheFileAndRenewItsTime) {
   const fs::path path = dir_ / "OUT.png";
   const Bytes bytes(3000, 4);
-  ASSERT_FALSE(write_file_replacing(path.string(), bytes, 0640, GetParam()));
+  ASSERT_FALSE(write_file_replacing(path.string(), bytes, 0640, GetParam()).error);
   const ino_t first = inode_of(path);
   const auto long_ago = fs::last_write_time(path) - std::chrono::hours(24);
   fs::last_write_time(path, long_ago);
-  EXPECT_FALSE(write_file_replacing(path.string(), bytes, 0640, GetParam()));
+  EXPECT_FALSE(write_file_replacing(path.string(), bytes, 0640, GetParam()).error);
   EXPECT_EQ(inode_of(path), first);
   EXPECT_GT(fs::last_write_time(path), long_ago);
   EXPECT_EQ(testing::read_file(path), bytes);
 
-  EXPECT_FALSE(write_file_replacing(path.string(), bytes, 0600, GetParam()));
+  EXPECT_FALSE(write_file_replacing(path.string(), bytes, 0600, GetParam()).error);
   EXPECT_NE(inode_of(path), first);
   EXPECT_EQ(fs::status(path).permissions(), fs::perms(0600));
 
   Bytes other = bytes;
   other.back() = 5;
   const ino_t second = inode_of(path);
-  EXPECT_FALSE(write_file_replacing(path.string(), other, 0600, GetParam()));
+  EXPECT_FALSE(write_file_replacing(path.string(), other, 0600, GetParam()).error);
   EXPECT_NE(inode_of(path), second);
   EXPECT_EQ(testing::read_file(path), other);
 
   fs::create_hard_link(path, dir_ / "ELSEWHERE");
-  EXPECT_FALSE(write_file_replacing(path.string(), other, 0600, GetParam()));
+  EXPECT_FALSE(write_file_replacing(path.string(), other, 0600, GetParam()).error);
   EXPECT_NE(inode_of(path), inode_of(dir_ / "ELSEWHERE"));
   EXPECT_EQ(fs::hard_link_count(path), 1u);
+  EXPECT_EQ(temporary_names_in(dir_), 0u);
+}
+
+// The file replaced comes back open with no name left, so that the caller chooses when its
+// blocks are freed; a directory under the name stays as it was, as rename would leave it.
+TEST_P(ReplacingTest, TheReplacedFileComesBackWithoutAName) {
+  const fs::path path = dir_ / "OUT.png";
+  const Bytes first(7000, 1), second(2000, 2);
+  EXPECT_FALSE(write_file_replacing(path.string(), first, 0600, GetParam()).previous.is_open());
+  const Replaced replaced = write_file_replacing(path.string(), second, 0600, GetParam());
+  EXPECT_FALSE(replaced.error);
+  ASSERT_TRUE(replaced.previous.is_open());
+  struct stat info {};
+  ASSERT_EQ(::fstat(replaced.previous.fd(), &info), 0);
+  EXPECT_EQ(info.st_nlink, 0u);
+  EXPECT_EQ(static_cast<std::size_t>(info.st_size), first.size());
+  EXPECT_EQ(testing::read_file(path), second);
+
+  fs::create_directory(dir_ / "DIR.png");
+  testing::write_file(dir_ / "DIR.png" / "inside", {9});
+  const Replaced refused =
+      write_file_replacing((dir_ / "DIR.png").string(), second, 0600, GetParam());
+  EXPECT_EQ(refused.error.status, IoStatus::write_failed);
+  EXPECT_EQ(refused.error.errno_value, EISDIR);
+  EXPECT_FALSE(refused.previous.is_open());
+  EXPECT_EQ(testing::read_file(dir_ / "DIR.png" / "inside"), Bytes{9});
   EXPECT_EQ(temporary_names_in(dir_), 0u);
 }
 
