@@ -23,6 +23,11 @@ constexpr std::size_t kFilesBeforeThreads = 2;
 constexpr std::size_t kMostClosesWaiting = 16;
 constexpr rlim_t kDescriptorsForLateCloses = 256;
 
+unsigned workers_for_cores() {
+  const unsigned cores = std::thread::hardware_concurrency();
+  return cores <= 1 ? 0 : std::min(cores - 1, kMaxWorkers);
+}
+
 // The writer's threads take no signals: a break or termination must reach the loop's thread,
 // whose blocked write it ends. A process limit may refuse a thread: none is given back then.
 template <typename Body>
@@ -91,15 +96,9 @@ void FileCloser::close_waiting() {
   }
 }
 
-unsigned PngFileWriter::default_workers() {
-  const unsigned cores = std::thread::hardware_concurrency();
-  return cores <= 1 ? 0 : std::min(cores - 1, kMaxWorkers);
+PngFileWriter::PngFileWriter(unsigned workers) : file_mode_(files::default_file_mode()) {
+  set_workers(workers);
 }
-
-PngFileWriter::PngFileWriter(unsigned workers)
-    : capacity_(2 * std::max(workers, 1u)),
-      max_workers_(workers),
-      file_mode_(files::default_file_mode()) {}
 
 PngFileWriter::~PngFileWriter() {
   finish();
@@ -109,6 +108,11 @@ PngFileWriter::~PngFileWriter() {
   }
   work_ready_.notify_all();
   for (auto& thread : threads_) thread.join();
+}
+
+void PngFileWriter::set_workers(unsigned workers) {
+  max_workers_ = workers;
+  capacity_ = 2 * std::max(workers == kWorkersForCores ? 1u : workers, 1u);
 }
 
 std::unique_ptr<PngFile> PngFileWriter::blank() {
@@ -132,6 +136,7 @@ void PngFileWriter::submit(std::unique_ptr<PngFile> file) {
       held_.push_back(std::move(file));
       return;
     }
+    if (max_workers_ == kWorkersForCores) set_workers(workers_for_cores());
     if (idle_ == 0 && threads_.size() < max_workers_) start_worker();
     if (max_workers_ > 0) {
       held_.push_back(std::move(file));

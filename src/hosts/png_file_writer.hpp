@@ -53,8 +53,11 @@ class FileCloser {
 // exported pictures share them.
 class PngFileWriter {
  public:
+  // One less than the cores, up to a few: counted only once a thread is wanted.
+  static constexpr unsigned kWorkersForCores = ~0u;
+
   // workers 0: everything is done in the caller's thread.
-  explicit PngFileWriter(unsigned workers = default_workers());
+  explicit PngFileWriter(unsigned workers = kWorkersForCores);
   ~PngFileWriter();
   PngFileWriter(const PngFileWriter&) = delete;
   PngFileWriter& operator=(const PngFileWriter&) = delete;
@@ -68,13 +71,12 @@ class PngFileWriter {
   // Waits until every file submitted so far is written.
   void finish();
 
-  static unsigned default_workers();
-
  private:
   void work();
   void start_worker();
   void write_inline(std::unique_ptr<PngFile> file);
   void write_held();
+  void set_workers(unsigned workers);
   files::File write_file(PngFile& file, std::unique_ptr<PngEncoder>& encoder);
 
   std::unique_ptr<PngEncoder> inline_encoder_;
