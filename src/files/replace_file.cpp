@@ -89,10 +89,12 @@ Replaced exchanged_out(const char* temporary, const std::string& path) {
 
 // The file under `temporary` takes the name `path`, as rename gives it. A rename over a name
 // makes ext4 write the new file out and free the old one's blocks while it holds the directory;
-// an exchange does neither. Where there is no exchange (no name there, a file system without
-// it), rename.
+// an exchange does neither. No name there, a directory (never under a temporary name, even for a
+// moment, unless one comes meanwhile), or no exchange on the file system: rename.
 Replaced take_name(const char* temporary, const std::string& path) {
-  if (exchange(temporary, path)) return exchanged_out(temporary, path);
+  struct stat there {};
+  const bool replaces_file = ::lstat(path.c_str(), &there) == 0 && !S_ISDIR(there.st_mode);
+  if (replaces_file && exchange(temporary, path)) return exchanged_out(temporary, path);
   if (::rename(temporary, path.c_str()) == 0) return {};
   return {{IoStatus::write_failed, errno}, File()};
 }

@@ -1,3 +1,4 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <pthread.h>
 #include <sys/stat.h>
@@ -8,6 +9,7 @@
 #include <atomic>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <thread>
@@ -149,6 +151,33 @@ TEST_P(ReplacingTest, TheReplacedFileComesBackWithoutAName) {
   EXPECT_EQ(refused.error.errno_value, EISDIR);
   EXPECT_FALSE(refused.previous.is_open());
   EXPECT_EQ(testing::read_file(dir_ / "DIR.png" / "inside"), Bytes{9});
+  EXPECT_EQ(temporary_names_in(dir_), 0u);
+}
+
+// A directory that takes the name while the file is written over it, as another process could
+// swap it in, is never left under a temporary name nor lost: it goes back, and the write fails
+// as rename fails.
+TEST_P(ReplacingTest, ADirectorySwappedInMeanwhileGoesBack) {
+  const fs::path path = dir_ / "OUT.png", away = dir_ / "AWAY";
+  testing::write_file(path, {1});
+  fs::create_directory(away);
+  testing::write_file(away / "inside", {9});
+  std::atomic<bool> done{false};
+  std::thread swapper([&] {
+    while (!done) ::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, away.c_str(), RENAME_EXCHANGE);
+  });
+  std::size_t written = 0, refused = 0;
+  for (int i = 0; i < 3000; ++i) {
+    const IoError error =
+        write_file_replacing(path.string(), Bytes(100, 2), 0600, GetParam()).error;
+    if (!error) ++written;
+    if (error.errno_value == EISDIR) ++refused;
+  }
+  done = true;
+  swapper.join();
+  EXPECT_EQ(written + refused, 3000u);
+  const fs::path directory = fs::is_directory(path) ? path : away;
+  EXPECT_EQ(testing::read_file(directory / "inside"), Bytes{9});
   EXPECT_EQ(temporary_names_in(dir_), 0u);
 }
 
