@@ -74,9 +74,9 @@ bool exchange(const char* temporary, const std::string& path) {
 }
 
 // After the exchange the temporary name holds what had `path`. rename refuses to put a file over
-// a directory, so a directory goes back (the caller removes the temporary name, ours again);
-// anything else loses its name, a regular file staying open so that its blocks are freed when
-// the caller closes it.
+// a directory, so a directory that came meanwhile goes back (the caller removes the temporary
+// name, ours again); anything else loses its name, a regular file staying open so that its blocks
+// are freed when the caller closes it.
 Replaced exchanged_out(const char* temporary, const std::string& path) {
   struct stat info {};
   if (::lstat(temporary, &info) == 0 && S_ISDIR(info.st_mode)) {

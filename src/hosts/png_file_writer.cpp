@@ -172,16 +172,16 @@ void PngFileWriter::start_worker() {
   }
 }
 
-// One picture's files, or every file on one core: the file each replaced is closed at once, as a
-// thread to close it would cost more.
+// The file each replaced is closed at once: one picture's files start no thread, and on one core
+// a closing thread gained nothing.
 void PngFileWriter::write_inline(std::unique_ptr<PngFile> file) {
   write_file(*file, inline_encoder_);
   std::lock_guard lock(mutex_);
   spare_.push_back(std::move(file));
 }
 
-// A failed allocation fails this file, with its reason, and the run goes on.
-// The file replaced comes back open.
+// A failed allocation fails this file, with its reason, and the run goes on. The file replaced
+// comes back open.
 files::File PngFileWriter::write_file(PngFile& file, std::unique_ptr<PngEncoder>& encoder) {
   files::Replaced replaced;
   try {
