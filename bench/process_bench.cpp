@@ -100,7 +100,7 @@ void BM_ProcessOneExport(benchmark::State& state) {
 BENCHMARK(BM_ProcessOneExport)->Arg(3)->Arg(1000)->UseRealTime();
 
 // One process exporting a folder: into an empty directory, or over the files of the last run,
-// the same pictures or changed ones.
+// the same pictures or changed ones (every run changes them all).
 enum class Folder { fresh, same_pictures, other_pictures };
 
 void BM_ProcessExportFolder(benchmark::State& state, Folder folder) {
@@ -114,12 +114,12 @@ void BM_ProcessExportFolder(benchmark::State& state, Folder folder) {
   run_or_skip(state, args(0));
   int run = 0;
   for (auto _ : state) {
-    if (folder == Folder::fresh) {
-      state.PauseTiming();
-      fs::remove_all(pictures.out());
-      ::sync();
-      state.ResumeTiming();
-    }
+    // Every case starts from a folder on disk, as a rewrite meets the files of the day before:
+    // what the last run left in the page cache would otherwise be written back during this one.
+    state.PauseTiming();
+    if (folder == Folder::fresh) fs::remove_all(pictures.out());
+    ::sync();
+    state.ResumeTiming();
     run_or_skip(state, args(++run));
   }
   // Seconds a file.

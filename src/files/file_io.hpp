@@ -88,11 +88,19 @@ void interrupt_writes();
 // them (nothing is left even after SIGKILL), else under a temporary name.
 enum class Staging : std::uint8_t { unnamed_first, named };
 
+// What writing a file over another came to. The file that had the name comes back still open
+// (a descriptor of its inode only, its name already gone): its blocks are freed when it is
+// closed, which on a file system that discards them takes longer than the write.
+struct Replaced {
+  IoError error;
+  File previous;
+};
+
 // Writes the file whole before it takes its name: nothing half written is ever left under
 // `path`, and a link planted there is replaced, never written through. `mode` as for a new file
 // (the umask is not applied again).
-IoError write_file_replacing(const std::string& path, std::span<const std::uint8_t> bytes,
-                             unsigned mode, Staging staging = Staging::unnamed_first);
+Replaced write_file_replacing(const std::string& path, std::span<const std::uint8_t> bytes,
+                              unsigned mode, Staging staging = Staging::unnamed_first);
 
 // Removes the temporary names of the files being written now; for the handlers of the signals
 // that end the process. Async-signal-safe.

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "files/file_io.hpp"
@@ -68,19 +69,48 @@ IoError written(File& file, std::span<const std::uint8_t> bytes, unsigned mode) 
   return file.write_all(bytes);
 }
 
-IoError write_named(const std::string& path, std::span<const std::uint8_t> bytes, unsigned mode) {
+bool exchange(const char* temporary, const std::string& path) {
+  return ::renameat2(AT_FDCWD, temporary, AT_FDCWD, path.c_str(), RENAME_EXCHANGE) == 0;
+}
+
+// After the exchange the temporary name holds what had `path`. rename refuses to put a file over
+// a directory, so a directory that came meanwhile goes back (the caller removes the temporary
+// name, ours again); anything else loses its name, a regular file staying open so that its blocks
+// are freed when the caller closes it.
+Replaced exchanged_out(const char* temporary, const std::string& path) {
+  struct stat info {};
+  if (::lstat(temporary, &info) == 0 && S_ISDIR(info.st_mode)) {
+    return {{IoStatus::write_failed, exchange(temporary, path) ? EISDIR : errno}, File()};
+  }
+  File previous(S_ISREG(info.st_mode) ? ::open(temporary, O_PATH | O_NOFOLLOW | O_CLOEXEC) : -1);
+  ::unlink(temporary);
+  return {{}, std::move(previous)};
+}
+
+// The file under `temporary` takes the name `path`, as rename gives it. A rename over a name
+// makes ext4 write the new file out and free the old one's blocks while it holds the directory;
+// an exchange does neither. No name there, a directory (never under a temporary name, even for a
+// moment, unless one comes meanwhile), or no exchange on the file system: rename.
+Replaced take_name(const char* temporary, const std::string& path) {
+  struct stat there {};
+  const bool replaces_file = ::lstat(path.c_str(), &there) == 0 && !S_ISDIR(there.st_mode);
+  if (replaces_file && exchange(temporary, path)) return exchanged_out(temporary, path);
+  if (::rename(temporary, path.c_str()) == 0) return {};
+  return {{IoStatus::write_failed, errno}, File()};
+}
+
+Replaced write_named(const std::string& path, std::span<const std::uint8_t> bytes, unsigned mode) {
   const std::string pattern = directory_part(path) + std::string(kTemporaryPrefix) + "XXXXXX";
   TemporaryName temporary(pattern);
   temporary.set_fallback(pattern);
   File file(::mkostemp(temporary.buffer(), O_CLOEXEC));
-  if (!file.is_open()) return {IoStatus::open_failed, errno};
+  if (!file.is_open()) return {{IoStatus::open_failed, errno}, File()};
   IoError error = written(file, bytes, mode);
   if (const IoError closed = file.close(); !error) error = closed;
-  if (!error && ::rename(temporary.buffer(), path.c_str()) != 0) {
-    error = {IoStatus::write_failed, errno};
-  }
-  if (error) ::unlink(temporary.buffer());
-  return error;
+  Replaced replaced{error, File()};
+  if (!error) replaced = take_name(temporary.buffer(), path);
+  if (replaced.error) ::unlink(temporary.buffer());
+  return replaced;
 }
 
 // 0 or the errno of the last way tried: the descriptor itself needs a capability, the /proc name
@@ -103,20 +133,19 @@ std::string numbered_temporary(const std::string& path, unsigned attempt) {
 }
 
 // A name already there is replaced as rename replaces: the file takes a temporary name first.
-IoError link_over(int fd, const std::string& path) {
+Replaced link_over(int fd, const std::string& path) {
   for (unsigned attempt = 0; attempt < 100; ++attempt) {
     const std::string name = numbered_temporary(path, attempt);
     TemporaryName temporary(name);
     temporary.set_fallback(name);
     const int failed = link_unnamed(fd, name);
     if (failed == EEXIST) continue;
-    if (failed != 0) return {IoStatus::write_failed, failed};
-    if (::rename(name.c_str(), path.c_str()) == 0) return {};
-    const IoError error{IoStatus::write_failed, errno};
-    ::unlink(name.c_str());
-    return error;
+    if (failed != 0) return {{IoStatus::write_failed, failed}, File()};
+    Replaced replaced = take_name(name.c_str(), path);
+    if (replaced.error) ::unlink(name.c_str());
+    return replaced;
   }
-  return {IoStatus::write_failed, EEXIST};
+  return {{IoStatus::write_failed, EEXIST}, File()};
 }
 
 // Neither way of linking works in this process (no /proc, no capability): each file would be
@@ -124,27 +153,27 @@ IoError link_over(int fd, const std::string& path) {
 std::atomic<bool> unnamed_links_fail{false};
 
 // nullopt when this file system or this system gives no unnamed file that can be linked.
-std::optional<IoError> write_unnamed(const std::string& path, std::span<const std::uint8_t> bytes,
-                                     unsigned mode) {
+std::optional<Replaced> write_unnamed(const std::string& path, std::span<const std::uint8_t> bytes,
+                                      unsigned mode) {
   if (unnamed_links_fail.load()) return std::nullopt;
   const std::string directory = directory_part(path);
   File file(
       ::open(directory.empty() ? "." : directory.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600));
   if (!file.is_open()) return std::nullopt;
-  if (const IoError error = written(file, bytes, mode)) return error;
+  if (const IoError error = written(file, bytes, mode)) return Replaced{error, File()};
   const int failed = link_unnamed(file.fd(), path);
   if (failed != 0 && failed != EEXIST) {
     if (failed == ENOENT || failed == EPERM) unnamed_links_fail.store(true);
     return std::nullopt;
   }
-  const IoError error = failed == EEXIST ? link_over(file.fd(), path) : IoError{};
-  if (error) return error;
+  Replaced replaced = failed == EEXIST ? link_over(file.fd(), path) : Replaced{};
+  if (replaced.error) return replaced;
   if (const IoError closed = file.close()) {
     // A file of ours whose last bytes may be missing would pass for a whole one.
     ::unlink(path.c_str());
-    return closed;
+    return Replaced{closed, File()};
   }
-  return IoError{};
+  return replaced;
 }
 
 // The file under `path` is ours alone and holds these very bytes: it is left as it is but for its
@@ -175,11 +204,11 @@ bool already_there(const std::string& path, std::span<const std::uint8_t> bytes,
 
 }  // namespace
 
-IoError write_file_replacing(const std::string& path, std::span<const std::uint8_t> bytes,
-                             unsigned mode, Staging staging) {
+Replaced write_file_replacing(const std::string& path, std::span<const std::uint8_t> bytes,
+                              unsigned mode, Staging staging) {
   if (already_there(path, bytes, mode)) return {};
   if (staging == Staging::unnamed_first) {
-    if (const auto done = write_unnamed(path, bytes, mode)) return *done;
+    if (auto done = write_unnamed(path, bytes, mode)) return std::move(*done);
   }
   return write_named(path, bytes, mode);
 }

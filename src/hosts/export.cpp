@@ -44,8 +44,7 @@ ExportWriter::ExportWriter(std::string target, PngFileWriter* shared, OutputName
     : target_(std::move(target)), files_(shared), names_(names) {
   // One picture to standard output is written in the loop's own thread, in order.
   if (files_ == nullptr) {
-    own_files_ =
-        std::make_unique<PngFileWriter>(to_stdout() ? 0 : PngFileWriter::default_workers());
+    own_files_ = std::make_unique<PngFileWriter>(to_stdout() ? 0 : PngFileWriter::kWorkersForCores);
     files_ = own_files_.get();
   }
 }

@@ -2,6 +2,7 @@
 
 #include <pthread.h>
 #include <signal.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -18,18 +19,86 @@ constexpr unsigned kMaxWorkers = 4;
 // A thread costs more than one picture's files (its snapshot and export): they wait for more
 // work, or are written at the end in the caller's thread.
 constexpr std::size_t kFilesBeforeThreads = 2;
+// Each waiting file holds a descriptor; the workers need theirs too.
+constexpr std::size_t kMostClosesWaiting = 16;
+constexpr rlim_t kDescriptorsForLateCloses = 256;
 
-}  // namespace
-
-unsigned PngFileWriter::default_workers() {
+unsigned workers_for_cores() {
   const unsigned cores = std::thread::hardware_concurrency();
   return cores <= 1 ? 0 : std::min(cores - 1, kMaxWorkers);
 }
 
-PngFileWriter::PngFileWriter(unsigned workers)
-    : capacity_(2 * std::max(workers, 1u)),
-      max_workers_(workers),
-      file_mode_(files::default_file_mode()) {}
+// The writer's threads take no signals: a break or termination must reach the loop's thread,
+// whose blocked write it ends. A process limit may refuse a thread: none is given back then.
+template <typename Body>
+std::thread thread_without_signals(Body body) {
+  sigset_t every, before;
+  sigfillset(&every);
+  // Faults stay deliverable to the thread that makes them.
+  for (int fault : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS}) {
+    sigdelset(&every, fault);
+  }
+  pthread_sigmask(SIG_BLOCK, &every, &before);
+  std::thread thread;
+  try {
+    thread = std::thread(std::move(body));
+  } catch (const std::system_error&) {
+  }
+  pthread_sigmask(SIG_SETMASK, &before, nullptr);
+  return thread;
+}
+
+bool may_open_many_descriptors() {
+  struct rlimit limit {};
+  return ::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur >= kDescriptorsForLateCloses;
+}
+
+}  // namespace
+
+FileCloser::~FileCloser() {
+  {
+    std::lock_guard lock(mutex_);
+    stopping_ = true;
+  }
+  ready_.notify_one();
+  if (thread_.joinable()) thread_.join();
+}
+
+void FileCloser::close_later(files::File file) {
+  if (!file.is_open()) return;
+  {
+    std::lock_guard lock(mutex_);
+    if (!started() || waiting_.size() >= kMostClosesWaiting) return;
+    waiting_.push_back(std::move(file));
+  }
+  ready_.notify_one();
+}
+
+// Under the lock. The thread starts with the first file, so a run that replaces none has none.
+bool FileCloser::started() {
+  if (!looked_at_limit_) {
+    looked_at_limit_ = true;
+    if (may_open_many_descriptors()) thread_ = thread_without_signals([this] { close_waiting(); });
+  }
+  return thread_.joinable();
+}
+
+void FileCloser::close_waiting() {
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    ready_.wait(lock, [this] { return stopping_ || !waiting_.empty(); });
+    if (waiting_.empty()) return;
+    files::File file = std::move(waiting_.front());
+    waiting_.pop_front();
+    lock.unlock();
+    (void)file.close();
+    lock.lock();
+  }
+}
+
+PngFileWriter::PngFileWriter(unsigned workers) : file_mode_(files::default_file_mode()) {
+  set_workers(workers);
+}
 
 PngFileWriter::~PngFileWriter() {
   finish();
@@ -39,6 +108,11 @@ PngFileWriter::~PngFileWriter() {
   }
   work_ready_.notify_all();
   for (auto& thread : threads_) thread.join();
+}
+
+void PngFileWriter::set_workers(unsigned workers) {
+  max_workers_ = workers;
+  capacity_ = 2 * std::max(workers == kWorkersForCores ? 1u : workers, 1u);
 }
 
 std::unique_ptr<PngFile> PngFileWriter::blank() {
@@ -62,6 +136,7 @@ void PngFileWriter::submit(std::unique_ptr<PngFile> file) {
       held_.push_back(std::move(file));
       return;
     }
+    if (max_workers_ == kWorkersForCores) set_workers(workers_for_cores());
     if (idle_ == 0 && threads_.size() < max_workers_) start_worker();
     if (max_workers_ > 0) {
       held_.push_back(std::move(file));
@@ -86,44 +161,42 @@ void PngFileWriter::write_held() {
   for (auto& file : held) write_inline(std::move(file));
 }
 
-// A process limit may refuse a thread: the workers there are go on alone, and with none at all
-// the loop's own thread does the work. Workers take no signals: a break or termination must
-// reach the loop's thread, whose blocked write it ends.
+// Where a thread is refused, the workers there are go on alone, and with none at all the loop's
+// own thread does the work.
 void PngFileWriter::start_worker() {
-  sigset_t every, before;
-  sigfillset(&every);
-  // Faults stay deliverable to the thread that makes them.
-  for (int fault : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS}) {
-    sigdelset(&every, fault);
-  }
-  pthread_sigmask(SIG_BLOCK, &every, &before);
-  try {
-    threads_.emplace_back(&PngFileWriter::work, this);
-  } catch (const std::system_error&) {
+  std::thread thread = thread_without_signals([this] { work(); });
+  if (thread.joinable()) {
+    threads_.push_back(std::move(thread));
+  } else {
     max_workers_ = static_cast<unsigned>(threads_.size());
   }
-  pthread_sigmask(SIG_SETMASK, &before, nullptr);
 }
 
+// The file each replaced is closed at once: one picture's files start no thread, and on one core
+// a closing thread gained nothing.
 void PngFileWriter::write_inline(std::unique_ptr<PngFile> file) {
   write_file(*file, inline_encoder_);
   std::lock_guard lock(mutex_);
   spare_.push_back(std::move(file));
 }
 
-// A failed allocation fails this file, with its reason, and the run goes on.
-void PngFileWriter::write_file(PngFile& file, std::unique_ptr<PngEncoder>& encoder) {
-  files::IoError error;
+// A failed allocation fails this file, with its reason, and the run goes on. The file replaced
+// comes back open.
+files::File PngFileWriter::write_file(PngFile& file, std::unique_ptr<PngEncoder>& encoder) {
+  files::Replaced replaced;
   try {
     if (!encoder) encoder = std::make_unique<PngEncoder>();
-    error = files::write_file_replacing(file.path, encoder->encode(file.image), file_mode_);
+    replaced = files::write_file_replacing(file.path, encoder->encode(file.image), file_mode_);
   } catch (const std::bad_alloc&) {
-    error = {files::IoStatus::write_failed, ENOMEM};
+    replaced.error = {files::IoStatus::write_failed, ENOMEM};
   }
+  const files::IoError error = replaced.error;
   // An interrupted write ends with the run, which the signal ends.
-  if (!error || error.status == files::IoStatus::interrupted) return;
-  std::lock_guard lock(mutex_);
-  failures_.push_back({file.path, error});
+  if (error && error.status != files::IoStatus::interrupted) {
+    std::lock_guard lock(mutex_);
+    failures_.push_back({file.path, error});
+  }
+  return std::move(replaced.previous);
 }
 
 void PngFileWriter::work() {
@@ -139,13 +212,14 @@ void PngFileWriter::work() {
       file = std::move(queue_.front());
       queue_.pop_front();
     }
-    write_file(*file, encoder);
+    files::File replaced = write_file(*file, encoder);
     {
       std::lock_guard lock(mutex_);
       spare_.push_back(std::move(file));
       --in_flight_;
     }
     room_ready_.notify_all();
+    closer_.close_later(std::move(replaced));
   }
 }
 

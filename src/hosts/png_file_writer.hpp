@@ -24,12 +24,40 @@ struct WriteFailure {
   files::IoError error;
 };
 
+// Closes the files that writes replaced, in a thread of its own: freeing their blocks waits for
+// the device where the file system discards them. A process that may open few descriptors closes
+// each at once.
+class FileCloser {
+ public:
+  FileCloser() = default;
+  ~FileCloser();
+  FileCloser(const FileCloser&) = delete;
+  FileCloser& operator=(const FileCloser&) = delete;
+
+  // Closed now when the thread cannot take it (none, or too many waiting).
+  void close_later(files::File file);
+
+ private:
+  bool started();
+  void close_waiting();
+
+  std::mutex mutex_;
+  std::condition_variable ready_;
+  std::deque<files::File> waiting_;
+  std::thread thread_;
+  bool looked_at_limit_ = false;
+  bool stopping_ = false;
+};
+
 // Encodes and writes PNG files in worker threads while the viewing loop goes on; snapshots and
 // exported pictures share them.
 class PngFileWriter {
  public:
+  // One less than the cores, up to a few: counted only once a thread is wanted.
+  static constexpr unsigned kWorkersForCores = ~0u;
+
   // workers 0: everything is done in the caller's thread.
-  explicit PngFileWriter(unsigned workers = default_workers());
+  explicit PngFileWriter(unsigned workers = kWorkersForCores);
   ~PngFileWriter();
   PngFileWriter(const PngFileWriter&) = delete;
   PngFileWriter& operator=(const PngFileWriter&) = delete;
@@ -43,14 +71,13 @@ class PngFileWriter {
   // Waits until every file submitted so far is written.
   void finish();
 
-  static unsigned default_workers();
-
  private:
   void work();
   void start_worker();
   void write_inline(std::unique_ptr<PngFile> file);
   void write_held();
-  void write_file(PngFile& file, std::unique_ptr<PngEncoder>& encoder);
+  void set_workers(unsigned workers);
+  files::File write_file(PngFile& file, std::unique_ptr<PngEncoder>& encoder);
 
   std::unique_ptr<PngEncoder> inline_encoder_;
   std::mutex mutex_;
@@ -66,6 +93,7 @@ class PngFileWriter {
   unsigned file_mode_;
   unsigned idle_ = 0;
   bool stopping_ = false;
+  FileCloser closer_;
   std::vector<std::thread> threads_;
 };
 

@@ -21,7 +21,8 @@ class SnapshotWriter {
 
   // With workers and names of its own (workers 0: everything in the caller's thread), or with
   // the run's file writer and the names every writer of the run takes.
-  explicit SnapshotWriter(std::string directory, unsigned workers = default_workers());
+  explicit SnapshotWriter(std::string directory,
+                          unsigned workers = PngFileWriter::kWorkersForCores);
   SnapshotWriter(std::string directory, PngFileWriter& files, OutputNames& names);
 
   // Creates the directory if missing; what went wrong when it cannot be used.
@@ -37,7 +38,6 @@ class SnapshotWriter {
 
   // The snapshot's path, taken for it among the run's names.
   std::string path_for(int number, std::string_view name);
-  static unsigned default_workers() { return PngFileWriter::default_workers(); }
 
  private:
   const screen::Font* font();

@@ -189,6 +189,37 @@ TEST_F(HardeningTest, NoTemporaryFilesLeftWhenARunIsKilled) {
   EXPECT_EQ(left, 0u);
 }
 
+// A process that may open few descriptors still replaces every file of a folder written before:
+// the files it replaced are not kept open until their blocks are freed.
+TEST_F(HardeningTest, AFolderIsRewrittenWholeUnderALowDescriptorLimit) {
+  fs::create_directories(dir_ / "before");
+  fs::create_directories(dir_ / "after");
+  for (int i = 0; i < 200; ++i) {
+    auto picture = samples::collection_picture(i);
+    write_file(dir_ / "before" / picture.name, picture.bytes);
+    picture.bytes.at(7 + 100) ^= 0xFF;  // in the first line of every kind
+    write_file(dir_ / "after" / picture.name, picture.bytes);
+  }
+  ASSERT_EQ(run({"--export=expected", "after/"}).exit_code, 0);
+  for (const char* limit : {"12", "16", "20", "32"}) {
+    fs::remove_all(dir_ / "out");
+    ASSERT_EQ(run({"--export=out", "before/"}).exit_code, 0);
+    // On disk, as files of an earlier day: freeing their blocks then takes time.
+    ::sync();
+    RunSetup setup;
+    setup.cwd = dir_;
+    const RunResult r = run_command({"/bin/sh", "-c", "ulimit -n \"$0\" && exec \"$@\"", limit,
+                                     ZELV_BINARY, "--display=none", "--export=out", "after/"},
+                                    setup);
+    EXPECT_EQ(r.exit_code, 0) << limit << "\n" << r.err;
+    EXPECT_EQ(names_in(dir_ / "out"), names_in(dir_ / "expected")) << limit;
+    for (const std::string& name : names_in(dir_ / "expected")) {
+      EXPECT_TRUE(read_file(dir_ / "out" / name) == read_file(dir_ / "expected" / name))
+          << limit << " " << name;
+    }
+  }
+}
+
 // The terminal a process controls, from /proc: 0 for none.
 long controlling_terminal(pid_t pid) {
   std::ifstream in("/proc/" + std::to_string(pid) + "/stat");

@@ -186,7 +186,7 @@ TEST_F(FileIo, ReplacingWritesNewBytesWithTheModeAndNeverThroughALink) {
   write_file(dir / "victim", {1, 2, 3});
   fs::create_symlink("victim", dir / "out.png");
   const auto bytes = counting_bytes(5000);
-  ASSERT_FALSE(write_file_replacing((dir / "out.png").string(), bytes, 0640));
+  ASSERT_FALSE(write_file_replacing((dir / "out.png").string(), bytes, 0640).error);
   EXPECT_FALSE(fs::is_symlink(dir / "out.png"));
   EXPECT_EQ(read_file(dir / "out.png"), bytes);
   EXPECT_EQ(read_file(dir / "victim"), (std::vector<std::uint8_t>{1, 2, 3}));
@@ -199,10 +199,11 @@ TEST_F(FileIo, AFailedReplacementLeavesNothingBehind) {
   fs::create_directory(dir / "taken.png");
   write_file(dir / "taken.png" / "inside", {9});
   const IoError into_directory =
-      write_file_replacing((dir / "taken.png").string(), counting_bytes(10), 0644);
+      write_file_replacing((dir / "taken.png").string(), counting_bytes(10), 0644).error;
   EXPECT_EQ(into_directory.status, IoStatus::write_failed);
+  EXPECT_EQ(into_directory.errno_value, EISDIR);
   const IoError no_directory =
-      write_file_replacing((dir / "absent" / "x.png").string(), counting_bytes(10), 0644);
+      write_file_replacing((dir / "absent" / "x.png").string(), counting_bytes(10), 0644).error;
   EXPECT_EQ(no_directory.status, IoStatus::open_failed);
   std::vector<std::string> names;
   for (const auto& entry : fs::directory_iterator(dir)) names.push_back(entry.path().filename());

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 namespace zelv::hosts {
@@ -15,6 +16,12 @@ namespace fs = std::filesystem;
 std::size_t threads_of_process() {
   std::size_t count = 0;
   for ([[maybe_unused]] const auto& entry : fs::directory_iterator("/proc/self/task")) ++count;
+  return count;
+}
+
+std::size_t descriptors_of_process() {
+  std::size_t count = 0;
+  for ([[maybe_unused]] const auto& entry : fs::directory_iterator("/proc/self/fd")) ++count;
   return count;
 }
 
@@ -39,7 +46,9 @@ class PngFileWriterTest : public ::testing::Test {
   fs::path dir_;
 };
 
+// Even over files of another run: the files replaced are closed without a thread as well.
 TEST_F(PngFileWriterTest, OnePicturesFilesAreWrittenWithoutAThread) {
+  for (const char* name : {"snapshot.png", "export.png"}) std::ofstream(dir_ / name) << "older";
   const std::size_t before = threads_of_process();
   PngFileWriter writer(4);
   submit(writer, "snapshot.png");
@@ -59,6 +68,20 @@ TEST_F(PngFileWriterTest, MoreFilesGoToWorkersAndAllAreWritten) {
   EXPECT_GT(threads_of_process(), before);
   writer.finish();
   for (int i = 0; i < 6; ++i) EXPECT_TRUE(fs::exists(dir_ / ("p" + std::to_string(i) + ".png")));
+}
+
+// The files that writes replaced are all closed by the time the writer is gone.
+TEST_F(PngFileWriterTest, FilesReplacedByWorkersAreClosed) {
+  for (int i = 0; i < 40; ++i) std::ofstream(dir_ / ("p" + std::to_string(i) + ".png")) << "older";
+  const std::size_t before = descriptors_of_process();
+  {
+    PngFileWriter writer(2);
+    for (int i = 0; i < 40; ++i) submit(writer, "p" + std::to_string(i) + ".png");
+  }
+  EXPECT_EQ(descriptors_of_process(), before);
+  for (int i = 0; i < 40; ++i) {
+    EXPECT_GT(fs::file_size(dir_ / ("p" + std::to_string(i) + ".png")), 5u);
+  }
 }
 
 TEST_F(PngFileWriterTest, AHeldFileThatCannotBeWrittenIsReportedAtTheEnd) {
