@@ -175,6 +175,8 @@ std::optional<std::vector<ListedName>> Listings::looked_up_spellings(const std::
                                                                      std::string_view name) {
   const unsigned letters = ascii_letters(name);
   unsigned& asked = spelled_questions_[directory];
+  // Only a name a listing can hold: one path part, not empty.
+  if (name.empty() || name.find('/') != std::string_view::npos) return std::nullopt;
   if (letters > kMostSpelledLetters || asked >= kSpelledQuestions) return std::nullopt;
   struct stat info;
   if (::stat(directory.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) ||

@@ -101,8 +101,8 @@ TEST_F(ListingTest, ALargeDirectoryAnswersAsItsListing) {
   const Listing listing = Listing::of_directory(dir_.string());
   Listings run;
   for (const char* name :
-       {"Pic.PL5", "pic.pl5", "p1.sc8", "P.SC9", "LINK.PL7", "Hard.pl5", "PICTURE.PL5",
-        "\xC3\xA9.pl5", "\xC3\xA9.PL5", "NONE.PL5", "P.SC9", "A.B", "."}) {
+       {"", "p.sc9/x", "Pic.PL5", "pic.pl5", "p1.sc8", "P.SC9", "LINK.PL7", "Hard.pl5",
+        "PICTURE.PL5", "\xC3\xA9.pl5", "\xC3\xA9.PL5", "NONE.PL5", "P.SC9", "A.B", "."}) {
     const auto expected = listing.case_matches(name);
     const auto got = run.case_matches(dir_.string(), name);
     EXPECT_EQ(names_of(got), names_of(expected)) << name;
