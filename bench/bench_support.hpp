@@ -15,6 +15,8 @@
 #include "driver/run.hpp"
 #include "driver/switches.hpp"
 #include "format/dump.hpp"
+#include "hosts/png.hpp"
+#include "render/picture.hpp"
 #include "sample_dumps.hpp"
 #include "screen/console.hpp"
 #include "screen/front_end.hpp"
@@ -65,6 +67,17 @@ inline std::unique_ptr<ImageBuffer> loaded(const std::string& name, const sample
   auto buffer = std::make_unique<ImageBuffer>();
   driver::load_dump(write_sample(name, bytes), *buffer);
   return buffer;
+}
+
+// The export's picture of a loaded dump, as the viewer hands it to the file writer.
+inline void make_export_picture(ScreenKind kind, const ImageBuffer& buffer,
+                                hosts::PngImage& image) {
+  const render::PictureShape shape =
+      render::dump_picture(kind, buffer, {}, image.palette, image.rows);
+  image.width = shape.width;
+  image.height = shape.height;
+  image.bit_depth = shape.bit_depth();
+  image.type = shape.direct_colour() ? hosts::PngColourType::rgb : hosts::PngColourType::indexed;
 }
 
 // One entry shown by a run of the viewer, its path on the text screen; output goes nowhere.

@@ -5,7 +5,6 @@
 
 #include "bench_support.hpp"
 #include "hosts/png.hpp"
-#include "render/picture.hpp"
 #include "sample_dumps.hpp"
 
 namespace {
@@ -23,13 +22,7 @@ void BM_Export(benchmark::State& state, ScreenKind kind, const std::string& name
   zelv::hosts::PngImage image;
   std::size_t written = 0;
   for (auto _ : state) {
-    const zelv::render::PictureShape shape =
-        zelv::render::dump_picture(kind, *buffer, {}, image.palette, image.rows);
-    image.width = shape.width;
-    image.height = shape.height;
-    image.bit_depth = shape.bit_depth();
-    image.type = shape.direct_colour() ? zelv::hosts::PngColourType::rgb
-                                       : zelv::hosts::PngColourType::indexed;
+    zelv::bench::make_export_picture(kind, *buffer, image);
     written = encoder.encode(image).size();
     benchmark::DoNotOptimize(written);
   }
@@ -44,13 +37,7 @@ void BM_ExportSample(benchmark::State& state, ScreenKind kind, const std::string
   zelv::hosts::PngImage image;
   std::size_t written = 0;
   for (auto _ : state) {
-    const zelv::render::PictureShape shape =
-        zelv::render::dump_picture(kind, *buffer, {}, image.palette, image.rows);
-    image.width = shape.width;
-    image.height = shape.height;
-    image.bit_depth = shape.bit_depth();
-    image.type = shape.direct_colour() ? zelv::hosts::PngColourType::rgb
-                                       : zelv::hosts::PngColourType::indexed;
+    zelv::bench::make_export_picture(kind, *buffer, image);
     written = encoder.encode(image).size();
     benchmark::DoNotOptimize(written);
   }

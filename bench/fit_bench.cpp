@@ -5,7 +5,6 @@
 #include "bench_support.hpp"
 #include "hosts/fit.hpp"
 #include "hosts/png.hpp"
-#include "render/picture.hpp"
 #include "sample_dumps.hpp"
 
 namespace {
@@ -19,13 +18,7 @@ void BM_Fit(benchmark::State& state, ScreenKind kind, const std::string& name) {
                                                   : zelv::samples::screen8_photo(1);
   const auto buffer = zelv::bench::loaded(name, bytes);
   zelv::hosts::PngImage picture;
-  const zelv::render::PictureShape shape =
-      zelv::render::dump_picture(kind, *buffer, {}, picture.palette, picture.rows);
-  picture.width = shape.width;
-  picture.height = shape.height;
-  picture.bit_depth = shape.bit_depth();
-  picture.type =
-      shape.direct_colour() ? zelv::hosts::PngColourType::rgb : zelv::hosts::PngColourType::indexed;
+  zelv::bench::make_export_picture(kind, *buffer, picture);
   zelv::hosts::PngImage image;
   for (auto _ : state) {
     image = picture;
