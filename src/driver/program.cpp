@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -37,9 +38,13 @@ bool path_exists(const std::string& path) {
 }
 
 // Output that did not all reach standard output or standard error is a failure, whatever else
-// went well.
+// went well; but a write that a break signal broke off (a reader that stopped reading, then
+// `kill`) is the break's, and the run ends as the signal asks.
 int finished(screen::Console& console, int exit_code) {
   console.flush();
+  if (const int code = screen::requested_break(); code != 0 && console.out_error() == EINTR) {
+    return code;
+  }
   if (console.out_error() != 0) {
     console.host_error(messages::kCannotWriteStdout, std::strerror(console.out_error()));
     console.flush();

@@ -12,7 +12,9 @@ static_assert(std::atomic<int>::is_always_lock_free, "set from signal handlers")
 
 int request_break(int exit_code) { return pending_break.exchange(exit_code); }
 
-bool break_requested() { return pending_break.load() != 0; }
+bool break_requested() { return requested_break() != 0; }
+
+int requested_break() { return pending_break.load(); }
 
 void throw_if_break_requested() {
   const int code = pending_break.load();

@@ -12,6 +12,8 @@ struct BreakRequested {
 // Returns the code of a break asked for before, 0 when none was.
 int request_break(int exit_code);
 bool break_requested();
+// The exit code of the break asked for, 0 while none is.
+int requested_break();
 // Throws BreakRequested when a break is pending.
 void throw_if_break_requested();
 

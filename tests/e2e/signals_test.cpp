@@ -93,6 +93,29 @@ TEST(BreakBetweenEntries, EndsARunOfFilesThatAreNoPictures) {
   fs::remove_all(dir);
 }
 
+// A reader that stops reading leaves the run blocked on standard output; the one SIGTERM that
+// `kill` sends ends it as a termination, not as output that failed.
+TEST(BreakBetweenEntries, EndsARunBlockedOnStandardOutputAsTheSignalAsks) {
+  const auto dir = testing::fresh_dir("blocked-output");
+  for (int i = 0; i < 30000; ++i) std::ofstream(dir / ("N" + std::to_string(i) + ".TXT"));
+  testing::RunSetup setup;
+  setup.cwd = dir;
+  testing::Child run = testing::spawn_zelv({"--display=none", "*.TXT"}, setup);
+  // Standard error is read to its end; standard output never.
+  std::string errors;
+  std::thread drain([&] {
+    char chunk[4096];
+    for (ssize_t n; (n = read(run.error(), chunk, sizeof chunk)) > 0;) errors.append(chunk, n);
+  });
+  std::this_thread::sleep_for(500ms);
+  kill(run.pid(), SIGTERM);
+  EXPECT_EQ(testing::exit_code_of(run.wait()), 143);
+  drain.join();
+  EXPECT_EQ(errors.find("standard output"), std::string::npos)
+      << errors.substr(errors.size() > 200 ? errors.size() - 200 : 0);
+  fs::remove_all(dir);
+}
+
 // A background job never touches the terminal: setting its modes from there would stop it.
 TEST(JobControl, ABackgroundRunIsNotStoppedAndLeavesTheTerminalAlone) {
   const auto dir = testing::fresh_dir("background");
