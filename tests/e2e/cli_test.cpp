@@ -53,6 +53,14 @@ bool names_word(const std::string& text, const std::string& word) {
   return false;
 }
 
+TEST_F(Cli, HelpIsItsTextByteForByte) {
+  const auto help = run_zelv({"--help"}, in_dir());
+  const auto golden =
+      testing::read_file(std::filesystem::path(ZELV_SOURCE_DIR) / "tests/golden/help.txt");
+  EXPECT_EQ(help.out, std::string(golden.begin(), golden.end()));
+  EXPECT_EQ(help.exit_code, 0);
+}
+
 TEST_F(Cli, HelpAndManualPageNameEverySwitchAndOption) {
   const auto help = run_zelv({"--help", "/z"}, in_dir());
   EXPECT_EQ(help.exit_code, 0);
