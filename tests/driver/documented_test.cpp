@@ -1,0 +1,199 @@
+// The manual page and the completions, as the project installs them, against the tables of
+// switches, options and keys.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "driver/switches.hpp"
+#include "screen/keys.hpp"
+
+namespace zelv::driver {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string text_of(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// What `cmake --install` puts in a prefix of its own, removed again at the end.
+class Installed : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    std::string pattern = (fs::temp_directory_path() / "zelv-install-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    prefix_ = pattern;
+    const std::string command = std::string("\"") + ZELV_CMAKE + "\" --install \"" +
+                                ZELV_BUILD_DIR + "\" --prefix \"" + prefix_.string() +
+                                "\" > /dev/null";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+  }
+  static void TearDownTestSuite() { fs::remove_all(prefix_); }
+
+  static std::string installed(const char* path) {
+    const fs::path file = prefix_ / path;
+    EXPECT_TRUE(fs::is_regular_file(file)) << file;
+    return text_of(file);
+  }
+
+  static inline fs::path prefix_;
+};
+
+std::string roff(std::string_view text) {
+  std::string escaped;
+  for (const char c : text) escaped += c == '-' ? std::string("\\-") : std::string(1, c);
+  return escaped;
+}
+
+// The lines of a section of the page, up to the next.
+std::vector<std::string> section(const std::string& page, const std::string& name) {
+  std::vector<std::string> lines;
+  std::istringstream in(page);
+  bool inside = false;
+  for (std::string line; std::getline(in, line);) {
+    if (line.starts_with(".SH ")) inside = line == ".SH " + name;
+    if (inside) lines.push_back(line);
+  }
+  EXPECT_FALSE(lines.empty()) << name;
+  return lines;
+}
+
+// The tags of the section's own paragraphs (.TP), not those of a list inside one (.RS).
+std::vector<std::string> tags(const std::vector<std::string>& lines) {
+  std::vector<std::string> found;
+  int depth = 0;
+  for (std::size_t i = 0; i + 1 < lines.size(); ++i) {
+    if (lines[i] == ".RS") ++depth;
+    if (lines[i] == ".RE") --depth;
+    if (lines[i] == ".TP" && depth == 0) found.push_back(lines[i + 1]);
+  }
+  return found;
+}
+
+// The tag that names `names`: `.B A`, or `.BR A ", " B`.
+std::string tag_of(const std::vector<std::string>& names) {
+  if (names.size() == 1) return ".B " + names[0];
+  std::string tag = ".BR";
+  for (std::size_t i = 0; i < names.size(); ++i) tag += (i > 0 ? " \", \" " : " ") + names[i];
+  return tag;
+}
+
+// The names a tag lists: those of tag_of.
+std::vector<std::string> names_of(const std::string& tag) {
+  std::vector<std::string> names;
+  const std::size_t space = tag.find(' ');
+  if (space == std::string::npos) return names;
+  const std::string list = tag.substr(space + 1);
+  const std::string comma = " \", \" ";
+  for (std::size_t at = 0;;) {
+    const std::size_t end = list.find(comma, at);
+    names.push_back(list.substr(at, end - at));
+    if (end == std::string::npos) break;
+    at = end + comma.size();
+  }
+  return names;
+}
+
+std::set<std::string> matches(const std::string& text, const std::string& expression) {
+  std::set<std::string> found;
+  const std::regex re(expression);
+  for (auto it = std::sregex_iterator(text.begin(), text.end(), re); it != std::sregex_iterator();
+       ++it) {
+    found.insert((*it)[1].str());
+  }
+  return found;
+}
+
+std::set<std::string> long_option_names() {
+  std::set<std::string> names;
+  for (const LongOption& option : long_options()) names.insert(std::string(option.name));
+  return names;
+}
+
+TEST_F(Installed, ManualPageTagsEachSwitchAndOptionOfTheTables) {
+  const std::string page = installed("share/man/man1/zelv.1");
+  std::set<std::string> switches;
+  for (const ShortSwitch& row : short_switches()) {
+    std::vector<std::string> names;
+    for (const char letter : row.letters) names.push_back(std::string("/") + letter);
+    switches.insert(tag_of(names));
+  }
+  const auto switch_tags = tags(section(page, "SWITCHES"));
+  EXPECT_EQ(std::set<std::string>(switch_tags.begin(), switch_tags.end()), switches);
+
+  std::set<std::string> options;
+  for (const LongOption& row : long_options()) {
+    for (const SwitchHelp& help : row.help) {
+      if (help.text.empty()) continue;
+      const bool placeholder =
+          !help.value.empty() && std::all_of(help.value.begin(), help.value.end(),
+                                             [](char c) { return c >= 'A' && c <= 'Z'; });
+      std::string tag = ".B " + roff(std::string(row.name) + std::string(help.value));
+      if (placeholder) {
+        tag = ".BI " + roff(row.name) + " ";
+        for (const char c : help.value) tag += static_cast<char>(c - 'A' + 'a');
+      }
+      options.insert(tag);
+    }
+  }
+  const auto option_tags = tags(section(page, "OPTIONS"));
+  EXPECT_EQ(std::set<std::string>(option_tags.begin(), option_tags.end()), options);
+}
+
+// Each tag of the keys at a wait lists keys that stand together in the table, in its order; all
+// of the table's keys are there.
+TEST_F(Installed, ManualPageNamesTheKeysOfTheTable) {
+  const std::string page = installed("share/man/man1/zelv.1");
+  const auto lines = section(page, "KEYS");
+  std::vector<std::string> table;
+  for (const auto& binding : screen::kKeyBindings) table.push_back(screen::key_name(binding.key));
+  const auto wait = std::find_if(lines.begin(), lines.end(), [](const std::string& line) {
+    return line.starts_with("Wherever zelv waits for a key");
+  });
+  ASSERT_NE(wait, lines.end());
+  std::vector<std::string> named;
+  for (const std::string& tag : tags(std::vector<std::string>(wait, lines.end()))) {
+    const auto names = names_of(tag);
+    const auto at = std::find(table.begin(), table.end(), names.front());
+    ASSERT_NE(at, table.end()) << tag;
+    const std::vector<std::string> run(at,
+                                       at + std::min(names.size(), std::size_t(table.end() - at)));
+    EXPECT_EQ(names, run) << tag;
+    named.insert(named.end(), names.begin(), names.end());
+  }
+  EXPECT_EQ(named, table);
+}
+
+TEST_F(Installed, BashCompletesEachSwitchAndOptionOfTheTables) {
+  const std::string script = installed("share/bash-completion/completions/zelv");
+  EXPECT_EQ(matches(script, R"((--[a-z]+=?))"), long_option_names());
+  // The switches of a lone slash: one letter of each row, /h standing for /? as well.
+  const auto lists = matches(script, R"(compgen -W '(/[^']*)')");
+  ASSERT_EQ(lists.size(), 1u);
+  const auto offered = matches(*lists.begin(), R"((/\S+))");
+  std::set<std::string> first_letters;
+  for (const ShortSwitch& row : short_switches()) {
+    first_letters.insert(std::string("/") + row.letters.front());
+  }
+  EXPECT_EQ(offered, first_letters);
+}
+
+TEST_F(Installed, ZshCompletesEachOptionOfTheTable) {
+  const std::string script = installed("share/zsh/vendor-completions/_zelv");
+  EXPECT_EQ(matches(script, R"((--[a-z]+=?)\[)"), long_option_names());
+}
+
+}  // namespace
+}  // namespace zelv::driver
