@@ -90,22 +90,6 @@ std::string tag_of(const std::vector<std::string>& names) {
   return tag;
 }
 
-// The names a tag lists: those of tag_of.
-std::vector<std::string> names_of(const std::string& tag) {
-  std::vector<std::string> names;
-  const std::size_t space = tag.find(' ');
-  if (space == std::string::npos) return names;
-  const std::string list = tag.substr(space + 1);
-  const std::string comma = " \", \" ";
-  for (std::size_t at = 0;;) {
-    const std::size_t end = list.find(comma, at);
-    names.push_back(list.substr(at, end - at));
-    if (end == std::string::npos) break;
-    at = end + comma.size();
-  }
-  return names;
-}
-
 std::set<std::string> matches(const std::string& text, const std::string& expression) {
   std::set<std::string> found;
   const std::regex re(expression);
@@ -152,28 +136,57 @@ TEST_F(Installed, ManualPageTagsEachSwitchAndOptionOfTheTables) {
   EXPECT_EQ(std::set<std::string>(option_tags.begin(), option_tags.end()), options);
 }
 
-// Each tag of the keys at a wait lists keys that stand together in the table, in its order; all
-// of the table's keys are there.
-TEST_F(Installed, ManualPageNamesTheKeysOfTheTable) {
-  const std::string page = installed("share/man/man1/zelv.1");
-  const auto lines = section(page, "KEYS");
+std::vector<std::string> split(const std::string& list, const std::string& separator) {
+  std::vector<std::string> parts;
+  for (std::size_t at = 0;;) {
+    const std::size_t end = list.find(separator, at);
+    parts.push_back(list.substr(at, end - at));
+    if (end == std::string::npos) return parts;
+    at = end + separator.size();
+  }
+}
+
+// Each group of keys lists keys that stand together in the table, in its order; all of the
+// table's keys are there.
+void expect_table_keys(const std::vector<std::vector<std::string>>& groups) {
   std::vector<std::string> table;
   for (const auto& binding : screen::kKeyBindings) table.push_back(screen::key_name(binding.key));
+  std::vector<std::string> named;
+  for (const auto& names : groups) {
+    const auto at = std::find(table.begin(), table.end(), names.front());
+    ASSERT_NE(at, table.end()) << names.front();
+    const std::vector<std::string> run(at,
+                                       at + std::min(names.size(), std::size_t(table.end() - at)));
+    EXPECT_EQ(names, run);
+    named.insert(named.end(), names.begin(), names.end());
+  }
+  EXPECT_EQ(named, table);
+}
+
+TEST_F(Installed, ManualPageAndReadmeNameTheKeysOfTheTable) {
+  const auto lines = section(installed("share/man/man1/zelv.1"), "KEYS");
   const auto wait = std::find_if(lines.begin(), lines.end(), [](const std::string& line) {
     return line.starts_with("Wherever zelv waits for a key");
   });
   ASSERT_NE(wait, lines.end());
-  std::vector<std::string> named;
+  std::vector<std::vector<std::string>> tagged;
   for (const std::string& tag : tags(std::vector<std::string>(wait, lines.end()))) {
-    const auto names = names_of(tag);
-    const auto at = std::find(table.begin(), table.end(), names.front());
-    ASSERT_NE(at, table.end()) << tag;
-    const std::vector<std::string> run(at,
-                                       at + std::min(names.size(), std::size_t(table.end() - at)));
-    EXPECT_EQ(names, run) << tag;
-    named.insert(named.end(), names.begin(), names.end());
+    tagged.push_back(split(tag.substr(tag.find(' ') + 1), " \", \" "));
   }
-  EXPECT_EQ(named, table);
+  expect_table_keys(tagged);
+
+  // The first column of the README's table of keys.
+  std::istringstream readme(installed("share/doc/zelv/README.md"));
+  std::vector<std::vector<std::string>> rows;
+  bool keys = false;
+  for (std::string line; std::getline(readme, line);) {
+    if (line.starts_with("## ")) keys = line == "## Keys";
+    if (!keys || !line.starts_with("| ") || line.starts_with("| key |")) continue;
+    std::string cell = line.substr(2, line.find(" |", 2) - 2);
+    std::erase(cell, '`');
+    rows.push_back(split(cell, ", "));
+  }
+  expect_table_keys(rows);
 }
 
 TEST_F(Installed, BashCompletesEachSwitchAndOptionOfTheTables) {
