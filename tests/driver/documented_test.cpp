@@ -7,7 +7,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -90,12 +89,16 @@ std::string tag_of(const std::vector<std::string>& names) {
   return tag;
 }
 
-std::set<std::string> matches(const std::string& text, const std::string& expression) {
+// Each `--name` or `--name=` of a script; with `before` given, only those followed by it.
+std::set<std::string> options_in(const std::string& text, std::string_view before = "") {
   std::set<std::string> found;
-  const std::regex re(expression);
-  for (auto it = std::sregex_iterator(text.begin(), text.end(), re); it != std::sregex_iterator();
-       ++it) {
-    found.insert((*it)[1].str());
+  for (std::size_t at = text.find("--"); at != std::string::npos; at = text.find("--", at + 2)) {
+    std::size_t end = at + 2;
+    while (end < text.size() && text[end] >= 'a' && text[end] <= 'z') ++end;
+    if (end == at + 2) continue;
+    if (end < text.size() && text[end] == '=') ++end;
+    if (text.compare(end, before.size(), before) != 0) continue;
+    found.insert(text.substr(at, end - at));
   }
   return found;
 }
@@ -191,11 +194,15 @@ TEST_F(Installed, ManualPageAndReadmeNameTheKeysOfTheTable) {
 
 TEST_F(Installed, BashCompletesEachSwitchAndOptionOfTheTables) {
   const std::string script = installed("share/bash-completion/completions/zelv");
-  EXPECT_EQ(matches(script, R"((--[a-z]+=?))"), long_option_names());
+  EXPECT_EQ(options_in(script), long_option_names());
   // The switches of a lone slash: one letter of each row, /h standing for /? as well.
-  const auto lists = matches(script, R"(compgen -W '(/[^']*)')");
-  ASSERT_EQ(lists.size(), 1u);
-  const auto offered = matches(*lists.begin(), R"((/\S+))");
+  const std::string list_start = "compgen -W '/";
+  const std::size_t list = script.find(list_start);
+  ASSERT_NE(list, std::string::npos);
+  const std::size_t first = list + list_start.size() - 1;
+  std::set<std::string> offered;
+  std::istringstream words(script.substr(first, script.find('\'', first) - first));
+  for (std::string word; words >> word;) offered.insert(word);
   std::set<std::string> first_letters;
   for (const ShortSwitch& row : short_switches()) {
     first_letters.insert(std::string("/") + row.letters.front());
@@ -205,7 +212,7 @@ TEST_F(Installed, BashCompletesEachSwitchAndOptionOfTheTables) {
 
 TEST_F(Installed, ZshCompletesEachOptionOfTheTable) {
   const std::string script = installed("share/zsh/vendor-completions/_zelv");
-  EXPECT_EQ(matches(script, R"((--[a-z]+=?)\[)"), long_option_names());
+  EXPECT_EQ(options_in(script, "["), long_option_names());
 }
 
 }  // namespace
