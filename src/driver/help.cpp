@@ -39,10 +39,10 @@ void add_wrapped(std::vector<std::string>& lines, std::string head, std::string_
 }
 
 // A switch's or an option's column before its text.
-std::string head(std::string_view shown) {
-  std::string head = "  " + std::string(shown);
-  head.resize(std::max(head.size() + 1, kTextColumn), ' ');
-  return head;
+std::string switch_column(std::string_view shown) {
+  std::string column = "  " + std::string(shown);
+  column.resize(std::max(column.size() + 1, kTextColumn), ' ');
+  return column;
 }
 
 std::string shown_letters(std::string_view letters) {
@@ -86,12 +86,12 @@ std::string key_paragraph() {
 std::vector<std::string> help_lines() {
   std::vector<std::string> lines(messages::kHelp.begin(), messages::kHelp.end());
   for (const ShortSwitch& row : short_switches()) {
-    add_wrapped(lines, head(shown_letters(row.letters)), row.text);
+    add_wrapped(lines, switch_column(shown_letters(row.letters)), row.text);
   }
   for (const LongOption& row : long_options()) {
     for (const SwitchHelp& help : row.help) {
       if (help.text.empty()) continue;
-      add_wrapped(lines, head(std::string(row.name) + std::string(help.value)), help.text);
+      add_wrapped(lines, switch_column(std::string(row.name) + std::string(help.value)), help.text);
     }
   }
   lines.insert(lines.end(), messages::kHelpNotes.begin(), messages::kHelpNotes.end());
