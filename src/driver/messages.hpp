@@ -33,7 +33,8 @@ inline constexpr std::string_view kUsage =
     "　　　　      ワイルドカードも使えます。\n"
     "　　　　    　ディレクトリ名の場合は最後に \\ を入れる事。";
 
-// --help: the tool's own account of itself, in English; /h keeps the program's text above.
+// --help: the tool's own account of itself, in English; /h keeps the program's text above. Its
+// lines are put together by driver/help.hpp.
 inline constexpr auto kHelp = std::to_array<std::string_view>({
     "Usage: zelv [SWITCH]... [OPTION]... PATH...",
     "Show MSX SCREEN 2 to 12 pictures as the PC-98 viewer ZELV.EXE showed",
@@ -48,39 +49,36 @@ inline constexpr auto kHelp = std::to_array<std::string_view>({
     "zelv disk.dsk, zelv \"pics.lzh/*.SC7\", zelv pics.zip/disk.dsk/SUB/",
     "Switches begin with / or -, in either case; only their second letter counts.",
     "",
-    "  /d              SCREEN 8/12 by carried error instead of ordered dither",
-    "  /m              SCREEN 8/12 in plain grey",
-    "  /n              SCREEN 8/12 in dithered grey",
-    "  /f              no level curve for SCREEN 8/12 colours",
-    "  /x              no horizontal dot-ratio correction",
-    "  /y              no vertical dot-ratio correction",
-    "  /p              no dot-ratio correction at all",
-    "  /r              write the 16 colours set for each picture to NAME.rgb",
-    "  /k              ring and wait for a key after each file",
-    "  /h, /?          the program's own usage text, in the user's language",
-    "  --delay=SECONDS a slideshow: wait SECONDS (such as 3 or 0.5) after each",
-    "                  picture, then go on; a key acts at once; /k waits instead",
-    "  --recursive     a directory brings the directories below it too (64 levels)",
-    "  --display=MODE  auto (the default): a window on a desktop, else the terminal,",
-    "                  else none; with --snapshot or --export none; or window,",
-    "                  terminal, none",
-    "  --terminal=FORM how the terminal shows pictures: kitty, sixel, iterm,",
-    "                  symbols, or auto (the default: the environment, else ask)",
-    "  --snapshot=DIR  write each screen as DIR/NNNN-FILE.png, FILE the file's name",
-    "  --export=DIR    write each picture as DIR/FILE.png in the MSX's own colours;",
-    "                  a later file of the same name gives DIR/FILE~2.png",
-    "  --export=-      write the one selected picture to standard output as PNG",
-    "  --fit=SIZE      scale exported pictures down to fit SIZE x SIZE, aspect kept",
-    "  --help          show this text",
-    "  --version       show the version and the libraries zelv was built with",
+});
+
+// Then the switches and options (driver/switches.cpp), and these.
+inline constexpr auto kHelpNotes = std::to_array<std::string_view>({
     "",
     "Space cuts a picture short; CTRL+C ends the run. A path beginning with / is",
     "taken as a path when it names an existing file or holds another /.",
     "",
-    "Keys at a wait (/k, --delay, the window after the last picture): Right, Down,",
-    "PageDown, Space, Enter or n the next file; Left, Up, PageUp, Backspace or p the",
-    "previous one; Home the first, End the last; q or Escape ends the run; in the",
-    "window f or F11 toggles fullscreen. Any other key goes on to the next file.",
+});
+
+// Then the keys of screen/keys.hpp, in one paragraph: the keys of each action as one phrase.
+inline constexpr std::string_view kHelpKeys =
+    "Keys at a wait (/k, --delay, the window after the last picture):";
+struct KeyPhrase {
+  std::string_view separator;  // before the phrase, but the first
+  std::string_view before;     // the keys
+  std::string_view after;
+};
+// Indexed by screen::BoundAction.
+inline constexpr auto kKeyPhrases = std::to_array<KeyPhrase>({
+    {"; ", "", " the next file"},
+    {"; ", "", " the previous one"},
+    {"; ", "", " the first"},
+    {", ", "", " the last"},
+    {"; ", "", " ends the run"},
+    {"; ", "in the window ", " toggles fullscreen"},
+});
+inline constexpr std::string_view kHelpOtherKeys = ". Any other key goes on to the next file.";
+
+inline constexpr auto kHelpEnd = std::to_array<std::string_view>({
     "",
     "Exit status: 0 when every entry was shown and every output written; 2 when an",
     "entry could not be shown or a path matched nothing (the PC-98 program gave 0),",

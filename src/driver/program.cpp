@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "driver/help.hpp"
 #include "driver/language.hpp"
 #include "driver/messages.hpp"
 #include "driver/run.hpp"
@@ -124,7 +125,7 @@ int run_program(int argc, char** argv) {
       console.out_line(messages::own_text(console, messages::kUsage));
       return finished(console, 0);
     case ArgumentsOutcome::long_usage:
-      for (std::string_view line : messages::kHelp) console.out_line(line);
+      for (const std::string& line : help_lines()) console.out_line(line);
       return finished(console, 0);
     case ArgumentsOutcome::version:
       console.out_line(std::string(messages::kProgram) + " " + ZELV_VERSION);

@@ -7,67 +7,61 @@
 namespace zelv::driver {
 namespace {
 
-enum class SwitchResult { applied, usage, bad };
-
-constexpr std::string_view kDisplayOption = "--display=";
-constexpr std::string_view kSnapshotOption = "--snapshot=";
-constexpr std::string_view kExportOption = "--export=";
-constexpr std::string_view kTerminalOption = "--terminal=";
-constexpr std::string_view kFitOption = "--fit=";
-constexpr std::string_view kDelayOption = "--delay=";
 // A day: a longer wait is a typing mistake rather than a slideshow.
 constexpr std::int64_t kMaxDelaySeconds = 86400;
 
+constexpr auto kRun = ArgumentsOutcome::run;
+
 // The program's own switches: only the second character counts.
-SwitchResult apply_short_switch(char letter, RunOptions& options) {
-  ViewSettings& s = options.settings;
-  switch (letter) {
-    case '?':
-    case 'h':
-    case 'H':
-      return SwitchResult::usage;
-    case 'd':
-    case 'D':
-      s.error_carry = true;
-      break;
-    case 'f':
-    case 'F':
-      s.use_level_curve = false;
-      break;
-    case 'k':
-    case 'K':
-      options.wait_key = true;
-      break;
-    case 'm':
-    case 'M':
-      s.mono_mode = MonoMode::plain_grey;
-      break;
-    case 'n':
-    case 'N':
-      s.mono_mode = MonoMode::dithered_grey;
-      break;
-    case 'p':
-    case 'P':
-      s.fix_x_ratio = false;
-      s.fix_y_ratio = false;
-      break;
-    case 'r':
-    case 'R':
-      s.write_rgb_file = true;
-      break;
-    case 'x':
-    case 'X':
-      s.fix_x_ratio = false;
-      break;
-    case 'y':
-    case 'Y':
-      s.fix_y_ratio = false;
-      break;
-    default:
-      return SwitchResult::bad;
-  }
-  return SwitchResult::applied;
-}
+constexpr auto kShortSwitches = std::to_array<ShortSwitch>({
+    {"d", "SCREEN 8/12 by carried error instead of ordered dither",
+     [](RunOptions& o) {
+       o.settings.error_carry = true;
+       return kRun;
+     }},
+    {"m", "SCREEN 8/12 in plain grey",
+     [](RunOptions& o) {
+       o.settings.mono_mode = MonoMode::plain_grey;
+       return kRun;
+     }},
+    {"n", "SCREEN 8/12 in dithered grey",
+     [](RunOptions& o) {
+       o.settings.mono_mode = MonoMode::dithered_grey;
+       return kRun;
+     }},
+    {"f", "no level curve for SCREEN 8/12 colours",
+     [](RunOptions& o) {
+       o.settings.use_level_curve = false;
+       return kRun;
+     }},
+    {"x", "no horizontal dot-ratio correction",
+     [](RunOptions& o) {
+       o.settings.fix_x_ratio = false;
+       return kRun;
+     }},
+    {"y", "no vertical dot-ratio correction",
+     [](RunOptions& o) {
+       o.settings.fix_y_ratio = false;
+       return kRun;
+     }},
+    {"p", "no dot-ratio correction at all",
+     [](RunOptions& o) {
+       o.settings.fix_x_ratio = o.settings.fix_y_ratio = false;
+       return kRun;
+     }},
+    {"r", "write the 16 colours set for each picture to NAME.rgb",
+     [](RunOptions& o) {
+       o.settings.write_rgb_file = true;
+       return kRun;
+     }},
+    {"k", "ring and wait for a key after each file",
+     [](RunOptions& o) {
+       o.wait_key = true;
+       return kRun;
+     }},
+    {"h?", "the program's own usage text, in the user's language",
+     [](RunOptions&) { return ArgumentsOutcome::usage; }},
+});
 
 // Decimal digits only, 1 to hosts::kMaxFitSize.
 std::optional<int> fit_size(std::string_view digits) {
@@ -110,49 +104,114 @@ std::optional<std::chrono::microseconds> delay_of(std::string_view text) {
   return std::chrono::microseconds(micros);
 }
 
-// The host's long options; nullopt for one that is none of them.
+std::optional<ArgumentsOutcome> display(std::string_view value, RunOptions& options) {
+  const auto choice = hosts::parse_display_choice(value);
+  if (!choice) return std::nullopt;
+  options.display = *choice;
+  return ArgumentsOutcome::run;
+}
+
+std::optional<ArgumentsOutcome> terminal(std::string_view value, RunOptions& options) {
+  const auto choice = hosts::parse_terminal_choice(value);
+  if (!choice) return std::nullopt;
+  options.terminal = *choice;
+  return ArgumentsOutcome::run;
+}
+
+std::optional<ArgumentsOutcome> snapshot(std::string_view value, RunOptions& options) {
+  if (value.empty()) return std::nullopt;
+  options.snapshot_dir = std::string(value);
+  return ArgumentsOutcome::run;
+}
+
+std::optional<ArgumentsOutcome> export_to(std::string_view value, RunOptions& options) {
+  if (value.empty()) return std::nullopt;
+  options.export_target = std::string(value);
+  return ArgumentsOutcome::run;
+}
+
+std::optional<ArgumentsOutcome> delay(std::string_view value, RunOptions& options) {
+  options.delay = delay_of(value);
+  if (!options.delay) return std::nullopt;
+  return ArgumentsOutcome::run;
+}
+
+std::optional<ArgumentsOutcome> fit(std::string_view value, RunOptions& options) {
+  const auto size = fit_size(value);
+  if (!size) return std::nullopt;
+  options.fit_size = *size;
+  return ArgumentsOutcome::run;
+}
+
+// The host's long options.
+constexpr auto kLongOptions = std::to_array<LongOption>({
+    {"--delay=",
+     {{{"SECONDS",
+        "a slideshow: wait SECONDS (such as 3 or 0.5) after each picture, then go on; "
+        "a key acts at once; /k waits instead"}}},
+     &delay},
+    {"--recursive",
+     {{{"", "a directory brings the directories below it too (64 levels)"}}},
+     [](std::string_view, RunOptions& o) -> std::optional<ArgumentsOutcome> {
+       o.recursive = true;
+       return ArgumentsOutcome::run;
+     }},
+    {"--display=",
+     {{{"MODE",
+        "auto (the default): a window on a desktop, else the terminal, else none; with "
+        "--snapshot or --export none; or window, terminal, none"}}},
+     &display},
+    {"--terminal=",
+     {{{"FORM",
+        "how the terminal shows pictures: kitty, sixel, iterm, symbols, or auto (the "
+        "default: the environment, else ask)"}}},
+     &terminal},
+    {"--snapshot=",
+     {{{"DIR", "write each screen as DIR/NNNN-FILE.png, FILE the file's name"}}},
+     &snapshot},
+    {"--export=",
+     {{{"DIR",
+        "write each picture as DIR/FILE.png in the MSX's own colours; a later file of the "
+        "same name gives DIR/FILE~2.png"},
+       {"-", "write the one selected picture to standard output as PNG"}}},
+     &export_to},
+    {"--fit=", {{{"SIZE", "scale exported pictures down to fit SIZE x SIZE, aspect kept"}}}, &fit},
+    {"--help",
+     {{{"", "show this text"}}},
+     [](std::string_view, RunOptions&) -> std::optional<ArgumentsOutcome> {
+       return ArgumentsOutcome::long_usage;
+     }},
+    {"--version",
+     {{{"", "show the version and the libraries zelv was built with"}}},
+     [](std::string_view, RunOptions&) -> std::optional<ArgumentsOutcome> {
+       return ArgumentsOutcome::version;
+     }},
+});
+
+constexpr char lower_case(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
+
+// The switch of its second character; nullopt for one that is none of them.
+std::optional<ArgumentsOutcome> apply_short_switch(char letter, RunOptions& options) {
+  for (const ShortSwitch& row : kShortSwitches) {
+    if (row.letters.find(lower_case(letter)) != std::string_view::npos) return row.apply(options);
+  }
+  return std::nullopt;
+}
+
+// nullopt for an argument that is none of the options, or a value one does not take.
 std::optional<ArgumentsOutcome> apply_long_option(std::string_view argument, RunOptions& options) {
-  if (argument == "--help") return ArgumentsOutcome::long_usage;
-  if (argument == "--version") return ArgumentsOutcome::version;
-  if (argument.starts_with(kDisplayOption)) {
-    const auto choice = hosts::parse_display_choice(argument.substr(kDisplayOption.size()));
-    if (!choice) return std::nullopt;
-    options.display = *choice;
-    return ArgumentsOutcome::run;
-  }
-  if (argument.starts_with(kTerminalOption)) {
-    const auto choice = hosts::parse_terminal_choice(argument.substr(kTerminalOption.size()));
-    if (!choice) return std::nullopt;
-    options.terminal = *choice;
-    return ArgumentsOutcome::run;
-  }
-  if (argument.starts_with(kSnapshotOption) && argument.size() > kSnapshotOption.size()) {
-    options.snapshot_dir = std::string(argument.substr(kSnapshotOption.size()));
-    return ArgumentsOutcome::run;
-  }
-  if (argument.starts_with(kExportOption) && argument.size() > kExportOption.size()) {
-    options.export_target = std::string(argument.substr(kExportOption.size()));
-    return ArgumentsOutcome::run;
-  }
-  if (argument == "--recursive") {
-    options.recursive = true;
-    return ArgumentsOutcome::run;
-  }
-  if (argument.starts_with(kDelayOption)) {
-    options.delay = delay_of(argument.substr(kDelayOption.size()));
-    if (!options.delay) return std::nullopt;
-    return ArgumentsOutcome::run;
-  }
-  if (argument.starts_with(kFitOption)) {
-    const auto size = fit_size(argument.substr(kFitOption.size()));
-    if (!size) return std::nullopt;
-    options.fit_size = *size;
-    return ArgumentsOutcome::run;
+  for (const LongOption& row : kLongOptions) {
+    if (row.name.ends_with('=') ? argument.starts_with(row.name) : argument == row.name) {
+      return row.apply(argument.substr(row.name.size()), options);
+    }
   }
   return std::nullopt;
 }
 
 }  // namespace
+
+std::span<const ShortSwitch> short_switches() { return kShortSwitches; }
+std::span<const LongOption> long_options() { return kLongOptions; }
 
 bool is_switch(const std::string& argument, const PathExists& exists) {
   if (argument.empty()) return false;
@@ -174,10 +233,9 @@ ParsedArguments parse_arguments(std::span<const std::string> arguments, const Pa
       parsed.outcome = outcome.value_or(ArgumentsOutcome::bad_switch);
     } else {
       const char letter = argument.size() > 1 ? argument[1] : '\0';
-      const SwitchResult result = apply_short_switch(letter, parsed.options);
-      if (result == SwitchResult::applied) continue;
-      parsed.outcome =
-          result == SwitchResult::usage ? ArgumentsOutcome::usage : ArgumentsOutcome::bad_switch;
+      const auto outcome = apply_short_switch(letter, parsed.options);
+      if (outcome == ArgumentsOutcome::run) continue;
+      parsed.outcome = outcome.value_or(ArgumentsOutcome::bad_switch);
     }
     if (parsed.outcome == ArgumentsOutcome::bad_switch) parsed.bad_switch = argument;
     return parsed;

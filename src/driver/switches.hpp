@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <chrono>
 #include <functional>
 #include <optional>
@@ -35,6 +36,30 @@ struct ParsedArguments {
   RunOptions options;
   std::string bad_switch;  // the whole argument, for the message
 };
+
+// One line of --help: `value` follows a long option's name (a placeholder in capitals, or the
+// value itself); the text is wrapped to the help's width.
+struct SwitchHelp {
+  std::string_view value;
+  std::string_view text;
+};
+
+// One row per switch and option: the parser reads the rows, --help lists them in their order,
+// and the manual page and the completions are checked against them.
+struct ShortSwitch {
+  std::string_view letters;  // in lower case; any of them, in either case, is the switch
+  std::string_view text;
+  ArgumentsOutcome (*apply)(RunOptions& options);
+};
+struct LongOption {
+  std::string_view name;  // ending in "=" when it takes a value
+  std::array<SwitchHelp, 2> help;
+  // nullopt for a value it does not take
+  std::optional<ArgumentsOutcome> (*apply)(std::string_view value, RunOptions& options);
+};
+
+std::span<const ShortSwitch> short_switches();
+std::span<const LongOption> long_options();
 
 using PathExists = std::function<bool(const std::string&)>;
 

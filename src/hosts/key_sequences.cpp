@@ -2,11 +2,14 @@
 
 #include <string_view>
 
+#include "screen/keys.hpp"
+
 namespace zelv::hosts {
 
 using screen::kEscapeCode;
 using screen::Key;
-using screen::KeyAction;
+using screen::key_named;
+using screen::NamedKey;
 
 namespace {
 
@@ -19,8 +22,8 @@ constexpr bool parameter_byte(std::uint8_t byte) { return in_range(byte, 0x30, 0
 constexpr bool intermediate_byte(std::uint8_t byte) { return in_range(byte, 0x20, 0x2F); }
 constexpr bool final_byte(std::uint8_t byte) { return in_range(byte, 0x40, 0x7E); }
 
-constexpr ParsedKey known(KeyAction action, std::size_t length) {
-  return {KeyParse::key, length, Key{action, kEscapeCode}};
+constexpr ParsedKey known(NamedKey key, std::size_t length) {
+  return {KeyParse::key, length, Key{screen::viewer_action_of(key_named(key)), kEscapeCode}};
 }
 constexpr ParsedKey unknown(std::size_t length) { return {KeyParse::unknown, length, {}}; }
 
@@ -31,21 +34,25 @@ ParsedKey cut_short(std::span<const std::uint8_t> bytes, bool more_may_come) {
 }
 
 // The cursor keys' finals, in CSI and SS3 alike.
-constexpr bool cursor_final(std::uint8_t final, KeyAction& action) {
+constexpr bool cursor_final(std::uint8_t final, NamedKey& key) {
   switch (final) {
     case 'A':
-    case 'D':
-      action = KeyAction::previous;
+      key = NamedKey::up;
       return true;
     case 'B':
+      key = NamedKey::down;
+      return true;
     case 'C':
-      action = KeyAction::next;
+      key = NamedKey::right;
+      return true;
+    case 'D':
+      key = NamedKey::left;
       return true;
     case 'H':
-      action = KeyAction::first;
+      key = NamedKey::home;
       return true;
     case 'F':
-      action = KeyAction::last;
+      key = NamedKey::end;
       return true;
     default:
       return false;
@@ -53,22 +60,22 @@ constexpr bool cursor_final(std::uint8_t final, KeyAction& action) {
 }
 
 // `ESC [ n ~`: 1 and 7 Home, 4 and 8 End (xterm, rxvt), 5 PageUp, 6 PageDown.
-constexpr bool tilde_key(std::string_view number, KeyAction& action) {
+constexpr bool tilde_key(std::string_view number, NamedKey& key) {
   if (number.size() != 1) return false;
   switch (number[0]) {
     case '1':
     case '7':
-      action = KeyAction::first;
+      key = NamedKey::home;
       return true;
     case '4':
     case '8':
-      action = KeyAction::last;
+      key = NamedKey::end;
       return true;
     case '5':
-      action = KeyAction::previous;
+      key = NamedKey::page_up;
       return true;
     case '6':
-      action = KeyAction::next;
+      key = NamedKey::page_down;
       return true;
     default:
       return false;
@@ -82,15 +89,15 @@ constexpr bool all_digits(std::string_view text) {
   return !text.empty();
 }
 
-// The action of CSI parameters and final, when they are a key this reader knows. A key held with
+// The key of CSI parameters and final, when they are one this reader knows. A key held with
 // Shift, Alt or CTRL (`1;5C`, `5;2~`) is the same key.
-bool csi_key(std::string_view parameters, std::uint8_t final, KeyAction& action) {
+bool csi_key(std::string_view parameters, std::uint8_t final, NamedKey& key) {
   std::string_view number = parameters.substr(0, parameters.find(';'));
   if (number.size() < parameters.size() && !all_digits(parameters.substr(number.size() + 1))) {
     return false;
   }
-  if (final == '~') return tilde_key(number, action);
-  return (number.empty() || number == "1") && cursor_final(final, action);
+  if (final == '~') return tilde_key(number, key);
+  return (number.empty() || number == "1") && cursor_final(final, key);
 }
 
 ParsedKey control_sequence(std::span<const std::uint8_t> bytes, bool more_may_come) {
@@ -103,16 +110,16 @@ ParsedKey control_sequence(std::span<const std::uint8_t> bytes, bool more_may_co
   if (!final_byte(bytes[at])) return unknown(at);
   const std::string_view parameters(reinterpret_cast<const char*>(bytes.data()) + 2,
                                     parameters_end - 2);
-  KeyAction action{};
-  if (parameters_end == at && csi_key(parameters, bytes[at], action)) return known(action, at + 1);
+  NamedKey key{};
+  if (parameters_end == at && csi_key(parameters, bytes[at], key)) return known(key, at + 1);
   return unknown(at + 1);
 }
 
 ParsedKey single_shift(std::span<const std::uint8_t> bytes, bool more_may_come) {
   if (bytes.size() == 2) return cut_short(bytes, more_may_come);
   if (!final_byte(bytes[2])) return unknown(2);
-  KeyAction action{};
-  if (cursor_final(bytes[2], action)) return known(action, 3);
+  NamedKey key{};
+  if (cursor_final(bytes[2], key)) return known(key, 3);
   return unknown(3);  // F1 to F4 and the keypad
 }
 
@@ -132,7 +139,7 @@ ParsedKey control_string(std::span<const std::uint8_t> bytes, bool more_may_come
 ParsedKey parse_key(std::span<const std::uint8_t> bytes, bool more_may_come) {
   const std::uint8_t first = bytes[0];
   if (first != kEscapeCode) return {KeyParse::key, 1, Key{screen::action_of_code(first), first}};
-  const ParsedKey lone_escape{KeyParse::key, 1, Key{KeyAction::quit, kEscapeCode}};
+  const ParsedKey lone_escape = known(NamedKey::escape, 1);
   if (bytes.size() == 1) return more_may_come ? ParsedKey{} : lone_escape;
   switch (bytes[1]) {
     case '[':

@@ -14,7 +14,7 @@ namespace zelv::hosts {
 
 // Raised whenever FrontEndModule or screen::FrontEnd changes shape: a module built against another
 // layout is refused instead of being called.
-inline constexpr int kModuleAbiVersion = 3;
+inline constexpr int kModuleAbiVersion = 4;
 
 // What the command line says about front ends, handed to the module that makes one.
 struct FrontEndSettings {

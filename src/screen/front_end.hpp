@@ -3,7 +3,7 @@
 #include <optional>
 #include <string_view>
 
-#include "screen/key_action.hpp"
+#include "screen/keys.hpp"
 #include "screen/screen_model.hpp"
 
 namespace zelv::screen {

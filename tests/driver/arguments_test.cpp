@@ -73,7 +73,9 @@ TEST(Switches, BadSwitchKeepsTheWholeArgument) {
   };
   for (const Case& c : {Case{{"/z"}, "/z"}, Case{{"-"}, "-"}, Case{{"/zap", "/h"}, "/zap"},
                         Case{{"--colour"}, "--colour"}, Case{{"--display=tv"}, "--display=tv"},
-                        Case{{"--snapshot="}, "--snapshot="}, Case{{"-1"}, "-1"}}) {
+                        Case{{"--snapshot="}, "--snapshot="}, Case{{"--export="}, "--export="},
+                        Case{{"--help=all"}, "--help=all"}, Case{{"--versions"}, "--versions"},
+                        Case{{"-1"}, "-1"}}) {
     const auto parsed = parse(c.args);
     EXPECT_EQ(parsed.outcome, ArgumentsOutcome::bad_switch) << c.bad;
     EXPECT_EQ(parsed.bad_switch, c.bad);

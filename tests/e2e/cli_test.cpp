@@ -3,7 +3,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -40,20 +39,17 @@ TEST_F(Cli, UsageIsTheNineteenLinesByteForByte) {
   }
 }
 
-// What the parser takes, as --help and the manual page spell it.
-// `word` standing alone: after white space, before white space or a comma.
-bool names_word(const std::string& text, const std::string& word) {
-  for (std::size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + 1)) {
-    const std::size_t end = at + word.size();
-    if (at > 0 && std::isspace(static_cast<unsigned char>(text[at - 1])) && end < text.size() &&
-        (std::isspace(static_cast<unsigned char>(text[end])) || text[end] == ',')) {
-      return true;
-    }
-  }
-  return false;
+TEST_F(Cli, HelpIsItsTextByteForByte) {
+  const auto help = run_zelv({"--help"}, in_dir());
+  const auto golden =
+      testing::read_file(std::filesystem::path(ZELV_SOURCE_DIR) / "tests/golden/help.txt");
+  EXPECT_EQ(help.out, std::string(golden.begin(), golden.end()));
+  EXPECT_EQ(help.exit_code, 0);
 }
 
-TEST_F(Cli, HelpAndManualPageNameEverySwitchAndOption) {
+// The switches, options and keys are checked against their tables (tests/driver); the values of
+// the display and terminal choices here.
+TEST_F(Cli, HelpAndManualPageNameEveryDisplayAndTerminalChoice) {
   const auto help = run_zelv({"--help", "/z"}, in_dir());
   EXPECT_EQ(help.exit_code, 0);
   EXPECT_EQ(help.err, "");
@@ -69,19 +65,6 @@ TEST_F(Cli, HelpAndManualPageNameEverySwitchAndOption) {
 
   const auto page = testing::read_file(std::filesystem::path(ZELV_SOURCE_DIR) / "docs/zelv.1");
   const std::string manual(page.begin(), page.end());
-  const char* switches[] = {"/d", "/r", "/k", "/x", "/y", "/p", "/m", "/n", "/f", "/h", "/?"};
-  for (const std::string s : switches) {
-    EXPECT_TRUE(names_word(help.out, s)) << s;
-    EXPECT_TRUE(names_word(manual, s)) << s;
-  }
-  const char* options[] = {"--display=", "--terminal=", "--snapshot=", "--export=", "--export=-",
-                           "--fit=",     "--delay=",    "--recursive", "--help",    "--version"};
-  for (const std::string o : options) {
-    EXPECT_NE(help.out.find("  " + o), std::string::npos) << o;
-    std::string roff;
-    for (char c : o) roff += c == '-' ? std::string("\\-") : std::string(1, c);
-    EXPECT_NE(manual.find(roff), std::string::npos) << o;
-  }
   for (const char* mode :
        {"auto", "window", "terminal", "none", "kitty", "sixel", "iterm", "symbols"}) {
     EXPECT_NE(help.out.find(mode), std::string::npos) << mode;

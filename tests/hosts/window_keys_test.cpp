@@ -113,34 +113,39 @@ TEST(WindowKeys, TypedTextGivesAsciiAndHalfWidthKatakana) {
   }
 }
 
+using hosts::WindowKey;
 using screen::Key;
 using screen::KeyAction;
+
+// A key for the viewer, and the window's own fullscreen key.
+WindowKey viewer(KeyAction action, std::uint8_t code) { return {Key{action, code}}; }
+WindowKey fullscreen(std::uint8_t code) { return {Key{KeyAction::other, code}, true}; }
 
 struct KeysymCase {
   const char* name;
   SDL_Keysym key;
-  std::optional<Key> pressed;
+  std::optional<WindowKey> pressed;
 };
 
 TEST(WindowKeys, KeysWithoutTextTellTheirAction) {
   const KeysymCase cases[] = {
-      {"Right", key(SDLK_RIGHT), Key{KeyAction::next, 0x1B}},
-      {"Down", key(SDLK_DOWN), Key{KeyAction::next, 0x1B}},
-      {"PageDown", key(SDLK_PAGEDOWN), Key{KeyAction::next, 0x1B}},
-      {"Return", key(SDLK_RETURN), Key{KeyAction::next, 0x0D}},
-      {"keypad Enter", key(SDLK_KP_ENTER), Key{KeyAction::next, 0x0D}},
-      {"Left", key(SDLK_LEFT), Key{KeyAction::previous, 0x1B}},
-      {"shift+Up", key(SDLK_UP, KMOD_LSHIFT), Key{KeyAction::previous, 0x1B}},
-      {"PageUp", key(SDLK_PAGEUP), Key{KeyAction::previous, 0x1B}},
-      {"BackSpace", key(SDLK_BACKSPACE), Key{KeyAction::previous, 0x08}},
-      {"Home", key(SDLK_HOME), Key{KeyAction::first, 0x1B}},
-      {"End", key(SDLK_END), Key{KeyAction::last, 0x1B}},
-      {"Escape", key(SDLK_ESCAPE), Key{KeyAction::quit, 0x1B}},
-      {"F11", key(SDLK_F11), Key{KeyAction::fullscreen, 0x1B}},
+      {"Right", key(SDLK_RIGHT), viewer(KeyAction::next, 0x1B)},
+      {"Down", key(SDLK_DOWN), viewer(KeyAction::next, 0x1B)},
+      {"PageDown", key(SDLK_PAGEDOWN), viewer(KeyAction::next, 0x1B)},
+      {"Return", key(SDLK_RETURN), viewer(KeyAction::next, 0x0D)},
+      {"keypad Enter", key(SDLK_KP_ENTER), viewer(KeyAction::next, 0x0D)},
+      {"Left", key(SDLK_LEFT), viewer(KeyAction::previous, 0x1B)},
+      {"shift+Up", key(SDLK_UP, KMOD_LSHIFT), viewer(KeyAction::previous, 0x1B)},
+      {"PageUp", key(SDLK_PAGEUP), viewer(KeyAction::previous, 0x1B)},
+      {"BackSpace", key(SDLK_BACKSPACE), viewer(KeyAction::previous, 0x08)},
+      {"Home", key(SDLK_HOME), viewer(KeyAction::first, 0x1B)},
+      {"End", key(SDLK_END), viewer(KeyAction::last, 0x1B)},
+      {"Escape", key(SDLK_ESCAPE), viewer(KeyAction::quit, 0x1B)},
+      {"F11", key(SDLK_F11), fullscreen(0x1B)},
       // Keys with a code but no action of their own.
-      {"Delete", key(SDLK_DELETE), Key{KeyAction::other, 0x7F}},
-      {"Tab", key(SDLK_TAB), Key{KeyAction::other, 0x09}},
-      {"ctrl+h", key(SDLK_h, KMOD_LCTRL), Key{KeyAction::other, 0x08}},
+      {"Delete", key(SDLK_DELETE), viewer(KeyAction::other, 0x7F)},
+      {"Tab", key(SDLK_TAB), viewer(KeyAction::other, 0x09)},
+      {"ctrl+h", key(SDLK_h, KMOD_LCTRL), viewer(KeyAction::other, 0x08)},
       // Printable keys come as text; other keys are none of the program's.
       {"q", key(SDLK_q), std::nullopt},
       {"F1", key(SDLK_F1), std::nullopt},
@@ -152,13 +157,13 @@ TEST(WindowKeys, KeysWithoutTextTellTheirAction) {
 }
 
 TEST(WindowKeys, TypedLettersTellTheirAction) {
-  EXPECT_EQ(hosts::typed_key(' '), (Key{KeyAction::next, ' '}));
-  EXPECT_EQ(hosts::typed_key('n'), (Key{KeyAction::next, 'n'}));
-  EXPECT_EQ(hosts::typed_key('p'), (Key{KeyAction::previous, 'p'}));
-  EXPECT_EQ(hosts::typed_key('q'), (Key{KeyAction::quit, 'q'}));
-  EXPECT_EQ(hosts::typed_key('f'), (Key{KeyAction::fullscreen, 'f'}));
-  EXPECT_EQ(hosts::typed_key('F'), (Key{KeyAction::other, 'F'}));
-  EXPECT_EQ(hosts::typed_key(0xB1), (Key{KeyAction::other, 0xB1}));
+  EXPECT_EQ(hosts::typed_key(' '), viewer(KeyAction::next, ' '));
+  EXPECT_EQ(hosts::typed_key('n'), viewer(KeyAction::next, 'n'));
+  EXPECT_EQ(hosts::typed_key('p'), viewer(KeyAction::previous, 'p'));
+  EXPECT_EQ(hosts::typed_key('q'), viewer(KeyAction::quit, 'q'));
+  EXPECT_EQ(hosts::typed_key('f'), fullscreen('f'));
+  EXPECT_EQ(hosts::typed_key('F'), viewer(KeyAction::other, 'F'));
+  EXPECT_EQ(hosts::typed_key(0xB1), viewer(KeyAction::other, 0xB1));
   // The f key's own press is no key of the program's; with a modifier it is.
   EXPECT_TRUE(hosts::is_fullscreen_letter(key(SDLK_f)));
   EXPECT_FALSE(hosts::is_fullscreen_letter(key(SDLK_f, KMOD_LSHIFT)));

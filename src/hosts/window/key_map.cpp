@@ -28,48 +28,62 @@ std::optional<std::uint8_t> control_code(const SDL_Keysym& key) {
 
 namespace {
 
-using screen::kEscapeCode;
-using screen::Key;
+using screen::BoundAction;
 using screen::KeyAction;
+using screen::NamedKey;
 
-std::optional<KeyAction> keysym_action(SDL_Keycode sym) {
+std::optional<NamedKey> named_key(SDL_Keycode sym) {
   switch (sym) {
     case SDLK_RIGHT:
+      return NamedKey::right;
     case SDLK_DOWN:
+      return NamedKey::down;
     case SDLK_PAGEDOWN:
+      return NamedKey::page_down;
+    case SDLK_LEFT:
+      return NamedKey::left;
+    case SDLK_UP:
+      return NamedKey::up;
+    case SDLK_PAGEUP:
+      return NamedKey::page_up;
+    case SDLK_HOME:
+      return NamedKey::home;
+    case SDLK_END:
+      return NamedKey::end;
     case SDLK_RETURN:
     case SDLK_KP_ENTER:
-      return KeyAction::next;
-    case SDLK_LEFT:
-    case SDLK_UP:
-    case SDLK_PAGEUP:
+      return NamedKey::enter;
     case SDLK_BACKSPACE:
-      return KeyAction::previous;
-    case SDLK_HOME:
-      return KeyAction::first;
-    case SDLK_END:
-      return KeyAction::last;
+      return NamedKey::backspace;
     case SDLK_ESCAPE:
-      return KeyAction::quit;
+      return NamedKey::escape;
     case SDLK_F11:
-      return KeyAction::fullscreen;
+      return NamedKey::f11;
     default:
       return std::nullopt;
   }
 }
 
+// An action the window has not made its own is as any other key.
+WindowKey window_key(screen::BoundKey key, std::uint8_t code) {
+  const auto action = screen::bound_action(key);
+  if (action == BoundAction::fullscreen) return {{KeyAction::other, code}, true};
+  if (!action) return {{KeyAction::other, code}};
+  return {{screen::viewer_action(*action).value_or(KeyAction::other), code}};
+}
+
 }  // namespace
 
-std::optional<Key> keysym_key(const SDL_Keysym& key) {
+std::optional<WindowKey> keysym_key(const SDL_Keysym& key) {
   const auto code = control_code(key);
-  if (const auto action = keysym_action(key.sym)) return Key{*action, code.value_or(kEscapeCode)};
-  if (code) return Key{KeyAction::other, *code};
+  if (const auto named = named_key(key.sym)) {
+    return window_key(screen::key_named(*named), code.value_or(screen::kEscapeCode));
+  }
+  if (code) return WindowKey{{KeyAction::other, *code}};
   return std::nullopt;
 }
 
-Key typed_key(std::uint8_t code) {
-  return {code == 'f' ? KeyAction::fullscreen : screen::action_of_code(code), code};
-}
+WindowKey typed_key(std::uint8_t code) { return window_key(screen::key_of_code(code), code); }
 
 bool is_fullscreen_letter(const SDL_Keysym& key) {
   return key.sym == SDLK_f && (key.mod & (KMOD_CTRL | KMOD_ALT | KMOD_GUI | KMOD_SHIFT)) == 0;

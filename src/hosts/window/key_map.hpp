@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "screen/key_action.hpp"
+#include "screen/keys.hpp"
 
 // The window's keys as a PC-98 keyboard sends them. Printable keys come as text (SDL_TEXTINPUT),
 // so that the desktop's layout decides the character; the rest are told by their keysym.
@@ -16,12 +16,19 @@ namespace zelv::hosts {
 // The code of a key that gives no text (Return, Escape, CTRL with a letter...), or nothing.
 std::optional<std::uint8_t> control_code(const SDL_Keysym& key);
 
-// A key press told by its keysym: the arrows, the page keys, Home, End and F11 (with Escape's
-// code, or none for F11), and the keys control_code knows; nothing for the keys that give text.
-std::optional<screen::Key> keysym_key(const SDL_Keysym& key);
+// A key press in the window: for the viewer, or the window's own fullscreen.
+struct WindowKey {
+  screen::Key key;
+  bool fullscreen = false;
+  friend bool operator==(const WindowKey&, const WindowKey&) = default;
+};
 
-// A typed character as a key: an `f` is the window's fullscreen key.
-screen::Key typed_key(std::uint8_t code);
+// A key press told by its keysym: the named keys of the table (with Escape's code when they have
+// none), and the keys control_code knows; nothing for the keys that give text.
+std::optional<WindowKey> keysym_key(const SDL_Keysym& key);
+
+// A typed character as a key.
+WindowKey typed_key(std::uint8_t code);
 
 // The key press of `f` itself, whose text toggles fullscreen.
 bool is_fullscreen_letter(const SDL_Keysym& key);
