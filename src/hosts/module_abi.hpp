@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "hosts/key_source.hpp"
 #include "hosts/terminal_choice.hpp"
 #include "screen/front_end.hpp"
 
@@ -14,11 +15,12 @@ namespace zelv::hosts {
 
 // Raised whenever FrontEndModule or screen::FrontEnd changes shape: a module built against another
 // layout is refused instead of being called.
-inline constexpr int kModuleAbiVersion = 3;
+inline constexpr int kModuleAbiVersion = 4;
 
 // What the command line says about front ends, handed to the module that makes one.
 struct FrontEndSettings {
   TerminalChoice terminal = TerminalChoice::automatic;
+  KeySource keys = KeySource::standard_input;
 };
 
 // A front end, or why none could be made, as the host's library words it.
