@@ -1,40 +1,23 @@
 #include "containers/container.hpp"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <utility>
 
 #include "containers/archive.hpp"
 #include "containers/fat_image.hpp"
+#include "files/file_io.hpp"
 
 namespace zelv::containers {
 namespace {
 
-// Closes on every way out unless handed on.
-struct Descriptor {
-  int fd;
-  ~Descriptor() {
-    if (fd >= 0) ::close(fd);
-  }
-  int release() { return std::exchange(fd, -1); }
-};
-
 // Up to `count` bytes from the file's start; fewer where it ends sooner.
-bool read_start(int fd, std::size_t count, std::vector<std::uint8_t>& out) {
+bool read_start(const files::File& file, std::size_t count, std::vector<std::uint8_t>& out) {
   out.resize(count);
-  std::size_t got = 0;
-  while (got < count) {
-    const ssize_t n = ::pread(fd, out.data() + got, count - got, static_cast<off_t>(got));
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return false;
-    if (n == 0) break;
-    got += static_cast<std::size_t>(n);
-  }
-  out.resize(got);
+  const files::ReadCount read = file.read_up_to_at(0, out);
+  if (read.error) return false;
+  out.resize(read.count);
   return true;
 }
 
@@ -62,18 +45,19 @@ Opened open_container(std::vector<std::uint8_t> bytes) {
 }
 
 Opened open_container_file(const std::string& path) {
-  Descriptor file{::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY)};
+  auto [file, error] = files::File::open_regular(path);
+  if (error.status == files::IoStatus::not_regular)
+    return {nullptr, ContainerError::not_a_container};
   struct stat st {};
-  if (file.fd < 0 || ::fstat(file.fd, &st) != 0) return {nullptr, ContainerError::open_failed};
-  if (!S_ISREG(st.st_mode)) return {nullptr, ContainerError::not_a_container};
+  if (error || ::fstat(file.fd(), &st) != 0) return {nullptr, ContainerError::open_failed};
   std::vector<std::uint8_t> start;
-  if (!read_start(file.fd, kDetectBytes, start)) return {nullptr, ContainerError::read_failed};
+  if (!read_start(file, kDetectBytes, start)) return {nullptr, ContainerError::read_failed};
   const auto size = static_cast<std::uint64_t>(st.st_size);
   switch (detect_container(start, size)) {
     case ContainerKind::disk_image: {
       if (size > kDiskImageLimit) return {nullptr, ContainerError::image_too_large};
       std::vector<std::uint8_t> image;
-      if (!read_start(file.fd, static_cast<std::size_t>(size), image))
+      if (!read_start(file, static_cast<std::size_t>(size), image))
         return {nullptr, ContainerError::read_failed};
       return open_disk(std::move(image));
     }

@@ -11,8 +11,12 @@
 // the console gives them in the run's output encoding.
 namespace zelv::messages {
 
+// Marks one of the program's own texts: po/en.po holds an entry for each text so marked and for
+// no other, which a test checks with xgettext (tests/check_catalogue.cmake).
+constexpr std::string_view translatable(std::string_view source) { return source; }
+
 // The usage text of /h, its nineteen lines in one: it is translated as one.
-inline constexpr std::string_view kUsage =
+inline constexpr std::string_view kUsage = translatable(
     "ＭＳＸ SCREEN 5/7/8/12 グラフィックローダー [ZELV.EXE] Ver 2.00\n"
     "(C) 2026 The ZELV developers. MIT License.\n"
     " \n \n"
@@ -31,7 +35,7 @@ inline constexpr std::string_view kUsage =
     "dir ----------表示したいファイルの名前を入れます。\n"
     "　　　　    　拡張子は必ず入れてください。\n"
     "　　　　      ワイルドカードも使えます。\n"
-    "　　　　    　ディレクトリ名の場合は最後に \\ を入れる事。";
+    "　　　　    　ディレクトリ名の場合は最後に \\ を入れる事。");
 
 // --help: the tool's own account of itself, in English; /h keeps the program's text above. Its
 // lines are put together by driver/help.hpp.
@@ -93,14 +97,18 @@ inline constexpr auto kHelpEnd = std::to_array<std::string_view>({
     "Full documentation: man zelv",
 });
 
-inline constexpr std::string_view kMemoryError = "ZELV Error : メモリーが確保できませんでした。\n";
-inline constexpr std::string_view kNoFileName = "ZELV Error : ファイル名がありません。\n";
-inline constexpr std::string_view kNoMatch = "ZELV Error : 該当するファイルがありません。";
-inline constexpr std::string_view kUnsupported = "ZELV Error : サポート範囲外です。";
+inline constexpr std::string_view kMemoryError =
+    translatable("ZELV Error : メモリーが確保できませんでした。\n");
+inline constexpr std::string_view kNoFileName =
+    translatable("ZELV Error : ファイル名がありません。\n");
+inline constexpr std::string_view kNoMatch =
+    translatable("ZELV Error : 該当するファイルがありません。");
+inline constexpr std::string_view kUnsupported = translatable("ZELV Error : サポート範囲外です。");
 inline constexpr std::string_view kBadSwitch =
-    "\nMSX Error : [%s]オプションが間違っています。( /h でヘルプ)\n";
-inline constexpr std::string_view kCannotOpen = "%s:が、オープン出来ませんでした。\n";
-inline constexpr std::string_view kCannotWrite = "%s:が、書き込み出来ませんでした。\n";
+    translatable("\nMSX Error : [%s]オプションが間違っています。( /h でヘルプ)\n");
+inline constexpr std::string_view kCannotOpen = translatable("%s:が、オープン出来ませんでした。\n");
+inline constexpr std::string_view kCannotWrite =
+    translatable("%s:が、書き込み出来ませんでした。\n");
 inline constexpr std::string_view kBell = "\a";
 
 // Host messages, in English like the tool's long options; each a whole line on standard error.

@@ -84,14 +84,17 @@ int start_and_run(const RunOptions& options, screen::Console& console, bool stdo
     }
   }
   // The waits must be answerable from the terminal when standard input was given to a pipe.
-  if (options.wait_key) hosts::take_keys_from_terminal_when_redirected();
+  const hosts::FrontEndSettings settings{.terminal = options.terminal,
+                                         .keys = options.wait_key
+                                                     ? hosts::KeySource::terminal_when_redirected
+                                                     : hosts::KeySource::standard_input};
   // Pictures being saved are shown only where a display was named: a script run on a desktop
   // must not wait on a window.
   const bool saving = options.snapshot_dir || options.export_target;
   const hosts::FrontEndChoice made = hosts::make_front_end(
       saving && options.display == hosts::DisplayChoice::automatic ? hosts::DisplayChoice::none
                                                                    : options.display,
-      {.terminal = options.terminal});
+      settings);
   for (const std::string& why : made.passed_over) {
     console.host_error(messages::kFrontEndFailed, why);
   }

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <optional>
 #include <utility>
 
 namespace zelv::files {
@@ -15,6 +16,26 @@ namespace {
 
 std::atomic<bool> writes_interrupted{false};
 static_assert(std::atomic<bool>::is_always_lock_free, "set from a signal handler");
+
+// The one read loop: from `offset` when there is one, else on from the file's position.
+ReadCount read_until_full(int fd, std::span<std::uint8_t> into,
+                          std::optional<std::uint64_t> offset) {
+  ReadCount read;
+  while (read.count < into.size()) {
+    std::uint8_t* const at = into.data() + read.count;
+    const std::size_t left = into.size() - read.count;
+    const ssize_t got = offset ? ::pread(fd, at, left, static_cast<off_t>(*offset + read.count))
+                               : ::read(fd, at, left);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) {
+      read.error = {IoStatus::read_failed, errno};
+      break;
+    }
+    if (got == 0) break;
+    read.count += static_cast<std::size_t>(got);
+  }
+  return read;
+}
 
 }  // namespace
 
@@ -66,18 +87,11 @@ Opened File::open_for_writing(const std::string& path, int flags, int mode) {
 }
 
 ReadCount File::read_up_to(std::span<std::uint8_t> into) {
-  ReadCount read;
-  while (read.count < into.size()) {
-    const ssize_t got = ::read(fd_, into.data() + read.count, into.size() - read.count);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) {
-      read.error = {IoStatus::read_failed, errno};
-      break;
-    }
-    if (got == 0) break;
-    read.count += static_cast<std::size_t>(got);
-  }
-  return read;
+  return read_until_full(fd_, into, std::nullopt);
+}
+
+ReadCount File::read_up_to_at(std::uint64_t offset, std::span<std::uint8_t> into) const {
+  return read_until_full(fd_, into, offset);
 }
 
 IoError File::write_all(std::span<const std::uint8_t> bytes) {

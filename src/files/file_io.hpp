@@ -51,6 +51,9 @@ class File {
 
   // Reads until `into` is full or the file ends.
   ReadCount read_up_to(std::span<std::uint8_t> into);
+  // The same from `offset` on, the file's position left where it was: the descriptor may be
+  // handed on to a reader that starts at the beginning.
+  ReadCount read_up_to_at(std::uint64_t offset, std::span<std::uint8_t> into) const;
   IoError write_all(std::span<const std::uint8_t> bytes);
   // Closes now, for callers that must know whether the last bytes reached the file.
   IoError close();

@@ -15,9 +15,10 @@ namespace {
 using screen::FrontEnd;
 using screen::ScreenModel;
 
-// Nothing shown; keys from standard input.
+// Nothing shown; keys from standard input, or the terminal as the settings say.
 class NoneFrontEnd final : public FrontEnd {
  public:
+  explicit NoneFrontEnd(KeySource keys) : keys_(keys) {}
   bool shows_screen() const override { return false; }
   bool key_waiting(const ScreenModel&) override { return keys_.key_waiting(); }
   std::optional<std::uint8_t> read_key(const ScreenModel&) override { return keys_.read_key(); }
@@ -73,13 +74,15 @@ std::optional<DisplayChoice> parse_display_choice(std::string_view name) {
   return std::nullopt;
 }
 
-std::unique_ptr<FrontEnd> make_none_front_end() { return std::make_unique<NoneFrontEnd>(); }
+std::unique_ptr<FrontEnd> make_none_front_end(KeySource keys) {
+  return std::make_unique<NoneFrontEnd>(keys);
+}
 
 FrontEndChoice make_front_end(DisplayChoice choice, const FrontEndSettings& settings) {
   FrontEndChoice made;
   switch (choice) {
     case DisplayChoice::none:
-      made.front_end = make_none_front_end();
+      made.front_end = make_none_front_end(settings.keys);
       return made;
     case DisplayChoice::window:
       return make_from_module("window", settings);
@@ -93,7 +96,7 @@ FrontEndChoice make_front_end(DisplayChoice choice, const FrontEndSettings& sett
   const bool terminal = isatty(STDOUT_FILENO) == 1;
   if (desktop) made.front_end = try_module("window", settings, made);
   if (!made.front_end && terminal) made.front_end = try_module("terminal", settings, made);
-  if (!made.front_end) made.front_end = make_none_front_end();
+  if (!made.front_end) made.front_end = make_none_front_end(settings.keys);
   made.shows_nothing = !desktop && !terminal;
   return made;
 }

@@ -15,8 +15,8 @@ enum class DisplayChoice { automatic, none, window, terminal };
 
 std::optional<DisplayChoice> parse_display_choice(std::string_view name);
 
-// Keys from standard input, nothing shown.
-std::unique_ptr<screen::FrontEnd> make_none_front_end();
+// Keys from standard input (or the terminal, as `keys` says), nothing shown.
+std::unique_ptr<screen::FrontEnd> make_none_front_end(KeySource keys = KeySource::standard_input);
 
 struct FrontEndChoice {
   std::unique_ptr<screen::FrontEnd> front_end;  // nullptr: `error` says why

@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "hosts/key_source.hpp"
 #include "hosts/terminal_choice.hpp"
 #include "screen/front_end.hpp"
 
@@ -19,6 +20,7 @@ inline constexpr int kModuleAbiVersion = 4;
 // What the command line says about front ends, handed to the module that makes one.
 struct FrontEndSettings {
   TerminalChoice terminal = TerminalChoice::automatic;
+  KeySource keys = KeySource::standard_input;
 };
 
 // A front end, or why none could be made, as the host's library words it.

@@ -16,19 +16,19 @@ namespace zelv::hosts {
 
 namespace {
 
-bool keys_from_terminal = false;
-
-int terminal_or_standard_input() {
-  if (!keys_from_terminal || isatty(STDIN_FILENO) == 1) return STDIN_FILENO;
+int terminal_or_standard_input(KeySource source) {
+  if (source != KeySource::terminal_when_redirected || isatty(STDIN_FILENO) == 1) {
+    return STDIN_FILENO;
+  }
   const int tty = open("/dev/tty", O_RDONLY | O_NOCTTY | O_CLOEXEC);
   return tty < 0 ? STDIN_FILENO : tty;
 }
 
 }  // namespace
 
-void take_keys_from_terminal_when_redirected() { keys_from_terminal = true; }
-
-StdinKeys::StdinKeys() : StdinKeys(terminal_or_standard_input()) { owns_fd_ = fd_ != STDIN_FILENO; }
+StdinKeys::StdinKeys(KeySource source) : StdinKeys(terminal_or_standard_input(source)) {
+  owns_fd_ = fd_ != STDIN_FILENO;
+}
 
 StdinKeys::StdinKeys(int fd) : fd_(fd), terminal_(isatty(fd) == 1) {}
 

@@ -6,14 +6,10 @@
 #include <optional>
 #include <vector>
 
+#include "hosts/key_source.hpp"
 #include "screen/key_action.hpp"
 
 namespace zelv::hosts {
-
-// From now on, keys for a standard input that is no terminal come from the controlling terminal
-// (/dev/tty) when there is one, as less and more read them: the waits of /k can then be answered
-// under `find ... | xargs zelv /k`. Without a terminal the input stays standard input.
-void take_keys_from_terminal_when_redirected();
 
 // Keys from a file descriptor: one byte each, or one escape sequence (an arrow...) read whole.
 // A terminal is put in non-canonical, no-echo mode from the first key poll made in its
@@ -21,8 +17,8 @@ void take_keys_from_terminal_when_redirected();
 // key is ever waiting.
 class StdinKeys {
  public:
-  // Standard input, or the terminal as set above.
-  StdinKeys();
+  // Standard input, or the terminal as `source` says.
+  explicit StdinKeys(KeySource source);
   explicit StdinKeys(int fd);
   ~StdinKeys();
   StdinKeys(const StdinKeys&) = delete;

@@ -1,6 +1,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "container_fixtures.hpp"
 #include "containers/archive_functions.hpp"
@@ -245,6 +246,34 @@ TEST_F(Archive, AnEntryThatLiesAboutItsSizeIsCutAtTheBound) {
   const EntryData data = opened.container->read(0);
   EXPECT_LE(data.bytes.size(), 100u);
   EXPECT_NE(data.error, ContainerError::none);
+}
+
+// Both of a stored entry's sizes in the zip say 4000 bytes; its data holds 5000. It is cut to
+// the size it declares and said to be wrong, and the entry after it still reads.
+TEST_F(Archive, AnEntryLongerThanItDeclaresIsCutToItsSize) {
+  make_files();
+  const Bytes data = content(5000, 7);
+  write("pics/Z.SC5", data);
+  sh("cd pics && zip -q -0 ../z.zip Z.SC5 A.SC7");
+  Bytes zip = read("z.zip");
+  const std::uint8_t local[] = {'P', 'K', 3, 4}, central[] = {'P', 'K', 1, 2};
+  const std::uint8_t size[] = {4000 & 0xFF, 4000 >> 8, 0, 0};
+  bool first_local = true, first_central = true;
+  for (std::size_t at = 0; at + 4 <= zip.size(); ++at) {
+    if (std::memcmp(&zip[at], local, 4) == 0 && std::exchange(first_local, false))
+      std::memcpy(&zip[at + 22], size, 4);
+    if (std::memcmp(&zip[at], central, 4) == 0 && std::exchange(first_central, false))
+      std::memcpy(&zip[at + 24], size, 4);
+  }
+  const Opened opened = open_container(zip);
+  ASSERT_TRUE(opened.container);
+  Container& archive = *opened.container;
+  ASSERT_EQ(names_of(archive), (std::vector<std::string>{"Z.SC5", "A.SC7"}));
+  EXPECT_EQ(archive.entries()[0].size, 4000u);
+  const EntryData cut = archive.read(0);
+  EXPECT_EQ(cut.error, ContainerError::entry_size_wrong);
+  EXPECT_EQ(cut.bytes, Bytes(data.begin(), data.begin() + 4000));
+  EXPECT_EQ(archive.read(1).bytes, read("pics/A.SC7"));
 }
 
 // A gigabyte of zeros in a megabyte: listed with its size, never unpacked.

@@ -357,6 +357,24 @@ TEST_F(ExportTest, StandardOutputFullOrClosedFails) {
   }
 }
 
+// A terminal is refused the PNG before anything is shown; standard input and error on one are
+// no reason to refuse it.
+TEST_F(ExportTest, StandardOutputOnATerminalIsRefused) {
+  write_file(dir_ / "J.SC8", dump(0xD3FF, Bytes(10, 0xE0)));
+  RunSetup setup;
+  setup.cwd = dir_;
+  setup.terminal = PtySize{};
+  const std::string zelv = std::string("\"") + ZELV_BINARY + "\" --display=none --export=- J.SC8";
+  const RunResult on_terminal = run_command({"/bin/sh", "-c", zelv}, setup);
+  EXPECT_EQ(on_terminal.exit_code, 1);
+  EXPECT_EQ(on_terminal.out,
+            "zelv: cannot export to standard output: standard output is a terminal\r\n");
+  const RunResult to_file = run_command({"/bin/sh", "-c", zelv + " >J.png"}, setup);
+  EXPECT_EQ(to_file.exit_code, 0) << to_file.out;
+  EXPECT_EQ(to_file.out, "J.SC8\r\n");
+  EXPECT_TRUE(decoded(read_file(dir_ / "J.png")).ok);
+}
+
 }  // namespace
 }  // namespace zelv::testing
 

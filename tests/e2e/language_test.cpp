@@ -38,7 +38,7 @@ const fs::path& locale_dir() {
 }
 
 struct Texts {
-  std::string usage, unsupported, no_match, no_file_name, bad_switch, cannot_open;
+  std::string usage, unsupported, no_match, no_file_name, bad_switch, cannot_open, cannot_write;
 };
 const Texts kJapanese = {
     testing::kUsage,
@@ -47,6 +47,7 @@ const Texts kJapanese = {
     "ZELV Error : ファイル名がありません。\n\n",
     "\nMSX Error : [/z]オプションが間違っています。( /h でヘルプ)\n",
     testing::cannot_open("L.SC8"),
+    "W.rgb:が、書き込み出来ませんでした。\n",
 };
 const Texts kEnglish = {
     testing::kUsageEnglish,
@@ -55,6 +56,7 @@ const Texts kEnglish = {
     "ZELV Error : No file name given.\n\n",
     "\nMSX Error : [/z] is not an option. (--help for help)\n",
     "L.SC8: could not be opened.\n",
+    "W.rgb: could not be written.\n",
 };
 
 class Language : public ::testing::Test {
@@ -63,16 +65,20 @@ class Language : public ::testing::Test {
     dir_ = testing::fresh_dir(::testing::UnitTest::GetInstance()->current_test_info()->name());
     testing::write_file(dir_ / "BAD.SC8", samples::bad_header());
     fs::create_symlink("gone", dir_ / "L.SC8");
+    testing::write_file(dir_ / "W.SC8", samples::screen8_gradient());
   }
   void TearDown() override { fs::remove_all(dir_); }
 
+  // `through`: a command zelv runs under, its arguments last (a resource limit).
   RunResult run(const std::vector<std::string>& env, const std::vector<std::string>& args,
-                const std::string& binary = ZELV_BINARY) const {
+                const std::string& binary = ZELV_BINARY,
+                const std::vector<std::string>& through = {}) const {
     RunSetup setup;
     setup.cwd = dir_;
     setup.env = {"PATH=/usr/bin:/bin", "LOCPATH=" + locale_dir().string()};
     setup.env.insert(setup.env.end(), env.begin(), env.end());
-    std::vector<std::string> argv = {binary};
+    std::vector<std::string> argv = through;
+    argv.push_back(binary);
     argv.insert(argv.end(), args.begin(), args.end());
     return testing::run_command(std::move(argv), setup);
   }
@@ -104,6 +110,12 @@ class Language : public ::testing::Test {
     EXPECT_EQ(entries.err.find('\n', host_lines.size()), entries.err.size() - 1)
         << where << entries.err;
     EXPECT_EQ(entries.exit_code, 2) << where;
+    // The .rgb file cut short by a file-size limit of 20 bytes.
+    const RunResult full =
+        run(env, {"--display=none", "/r", "W.SC8"}, binary, {"/usr/bin/prlimit", "--fsize=20"});
+    EXPECT_EQ(full.out, "W.SC8\n") << where;
+    EXPECT_EQ(full.err, texts.cannot_write) << where;
+    EXPECT_EQ(full.exit_code, 1) << where;
   }
 
   fs::path dir_;

@@ -28,25 +28,33 @@ bool echoes(int terminal) {
 }
 
 // As under `find ... | xargs zelv /k`: standard input is /dev/null, the terminal is still the
-// controlling one, and each wait takes its key from there.
+// controlling one, and each wait takes its key from there, whether the pictures are shown there
+// or not.
 TEST_F(TerminalKeys, WaitsTakeTheirKeysFromTheControllingTerminal) {
-  testing::RunSetup setup;
-  setup.cwd = dir_;
-  setup.terminal = testing::PtySize{};
-  testing::Child run = testing::spawn_command(
-      {"/bin/sh", "-c", "exec \"$0\" --display=none /k A.SC8 B.SC8 </dev/null", ZELV_BINARY},
-      setup);
-  std::string seen;
-  ASSERT_TRUE(testing::read_until(run, "A.SC8\r\n\a\r\n", seen)) << seen;
-  // Waiting on the terminal, in its own mode: a run that read the ended input would go on.
-  EXPECT_FALSE(echoes(run.input()));
-  EXPECT_EQ(seen.find("B.SC8"), std::string::npos) << seen;
-  ASSERT_EQ(write(run.input(), "k", 1), 1);
-  ASSERT_TRUE(testing::read_until(run, "B.SC8\r\n\a\r\n", seen)) << seen;
-  ASSERT_EQ(write(run.input(), "k", 1), 1);
-  const int status = run.wait();
-  EXPECT_EQ(testing::exit_code_of(status), 0);
-  EXPECT_TRUE(echoes(run.input())) << "the terminal is given back as it was";
+  for (const char* display : {"--display=none", "--display=terminal --terminal=symbols"}) {
+    SCOPED_TRACE(display);
+    testing::RunSetup setup;
+    setup.cwd = dir_;
+    setup.terminal = testing::PtySize{};
+    testing::Child run = testing::spawn_command(
+        {"/bin/sh", "-c", std::string("exec \"$0\" ") + display + " /k A.SC8 B.SC8 </dev/null",
+         ZELV_BINARY},
+        setup);
+    std::string seen;
+    ASSERT_TRUE(testing::read_until(run, "A.SC8\r\n", seen)) << seen;
+    ASSERT_TRUE(testing::read_until(run, "\a\r\n", seen)) << seen;
+    // Waiting on the terminal, in its own mode: a run that read the ended input would go on.
+    EXPECT_FALSE(echoes(run.input()));
+    EXPECT_EQ(seen.find("B.SC8"), std::string::npos) << seen;
+    ASSERT_EQ(write(run.input(), "k", 1), 1);
+    ASSERT_TRUE(testing::read_until(run, "B.SC8\r\n", seen)) << seen;
+    seen.erase(0, seen.find("B.SC8\r\n"));
+    ASSERT_TRUE(testing::read_until(run, "\a\r\n", seen)) << seen;
+    ASSERT_EQ(write(run.input(), "k", 1), 1);
+    const int status = run.wait();
+    EXPECT_EQ(testing::exit_code_of(status), 0);
+    EXPECT_TRUE(echoes(run.input())) << "the terminal is given back as it was";
+  }
 }
 
 // No terminal at all: the ended input lets every wait go on at once, as before.

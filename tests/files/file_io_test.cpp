@@ -86,6 +86,22 @@ TEST_F(FileIo, OpensRegularFilesAndLinksToThem) {
   }
 }
 
+// A read at an offset leaves the position alone: whoever reads on starts where the file does.
+TEST_F(FileIo, ReadsAtAnOffsetWithoutMovingOn) {
+  write_file(dir / "A.SC5", counting_bytes(100));
+  auto [file, error] = File::open_regular((dir / "A.SC5").string());
+  ASSERT_FALSE(error);
+  std::vector<std::uint8_t> tail(20, 0xEE);
+  const ReadCount at_90 = file.read_up_to_at(90, tail);
+  EXPECT_FALSE(at_90.error);
+  EXPECT_EQ(at_90.count, 10u);
+  EXPECT_TRUE(std::equal(tail.begin(), tail.begin() + 10, counting_bytes(100).begin() + 90));
+  EXPECT_EQ(file.read_up_to_at(100, tail).count, 0u);
+  std::vector<std::uint8_t> head(10);
+  EXPECT_EQ(file.read_up_to(head).count, 10u);
+  EXPECT_TRUE(std::equal(head.begin(), head.end(), counting_bytes(100).begin()));
+}
+
 // None of these may block or be read as a picture: a FIFO nobody writes to would hang a plain
 // open, a terminal or device gives endless bytes.
 TEST_F(FileIo, RefusesWhatIsNoRegularFileWithoutBlocking) {

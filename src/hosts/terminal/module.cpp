@@ -4,7 +4,7 @@
 namespace {
 
 zelv::hosts::MadeFrontEnd make(const zelv::hosts::FrontEndSettings& settings) {
-  return zelv::hosts::make_terminal_front_end(settings.terminal);
+  return zelv::hosts::make_terminal_front_end(settings);
 }
 
 }  // namespace

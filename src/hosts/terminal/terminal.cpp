@@ -56,8 +56,9 @@ int text_lines(const screen::TextScreen& text, int columns) {
 // is printed inline below them.
 class TerminalFrontEnd final : public FrontEnd {
  public:
-  explicit TerminalFrontEnd(TerminalChoice choice)
-      : picture_(environ, choice, [this] { return ask_terminal(typed_); }) {}
+  explicit TerminalFrontEnd(const FrontEndSettings& settings)
+      : typed_(settings.keys),
+        picture_(environ, settings.terminal, [this] { return ask_terminal(typed_); }) {}
 
   void entry_started(std::string_view) override { unshown_ = true; }
 
@@ -103,9 +104,9 @@ class TerminalFrontEnd final : public FrontEnd {
 
 bool terminal_available() { return isatty(STDOUT_FILENO) == 1; }
 
-MadeFrontEnd make_terminal_front_end(TerminalChoice choice) {
+MadeFrontEnd make_terminal_front_end(const FrontEndSettings& settings) {
   if (!terminal_available()) return {nullptr, "standard output is not a terminal"};
-  return {std::make_unique<TerminalFrontEnd>(choice), {}};
+  return {std::make_unique<TerminalFrontEnd>(settings), {}};
 }
 
 }  // namespace zelv::hosts

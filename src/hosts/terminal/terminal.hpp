@@ -7,6 +7,6 @@ namespace zelv::hosts {
 
 bool terminal_available();
 // None when standard output is not a terminal.
-MadeFrontEnd make_terminal_front_end(TerminalChoice choice = TerminalChoice::automatic);
+MadeFrontEnd make_terminal_front_end(const FrontEndSettings& settings = {});
 
 }  // namespace zelv::hosts

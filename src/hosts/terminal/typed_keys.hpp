@@ -19,7 +19,7 @@ namespace zelv::hosts {
 // given back, so that the shell never reads it.
 class TypedKeys {
  public:
-  TypedKeys() = default;
+  explicit TypedKeys(KeySource source) : keys_(source) {}
   ~TypedKeys();
   TypedKeys(const TypedKeys&) = delete;
   TypedKeys& operator=(const TypedKeys&) = delete;
