@@ -105,6 +105,7 @@ IoError write_all(int fd, std::span<const std::uint8_t> bytes) {
 }
 
 void interrupt_writes() { writes_interrupted.store(true); }
+bool writes_are_interrupted() { return writes_interrupted.load(); }
 
 void open_missing_standard_descriptors() {
   for (int fd = 0; fd <= 2; ++fd) {
