@@ -10,6 +10,8 @@
 #include <cstring>
 #include <utility>
 
+#include "files/descriptor_budget.hpp"
+
 namespace zelv::files {
 namespace {
 
@@ -50,7 +52,7 @@ File& File::operator=(File&& other) noexcept {
 }
 
 Opened File::open_regular(const std::string& path) {
-  File file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+  File file(open_for_reading(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
   if (!file.is_open()) return {File(), {IoStatus::open_failed, errno}};
   struct stat info;
   if (::fstat(file.fd(), &info) != 0 || !S_ISREG(info.st_mode)) {
