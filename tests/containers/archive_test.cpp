@@ -1,5 +1,6 @@
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <string>
 
 #include "container_fixtures.hpp"
@@ -223,28 +224,56 @@ TEST_F(Archive, EntriesLargerThanAnyPictureAreNotRead) {
   EXPECT_EQ(opened.container->read(1).bytes, read("pics/A.SC7"));
 }
 
-// The zip's sizes say 100 bytes; the deflated data is a megabyte.
-TEST_F(Archive, AnEntryThatLiesAboutItsSizeIsCutAtTheBound) {
-  sh("head -c 1048576 /dev/zero > Z.SC5 && zip -q lie.zip Z.SC5");
-  Bytes zip = read("lie.zip");
-  auto patch_sizes = [&](const std::uint8_t* signature, std::size_t uncompressed_at) {
-    for (std::size_t at = 0; at + 4 <= zip.size(); ++at)
-      if (std::memcmp(&zip[at], signature, 4) == 0) {
-        zip[at + uncompressed_at] = 100;
-        zip[at + uncompressed_at + 1] = zip[at + uncompressed_at + 2] =
-            zip[at + uncompressed_at + 3] = 0;
-      }
-  };
+// The sizes set to `says` in every header of a zip.
+void say_zip_sizes(Bytes& zip, std::uint32_t says) {
   const std::uint8_t local[] = {'P', 'K', 3, 4}, central[] = {'P', 'K', 1, 2};
-  patch_sizes(local, 22);
-  patch_sizes(central, 24);
-  const Opened opened = open_container(zip);
-  ASSERT_TRUE(opened.container);
-  ASSERT_EQ(opened.container->entries().size(), 1u);
-  EXPECT_EQ(opened.container->entries()[0].size, 100u);
-  const EntryData data = opened.container->read(0);
-  EXPECT_LE(data.bytes.size(), 100u);
-  EXPECT_NE(data.error, ContainerError::none);
+  for (const auto& [signature, uncompressed_at] :
+       {std::pair{local, std::size_t{22}}, std::pair{central, std::size_t{24}}}) {
+    for (std::size_t at = 0; at + 4 <= zip.size(); ++at)
+      if (std::memcmp(&zip[at], signature, 4) == 0)
+        for (std::size_t i = 0; i < 4; ++i)
+          zip[at + uncompressed_at + i] = static_cast<std::uint8_t>(says >> (8 * i));
+  }
+}
+
+// The original size set to `says` in the level-0 header of a stored LHA entry, its sum made
+// good: the data and its CRC still hold.
+void say_lha_size(Bytes& lzh, std::uint32_t says) {
+  for (std::size_t i = 0; i < 4; ++i) lzh[11 + i] = static_cast<std::uint8_t>(says >> (8 * i));
+  std::uint8_t sum = 0;
+  for (std::size_t i = 2; i < 2u + lzh[0]; ++i) sum = static_cast<std::uint8_t>(sum + lzh[i]);
+  lzh[1] = sum;
+}
+
+// Data longer or shorter than its header says: cut at the bound, or found short, and never taken
+// for the entry.
+TEST_F(Archive, AnEntryThatLiesAboutItsSizeIsNeverTakenWhole) {
+  struct Case {
+    const char* what;
+    std::size_t holds;
+    std::uint32_t says;
+    const char* archive;
+    std::function<void(Bytes&, std::uint32_t)> lie;
+  };
+  const Case cases[] = {
+      {"a megabyte deflated, saying 100 bytes", 1048576, 100, "zip -q lie.zip Z.SC5",
+       say_zip_sizes},
+      {"1000 bytes stored, saying 2000", 1000, 2000, "lha az0q lie.lzh Z.SC5", say_lha_size},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    sh("rm -f lie.* && head -c " + std::to_string(c.holds) + " /dev/urandom > Z.SC5 && " +
+       c.archive + " && mv lie.* lie");
+    Bytes archive = read("lie");
+    c.lie(archive, c.says);
+    const Opened opened = open_container(archive);
+    ASSERT_TRUE(opened.container);
+    ASSERT_EQ(opened.container->entries().size(), 1u);
+    EXPECT_EQ(opened.container->entries()[0].size, c.says);
+    const EntryData data = opened.container->read(0);
+    EXPECT_LE(data.bytes.size(), std::min<std::size_t>(c.holds, c.says));
+    EXPECT_EQ(data.error, ContainerError::entry_size_wrong);
+  }
 }
 
 // A gigabyte of zeros in a megabyte: listed with its size, never unpacked.
