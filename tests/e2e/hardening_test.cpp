@@ -135,12 +135,13 @@ TEST_F(HardeningTest, OneSignalEndsAWriteBlockedOnATerminal) {
     setup.cwd = dir_;
     setup.terminal = PtySize{};
     Child child = spawn_zelv({"--display=none", "*.TXT"}, setup);
-    // Blocked once what the terminal holds stops growing.
-    int queued = -1;
-    for (int i = 0, last = -2; i < 500 && queued != last; ++i) {
-      last = queued;
+    // Blocked once what the terminal holds has stopped growing for a while.
+    int queued = 0;
+    for (int i = 0, still = 0, last = -1; i < 1000 && still < 10; ++i) {
       std::this_thread::sleep_for(20ms);
       ioctl(child.output(), FIONREAD, &queued);
+      still = queued > 0 && queued == last ? still + 1 : 0;
+      last = queued;
     }
     ASSERT_FALSE(has_ended(child.pid())) << "the terminal took every line";
     kill(child.pid(), signal_number);
