@@ -222,8 +222,9 @@ TEST_F(HardeningTest, NoTemporaryFilesLeftWhenARunIsKilled) {
   EXPECT_EQ(left, 0u);
 }
 
-// A process that may open few descriptors still replaces every file of a folder written before:
-// the files it replaced are not kept open until their blocks are freed.
+// A process that may open few descriptors still replaces every file of a folder written before,
+// and reads every palette file: the writers hold no more than the limit leaves beside the reads'
+// reserve (none at 12 and 16, one at 20, four at 32), whatever the disk's pace.
 TEST_F(HardeningTest, AFolderIsRewrittenWholeUnderALowDescriptorLimit) {
   fs::create_directories(dir_ / "before");
   fs::create_directories(dir_ / "after");
