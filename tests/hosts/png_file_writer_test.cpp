@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -118,6 +119,19 @@ TEST_F(PngFileWriterTest, WritersHoldNoMoreDescriptorsThanTheirBudget) {
   // Two more for a pipe a sanitizer may open in the submitting thread.
   EXPECT_LE(most, before + 4 + 2);
   EXPECT_EQ(open_descriptors(), before);
+}
+
+// While others hold the whole budget a worker opens nothing; it writes once they give it back.
+TEST_F(PngFileWriterTest, AWorkerWaitsForItsShareOfTheBudget) {
+  files::DescriptorBudget budget(4);
+  budget.take(4);
+  PngFileWriter writer(1, budget);
+  for (int i = 0; i < 3; ++i) submit(writer, "p" + std::to_string(i) + ".png");
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  for (int i = 0; i < 3; ++i) EXPECT_FALSE(fs::exists(dir_ / ("p" + std::to_string(i) + ".png")));
+  budget.give_back(4);
+  writer.finish();
+  for (int i = 0; i < 3; ++i) EXPECT_TRUE(fs::exists(dir_ / ("p" + std::to_string(i) + ".png")));
 }
 
 // A budget smaller than one write's share starts no thread: everything is written in the caller's.
