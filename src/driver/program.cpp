@@ -39,11 +39,11 @@ bool path_exists(const std::string& path) {
 }
 
 // Output that did not all reach standard output or standard error is a failure, whatever else
-// went well; but a write that a break signal broke off (a reader that stopped reading, then
-// `kill`) is the break's, and the run ends as the signal asks.
+// went well; but a write that a break signal broke off or left out (a reader that stopped
+// reading, then `kill`) is the break's, and the run ends as the signal asks.
 int finished(screen::Console& console, int exit_code) {
   console.flush();
-  if (const int code = screen::requested_break(); code != 0 && console.out_error() == EINTR) {
+  if (const int code = screen::requested_break(); code != 0 && console.interrupted()) {
     return code;
   }
   if (console.out_error() != 0) {

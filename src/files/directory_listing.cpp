@@ -1,12 +1,16 @@
 #include "files/directory_listing.hpp"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <memory>
 #include <tuple>
+
+#include "files/descriptor_budget.hpp"
 
 namespace zelv::files {
 namespace {
@@ -38,8 +42,17 @@ std::string folded(std::string_view name) {
 
 bool walk_directory(const std::string& directory,
                     const std::function<void(std::string_view name, EntryKind kind)>& visit) {
-  std::unique_ptr<DIR, int (*)(DIR*)> handle(::opendir(directory.c_str()), ::closedir);
-  if (!handle) return false;
+  // As opendir opens it: ENOTDIR for a file still tells that a path passes through one.
+  const int fd =
+      open_for_reading(directory.c_str(), O_RDONLY | O_NONBLOCK | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return false;
+  std::unique_ptr<DIR, int (*)(DIR*)> handle(::fdopendir(fd), ::closedir);
+  if (!handle) {
+    const int error = errno;
+    ::close(fd);
+    errno = error;
+    return false;
+  }
   while (const dirent* entry = ::readdir(handle.get()))
     visit(entry->d_name, kind_of(entry->d_type));
   return true;

@@ -11,6 +11,8 @@
 #include <optional>
 #include <utility>
 
+#include "files/descriptor_budget.hpp"
+
 namespace zelv::files {
 namespace {
 
@@ -71,7 +73,7 @@ File& File::operator=(File&& other) noexcept {
 }
 
 Opened File::open_regular(const std::string& path) {
-  File file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+  File file(open_for_reading(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
   if (!file.is_open()) return {File(), {IoStatus::open_failed, errno}};
   struct stat info;
   if (::fstat(file.fd(), &info) != 0 || !S_ISREG(info.st_mode)) {
@@ -119,6 +121,7 @@ IoError write_all(int fd, std::span<const std::uint8_t> bytes) {
 }
 
 void interrupt_writes() { writes_interrupted.store(true); }
+bool writes_are_interrupted() { return writes_interrupted.load(); }
 
 void open_missing_standard_descriptors() {
   for (int fd = 0; fd <= 2; ++fd) {

@@ -86,6 +86,8 @@ IoError write_all(int fd, std::span<const std::uint8_t> bytes);
 // From the handler of a break or termination signal: one signal must end a write blocked on a
 // reader that does not read. Async-signal-safe.
 void interrupt_writes();
+// interrupt_writes() was called: the run is ending on a signal.
+bool writes_are_interrupted();
 
 // How write_file_replacing stages the file: a file without a name where the file system has
 // them (nothing is left even after SIGKILL), else under a temporary name.

@@ -21,11 +21,19 @@ constexpr unsigned kMaxWorkers = 4;
 constexpr std::size_t kFilesBeforeThreads = 2;
 // Each waiting file holds a descriptor; the workers need theirs too.
 constexpr std::size_t kMostClosesWaiting = 16;
+// A write opens two files at most (the new one, and the one it replaces or compares), and leaves
+// room for two that the libraries around it may open meanwhile (a sanitizer's pipe).
+constexpr std::size_t kDescriptorsPerWrite = 4;
 constexpr rlim_t kDescriptorsForLateCloses = 256;
 
 unsigned workers_for_cores() {
   const unsigned cores = std::thread::hardware_concurrency();
   return cores <= 1 ? 0 : std::min(cores - 1, kMaxWorkers);
+}
+
+unsigned workers_the_budget_holds(const files::DescriptorBudget& descriptors) {
+  return static_cast<unsigned>(
+      std::min<std::size_t>(descriptors.capacity() / kDescriptorsPerWrite, kMaxWorkers));
 }
 
 // The writer's threads take no signals: a break or termination must reach the loop's thread,
@@ -68,10 +76,14 @@ void FileCloser::close_later(files::File file) {
   if (!file.is_open()) return;
   {
     std::lock_guard lock(mutex_);
-    if (!started() || waiting_.size() >= kMostClosesWaiting) return;
-    waiting_.push_back(std::move(file));
+    if (started() && waiting_.size() < kMostClosesWaiting) {
+      waiting_.push_back(std::move(file));
+      ready_.notify_one();
+      return;
+    }
   }
-  ready_.notify_one();
+  (void)file.close();
+  descriptors_.give_back(1);
 }
 
 // Under the lock. The thread starts with the first file, so a run that replaces none has none.
@@ -92,11 +104,13 @@ void FileCloser::close_waiting() {
     waiting_.pop_front();
     lock.unlock();
     (void)file.close();
+    descriptors_.give_back(1);
     lock.lock();
   }
 }
 
-PngFileWriter::PngFileWriter(unsigned workers) : file_mode_(files::default_file_mode()) {
+PngFileWriter::PngFileWriter(unsigned workers, files::DescriptorBudget& descriptors)
+    : descriptors_(descriptors), file_mode_(files::default_file_mode()), closer_(descriptors) {
   set_workers(workers);
 }
 
@@ -111,6 +125,8 @@ PngFileWriter::~PngFileWriter() {
 }
 
 void PngFileWriter::set_workers(unsigned workers) {
+  if (workers != kWorkersForCores)
+    workers = std::min(workers, workers_the_budget_holds(descriptors_));
   max_workers_ = workers;
   capacity_ = 2 * std::max(workers == kWorkersForCores ? 1u : workers, 1u);
 }
@@ -212,7 +228,10 @@ void PngFileWriter::work() {
       file = std::move(queue_.front());
       queue_.pop_front();
     }
+    descriptors_.take(kDescriptorsPerWrite);
     files::File replaced = write_file(*file, encoder);
+    // The file replaced keeps its descriptor's share until the closer is done with it.
+    descriptors_.give_back(replaced.is_open() ? kDescriptorsPerWrite - 1 : kDescriptorsPerWrite);
     {
       std::lock_guard lock(mutex_);
       spare_.push_back(std::move(file));

@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "files/descriptor_budget.hpp"
 #include "files/file_io.hpp"
 #include "hosts/png.hpp"
 
@@ -26,10 +27,11 @@ struct WriteFailure {
 
 // Closes the files that writes replaced, in a thread of its own: freeing their blocks waits for
 // the device where the file system discards them. A process that may open few descriptors closes
-// each at once.
+// each at once. Each file comes with the one descriptor of the budget it holds, given back when
+// it is closed.
 class FileCloser {
  public:
-  FileCloser() = default;
+  explicit FileCloser(files::DescriptorBudget& descriptors) : descriptors_(descriptors) {}
   ~FileCloser();
   FileCloser(const FileCloser&) = delete;
   FileCloser& operator=(const FileCloser&) = delete;
@@ -41,6 +43,7 @@ class FileCloser {
   bool started();
   void close_waiting();
 
+  files::DescriptorBudget& descriptors_;
   std::mutex mutex_;
   std::condition_variable ready_;
   std::deque<files::File> waiting_;
@@ -50,14 +53,16 @@ class FileCloser {
 };
 
 // Encodes and writes PNG files in worker threads while the viewing loop goes on; snapshots and
-// exported pictures share them.
+// exported pictures share them. The workers and the closer hold no more descriptors than the
+// budget gives them; with too small a one there are no workers.
 class PngFileWriter {
  public:
   // One less than the cores, up to a few: counted only once a thread is wanted.
   static constexpr unsigned kWorkersForCores = ~0u;
 
   // workers 0: everything is done in the caller's thread.
-  explicit PngFileWriter(unsigned workers = kWorkersForCores);
+  explicit PngFileWriter(unsigned workers = kWorkersForCores,
+                         files::DescriptorBudget& descriptors = files::DescriptorBudget::writers());
   ~PngFileWriter();
   PngFileWriter(const PngFileWriter&) = delete;
   PngFileWriter& operator=(const PngFileWriter&) = delete;
@@ -79,6 +84,7 @@ class PngFileWriter {
   void set_workers(unsigned workers);
   files::File write_file(PngFile& file, std::unique_ptr<PngEncoder>& encoder);
 
+  files::DescriptorBudget& descriptors_;
   std::unique_ptr<PngEncoder> inline_encoder_;
   std::mutex mutex_;
   std::condition_variable work_ready_;

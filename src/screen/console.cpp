@@ -3,7 +3,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
+#include <span>
+#include <utility>
 
+#include "files/file_io.hpp"
 #include "screen/encoding.hpp"
 
 namespace zelv::screen {
@@ -23,6 +27,9 @@ void put_octal(std::string& out, std::string_view bytes) {
 }
 
 constexpr bool is_c1(char32_t code) { return code >= 0x80 && code <= 0x9F; }
+
+// As much as stdio holds for a pipe.
+constexpr std::size_t kOutBlock = 4096;
 
 }  // namespace
 
@@ -53,7 +60,7 @@ std::string escape_controls(std::string_view name, bool utf8) {
       out += static_cast<char>(byte);
     } else if (const auto code = decode_utf8(name, end)) {
       const std::string_view character = name.substr(i, end - i);
-      if (is_c1(*code)) {
+      if (is_c1(*code) || is_disguising(*code)) {
         put_octal(out, character);
       } else {
         out.append(character);
@@ -75,7 +82,8 @@ Console::Console(TextScreen* text, bool shift_jis, std::FILE* out, std::FILE* er
       out_(out),
       err_(err),
       out_is_terminal_(is_terminal(out)),
-      err_is_terminal_(is_terminal(err)) {}
+      err_is_terminal_(is_terminal(err)),
+      out_buffered_(!out_is_terminal_ && out != err) {}
 
 std::string Console::own(std::string_view utf8) const {
   return shift_jis_ ? utf8_to_shift_jis(utf8) : std::string(utf8);
@@ -89,15 +97,48 @@ void Console::note_failure(std::FILE* stream, int error) {
   }
 }
 
+void Console::note_interrupted(std::FILE* stream) {
+  interrupted_ = true;
+  if (stream == out_) note_failure(stream, EINTR);
+}
+
 void Console::put(std::FILE* stream, std::string_view bytes) {
   if (stream == out_ && out_closed_) return note_failure(stream, EBADF);
-  errno = 0;
-  if (std::fwrite(bytes.data(), 1, bytes.size(), stream) != bytes.size()) {
-    note_failure(stream, errno);
+  if (stream == out_ && out_buffered_) {
+    out_pending_.append(bytes);
+    if (out_pending_.size() >= kOutBlock) flush_stream(out_);
+    return;
+  }
+  send(stream, bytes);
+}
+
+// A break signal breaks off a write blocked on a reader that does not read, and any write after
+// it could block again where no signal is left to end it: the run ends as the signal asks.
+void Console::send(std::FILE* stream, std::string_view bytes) {
+  if (bytes.empty()) return;
+  if (files::writes_are_interrupted()) return note_interrupted(stream);
+  const int fd = fileno(stream);
+  if (fd < 0) {
+    errno = 0;
+    if (std::fwrite(bytes.data(), 1, bytes.size(), stream) != bytes.size()) {
+      note_failure(stream, errno);
+    }
+    return;
+  }
+  const files::IoError error = files::write_all(
+      fd, std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+  if (error.status == files::IoStatus::interrupted) {
+    note_interrupted(stream);
+  } else if (error) {
+    note_failure(stream, error.errno_value);
   }
 }
 
 void Console::flush_stream(std::FILE* stream) {
+  if (stream == out_ && !out_pending_.empty()) {
+    const std::string pending = std::exchange(out_pending_, {});
+    send(out_, pending);
+  }
   errno = 0;
   if (std::fflush(stream) != 0) note_failure(stream, errno);
 }

@@ -10,7 +10,10 @@
 namespace zelv::screen {
 
 // Standard output and standard error, mirrored onto the text screen as a PC-98 console would.
-// Every write is checked: the first failure on each stream is kept for the exit status.
+// Every write is checked: the first failure on each stream is kept for the exit status. The
+// bytes go to the streams' descriptors by files::write_all, buffered here as stdio would (a
+// terminal and standard error at once), so that a break signal ends a write blocked on a
+// reader that does not read; after one, nothing more is written.
 class Console {
  public:
   Console(TextScreen* text, bool shift_jis, std::FILE* out = stdout, std::FILE* err = stderr);
@@ -45,11 +48,15 @@ class Console {
   int out_error() const { return out_error_; }
   // A write to standard error failed (there is nowhere left to say so).
   bool err_failed() const { return err_failed_; }
+  // A write was broken off, or left out, because a break signal came.
+  bool interrupted() const { return interrupted_; }
 
  private:
   void put(std::FILE* stream, std::string_view bytes);
+  void send(std::FILE* stream, std::string_view bytes);
   void flush_stream(std::FILE* stream);
   void note_failure(std::FILE* stream, int error);
+  void note_interrupted(std::FILE* stream);
   void write(std::FILE* stream, std::string_view shown, std::string_view screen_bytes);
   void write_with_name(std::FILE* stream, std::string_view text, std::string_view name);
   std::string shown_name(std::FILE* stream, std::string_view name) const;
@@ -60,16 +67,21 @@ class Console {
   std::FILE* err_;
   bool out_is_terminal_;
   bool err_is_terminal_;
+  // Standard output to a pipe or a file waits here until a block is full.
+  bool out_buffered_;
+  std::string out_pending_;
   bool out_closed_ = false;
   int out_error_ = 0;
   bool err_failed_ = false;
+  bool interrupted_ = false;
 };
 
 // `text` with each "%s" replaced by the next of `names`, left to right; a "%s" beyond them stays.
 std::string fill_in(std::string_view text, std::initializer_list<std::string_view> names);
 
 // The name with C0 controls and DEL written as octal escapes ("\033"); in UTF-8 the C1
-// controls too, whether written as characters or as single bytes outside any character.
+// controls too, whether written as characters or as single bytes outside any character, and
+// the characters that reorder or hide text (`is_disguising`).
 std::string escape_controls(std::string_view name, bool utf8);
 
 }  // namespace zelv::screen

@@ -24,6 +24,14 @@ char32_t decode_next(std::string_view bytes, std::size_t& pos, bool shift_jis);
 // `pos` left alone, where no well-formed one starts (overlong forms and surrogates are not).
 std::optional<char32_t> decode_utf8(std::string_view bytes, std::size_t& pos);
 
+// A character that is not shown but changes what is: the bidirectional controls (embeddings,
+// overrides, isolates and marks) and the invisible joiners and spaces. A name holding one is
+// not the name it reads as.
+constexpr bool is_disguising(char32_t code) {
+  return (code >= 0x202A && code <= 0x202E) || (code >= 0x2066 && code <= 0x2069) ||
+         (code >= 0x200B && code <= 0x200F) || code == 0x061C || code == 0x2060 || code == 0xFEFF;
+}
+
 // 2 when CP932 holds the character as a double-byte one, 1 when single-byte, 0 when not at all.
 int shift_jis_length(char32_t code);
 

@@ -1,5 +1,6 @@
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <utility>
 
@@ -20,6 +21,20 @@ class Archive : public Workdir {
     write("pics/SUB/C.SC8", content(54279, 3));
   }
   Opened open(const std::string& name) const { return open_container_file(path(name)); }
+  // `member` gzipped once and given `count` times, as gzip members one after another, then the
+  // tar's end: a packed stream that unpacks to far more than it holds.
+  Bytes repeated_gzip(const Bytes& member, std::size_t count) const {
+    write("member", member);
+    write("end", Bytes(1024, 0));
+    sh("gzip -n -f member end");
+    const Bytes packed = read("member.gz"), end = read("end.gz");
+    Bytes stream;
+    stream.reserve(packed.size() * count + end.size());
+    for (std::size_t i = 0; i < count; ++i)
+      stream.insert(stream.end(), packed.begin(), packed.end());
+    stream.insert(stream.end(), end.begin(), end.end());
+    return stream;
+  }
   void expect_contents(Container& c, const std::string& prefix) const {
     for (const char* name : {"B.SC5", "A.SC7", "SUB/C.SC8"}) {
       const EntryData data = c.read(index_of(c, prefix + name));
@@ -224,28 +239,56 @@ TEST_F(Archive, EntriesLargerThanAnyPictureAreNotRead) {
   EXPECT_EQ(opened.container->read(1).bytes, read("pics/A.SC7"));
 }
 
-// The zip's sizes say 100 bytes; the deflated data is a megabyte.
-TEST_F(Archive, AnEntryThatLiesAboutItsSizeIsCutAtTheBound) {
-  sh("head -c 1048576 /dev/zero > Z.SC5 && zip -q lie.zip Z.SC5");
-  Bytes zip = read("lie.zip");
-  auto patch_sizes = [&](const std::uint8_t* signature, std::size_t uncompressed_at) {
-    for (std::size_t at = 0; at + 4 <= zip.size(); ++at)
-      if (std::memcmp(&zip[at], signature, 4) == 0) {
-        zip[at + uncompressed_at] = 100;
-        zip[at + uncompressed_at + 1] = zip[at + uncompressed_at + 2] =
-            zip[at + uncompressed_at + 3] = 0;
-      }
-  };
+// The sizes set to `says` in every header of a zip.
+void say_zip_sizes(Bytes& zip, std::uint32_t says) {
   const std::uint8_t local[] = {'P', 'K', 3, 4}, central[] = {'P', 'K', 1, 2};
-  patch_sizes(local, 22);
-  patch_sizes(central, 24);
-  const Opened opened = open_container(zip);
-  ASSERT_TRUE(opened.container);
-  ASSERT_EQ(opened.container->entries().size(), 1u);
-  EXPECT_EQ(opened.container->entries()[0].size, 100u);
-  const EntryData data = opened.container->read(0);
-  EXPECT_LE(data.bytes.size(), 100u);
-  EXPECT_NE(data.error, ContainerError::none);
+  for (const auto& [signature, uncompressed_at] :
+       {std::pair{local, std::size_t{22}}, std::pair{central, std::size_t{24}}}) {
+    for (std::size_t at = 0; at + 4 <= zip.size(); ++at)
+      if (std::memcmp(&zip[at], signature, 4) == 0)
+        for (std::size_t i = 0; i < 4; ++i)
+          zip[at + uncompressed_at + i] = static_cast<std::uint8_t>(says >> (8 * i));
+  }
+}
+
+// The original size set to `says` in the level-0 header of a stored LHA entry, its sum made
+// good: the data and its CRC still hold.
+void say_lha_size(Bytes& lzh, std::uint32_t says) {
+  for (std::size_t i = 0; i < 4; ++i) lzh[11 + i] = static_cast<std::uint8_t>(says >> (8 * i));
+  std::uint8_t sum = 0;
+  for (std::size_t i = 2; i < 2u + lzh[0]; ++i) sum = static_cast<std::uint8_t>(sum + lzh[i]);
+  lzh[1] = sum;
+}
+
+// Data longer or shorter than its header says: cut at the bound, or found short, and never taken
+// for the entry.
+TEST_F(Archive, AnEntryThatLiesAboutItsSizeIsNeverTakenWhole) {
+  struct Case {
+    const char* what;
+    std::size_t holds;
+    std::uint32_t says;
+    const char* archive;
+    std::function<void(Bytes&, std::uint32_t)> lie;
+  };
+  const Case cases[] = {
+      {"a megabyte deflated, saying 100 bytes", 1048576, 100, "zip -q lie.zip Z.SC5",
+       say_zip_sizes},
+      {"1000 bytes stored, saying 2000", 1000, 2000, "lha az0q lie.lzh Z.SC5", say_lha_size},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    sh("rm -f lie.* && head -c " + std::to_string(c.holds) + " /dev/urandom > Z.SC5 && " +
+       c.archive + " && mv lie.* lie");
+    Bytes archive = read("lie");
+    c.lie(archive, c.says);
+    const Opened opened = open_container(archive);
+    ASSERT_TRUE(opened.container);
+    ASSERT_EQ(opened.container->entries().size(), 1u);
+    EXPECT_EQ(opened.container->entries()[0].size, c.says);
+    const EntryData data = opened.container->read(0);
+    EXPECT_LE(data.bytes.size(), std::min<std::size_t>(c.holds, c.says));
+    EXPECT_EQ(data.error, ContainerError::entry_size_wrong);
+  }
 }
 
 // Both of a stored entry's sizes in the zip say 4000 bytes; its data holds 5000. It is cut to
@@ -330,23 +373,29 @@ TEST_F(Archive, ACollectionOfPicturesBeyondTheBudgetIsReadWhole) {
     }
 }
 
-// Empty files in ustar headers of our own: one more than a listing holds.
+// A ustar header of our own: a file of `size` bytes, or a GNU long name ('L') of that many.
+void put_tar_header(std::uint8_t* h, const char* name, std::size_t size, char type = '0') {
+  std::snprintf(reinterpret_cast<char*>(h), 100, "%s", name);
+  std::memcpy(h + 100, "0000644", 8);
+  std::memcpy(h + 108, "0000000", 8);
+  std::memcpy(h + 116, "0000000", 8);
+  std::snprintf(reinterpret_cast<char*>(h + 124), 12, "%011zo", size);
+  std::memcpy(h + 136, "00000000000", 12);
+  h[156] = static_cast<std::uint8_t>(type);
+  std::memcpy(h + 257, "ustar\00000", 8);
+  unsigned sum = 8 * ' ';
+  for (int j = 0; j < 512; ++j)
+    if (j < 148 || j >= 156) sum += h[j];
+  std::snprintf(reinterpret_cast<char*>(h + 148), 8, "%06o", sum);
+}
+
+// Empty files: one more than a listing holds.
 Bytes tar_of_empty_files(std::size_t count) {
   Bytes tar(count * 512 + 1024, 0);
+  char name[16];
   for (std::size_t i = 0; i < count; ++i) {
-    std::uint8_t* h = &tar[i * 512];
-    std::snprintf(reinterpret_cast<char*>(h), 100, "F%zu.SC5", i);
-    std::memcpy(h + 100, "0000644", 8);
-    std::memcpy(h + 108, "0000000", 8);
-    std::memcpy(h + 116, "0000000", 8);
-    std::memcpy(h + 124, "00000000000", 12);
-    std::memcpy(h + 136, "00000000000", 12);
-    h[156] = '0';
-    std::memcpy(h + 257, "ustar\00000", 8);
-    unsigned sum = 8 * ' ';
-    for (int j = 0; j < 512; ++j)
-      if (j < 148 || j >= 156) sum += h[j];
-    std::snprintf(reinterpret_cast<char*>(h + 148), 8, "%06o", sum);
+    std::snprintf(name, sizeof name, "F%zu.SC5", i);
+    put_tar_header(&tar[i * 512], name, 0);
   }
   return tar;
 }
@@ -357,6 +406,32 @@ TEST(ArchiveBounds, AListingEndsAtItsLimitOfEntries) {
   EXPECT_EQ(opened.container->listing_error(), ContainerError::too_many_entries);
   EXPECT_EQ(opened.container->entries().size(), kMaxEntries);
   EXPECT_EQ(opened.container->entries().back().name, "F99999.SC5");
+}
+
+// Names of 60,000 bytes each in a few kilobytes: the listing keeps 16 MiB of them.
+TEST_F(Archive, AListingEndsAtItsBudgetOfNames) {
+  constexpr std::size_t kName = 60000, kNameBudget = 16 * 1024 * 1024;
+  Bytes member(512 + (kName + 1 + 511) / 512 * 512 + 512, 0);
+  put_tar_header(member.data(), "././@LongLink", kName + 1, 'L');
+  std::fill_n(member.begin() + 512, kName, 'n');
+  put_tar_header(&member[member.size() - 512], "n", 0);
+  const Opened opened = open_container(repeated_gzip(member, 300));
+  ASSERT_TRUE(opened.container);
+  EXPECT_EQ(opened.container->listing_error(), ContainerError::too_many_entries);
+  ASSERT_EQ(opened.container->entries().size(), kNameBudget / kName + 1);
+  EXPECT_EQ(opened.container->entries().back().name, std::string(kName, 'n'));
+}
+
+// Entries each within a picture's bound, 2 GiB of them from 3 MB: the walk ends at its limit.
+TEST_F(Archive, AWalkEndsAtItsLimitOfBytes) {
+  constexpr std::size_t kEntries = kArchiveWalkLimit / kPictureEntryLimit;
+  Bytes member(512 + kPictureEntryLimit, 0);
+  put_tar_header(member.data(), "P.SC8", kPictureEntryLimit);
+  const Opened opened = open_container(repeated_gzip(member, kEntries + 10));
+  ASSERT_TRUE(opened.container);
+  EXPECT_EQ(opened.container->listing_error(), ContainerError::archive_too_large);
+  EXPECT_EQ(opened.container->entries().size(), kEntries + 1);
+  EXPECT_EQ(opened.container->read(0).bytes, Bytes(kPictureEntryLimit, 0));
 }
 
 TEST_F(Archive, ContainersInsideContainersToABound) {

@@ -181,6 +181,21 @@ TEST_F(FatImage, BadDisksNameTheirFaultAndTheRestIsListed) {
        ContainerError::cluster_chain_loop, all, "PIC.SC7", "A.SC5"},
       {"a chain past the disk", [&](Bytes& d) { set_fat12(d, a_cluster + 1, 0xFE0); },
        ContainerError::cluster_out_of_range, all, "SUB/B.SC8", "A.SC5"},
+      // 713 clusters, 2 to 714: the first number past them.
+      {"a chain one cluster past the disk", [&](Bytes& d) { set_fat12(d, a_cluster + 1, 715); },
+       ContainerError::cluster_out_of_range, all, "SUB/B.SC8", "A.SC5"},
+      {"chains ended by other end marks",
+       [&](Bytes& d) {
+         set_fat12(d, a_cluster + 9, 0xFF8);
+         set_fat12(d, first_cluster(d, a) - 1, 0xFFE);  // PIC.SC7's last, just before A.SC5
+       },
+       ContainerError::none, all, "A.SC5", nullptr},
+      {"a file exactly as long as its clusters",
+       [&](Bytes& d) {
+         d[a + 28] = 0;  // 10240 bytes: ten clusters of 1024
+         d[a + 29] = 0x28;
+       },
+       ContainerError::none, all, "PIC.SC7", nullptr},
       {"a chain into a free cluster", [&](Bytes& d) { set_fat12(d, a_cluster + 1, 0); },
        ContainerError::free_cluster_in_chain, all, "PIC.SC7", "A.SC5"},
       {"a file longer than its chain", [&](Bytes& d) { set_fat12(d, a_cluster, 0xFFF); },
@@ -238,6 +253,26 @@ TEST_F(FatImage, BadDisksNameTheirFaultAndTheRestIsListed) {
     for (std::size_t i = 0; i < disk.entries().size(); ++i)
       EXPECT_LE(disk.read(i).bytes.size(), disk.entries()[i].size);
   }
+}
+
+// Directories nested 34 deep: the disk is listed down to the 33rd, whose own entries are left
+// out, and says why.
+TEST_F(FatImage, DirectoriesNestedTooDeepAreListedDownToTheLimit) {
+  std::string command = "export MTOOLS_SKIP_CHECK=1; mformat -C -f 720 -i deep.dsk ::";
+  std::string inner = ":";
+  for (int depth = 1; depth <= 34; ++depth) {
+    inner += "/D";
+    command += " && mmd -i deep.dsk :" + inner;
+  }
+  sh(command);
+  const Opened opened = open_container_file(path("deep.dsk"));
+  ASSERT_TRUE(opened.container);
+  EXPECT_EQ(opened.container->listing_error(), ContainerError::directory_too_deep);
+  const std::vector<std::string> names = names_of(*opened.container);
+  ASSERT_EQ(names.size(), 33u);
+  std::string deepest;
+  for (int depth = 1; depth <= 33; ++depth) deepest += "D/";
+  EXPECT_EQ(names.back(), deepest);
 }
 
 }  // namespace

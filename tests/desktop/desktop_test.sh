@@ -162,6 +162,26 @@ for bad in --fit= --fit=0 --fit=4097 --fit=12x --fit=-5 --fit=+5 --fit=00000128;
   [ $status -eq 1 ] || fail "$bad was taken ($status)"
 done
 
+echo "== thumbnailer"
+# Installed as a file manager finds it: lib/zelv/zelv-thumbnailer beside bin/zelv.
+mkdir -p "$work/prefix/bin" "$work/prefix/lib/zelv"
+cp "$source_dir/data/zelv-thumbnailer" "$work/prefix/lib/zelv/"
+ln -s "$zelv" "$work/prefix/bin/zelv"
+thumbnailer=$work/prefix/lib/zelv/zelv-thumbnailer
+# A name that starts with "-" is a file's, relative or absolute, never a switch.
+cp BARS.SC5 ./-x.SC5
+for input in -x.SC5 "$PWD/-x.SC5"; do
+  rm -f "$work/thumb.png"
+  sh "$thumbnailer" 64 "$input" "$work/thumb.png" >/dev/null 2>&1 || fail "no thumbnail of $input"
+  [ "$(identify -format '%w %h' "$work/thumb.png" 2>/dev/null)" = "64 53" ] ||
+    fail "the thumbnail of $input is not BARS.SC5's"
+done
+rm -f -- -x.SC5 "$work/thumb.png"
+# No picture, no file left behind.
+if sh "$thumbnailer" 64 NOISE.SC8 "$work/thumb.png" >/dev/null 2>&1 || [ -e "$work/thumb.png" ]; then
+  fail "a thumbnail of NOISE.SC8"
+fi
+
 echo "== bash completion"
 mkdir -p sub
 bash_complete() {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -171,6 +172,22 @@ TEST_F(Browse, RecursiveWalksATreeWithLinksAndADepthCut) {
   EXPECT_TRUE(fs::exists(dir_ / "out/E.SC8.png"));
   EXPECT_FALSE(fs::exists(dir_ / "out/F.SC8.png")) << "a link to a directory is not followed";
   EXPECT_FALSE(fs::exists(dir_ / "out/A.SC8~2.png")) << "the loop is not walked";
+}
+
+// A folder bound onto one of its own (a bind mount) is the same folder: walked once. A private
+// mount namespace is needed to make one.
+TEST_F(Browse, RecursiveEntersABoundFolderOnce) {
+  if (std::system("unshare -rm true 2>/dev/null") != 0) GTEST_SKIP() << "no mount namespace here";
+  fs::create_directories(dir_ / "pics/a");
+  testing::RunSetup setup;
+  setup.cwd = dir_;
+  setup.no_input = true;
+  const testing::RunResult r = testing::run_command(
+      {"/usr/bin/unshare", "-rm", "sh", "-c", "mount --bind pics pics/a && exec \"$@\"", "sh",
+       ZELV_BINARY, "--display=none", "--recursive", "pics"},
+      setup);
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.out, "pics/A.SC8\npics/B.SC5\npics/C.SCC\n");
 }
 
 TEST_F(Browse, WithoutRecursiveFoldersBelowAreNotLookedAt) {

@@ -60,6 +60,22 @@ class Containers : public testing::InDirectory {
   }
 };
 
+// One byte longer than a packed file may be (its end address at 0xFFFF): refused inside an
+// archive as on disk.
+TEST_F(Containers, APackedFileTooLongIsRefusedInsideAnArchiveAsOnDisk) {
+  Bytes packed(65544, 0x11);
+  const std::uint8_t header[] = {0xFD, 0, 0, 0xFF, 0xFF, 0, 0};
+  std::copy(std::begin(header), std::end(header), packed.begin());
+  testing::write_file(dir_ / "plain/LONG.SC8", packed);
+  sh("cd plain && zip -q ../long.zip LONG.SC8");
+  for (const std::string path : {"plain/LONG.SC8", "long.zip/LONG.SC8"}) {
+    const auto r = zelv({path});
+    EXPECT_EQ(r.out, path + "\n" + kUnsupported);
+    EXPECT_EQ(r.err, not_a_picture(path));
+    EXPECT_EQ(r.exit_code, testing::kEntryNotShown) << path;
+  }
+}
+
 TEST_F(Containers, EveryPictureInsideIsShownExportedAndSnapshottedAsOnDisk) {
   make_all();
   const auto reference = zelv({"--export=ref", "plain/"});

@@ -124,6 +124,39 @@ TEST_F(HardeningTest, OneSignalEndsABlockedWrite) {
   }
 }
 
+// The lines of a run on a terminal nobody reads fill it; the console's write then blocks, and
+// one signal must end it as the signal asks, with nothing more written.
+TEST_F(HardeningTest, OneSignalEndsAWriteBlockedOnATerminal) {
+  for (int i = 0; i < 3000; ++i) {
+    std::ofstream(dir_ / (std::string(100, 'N') + std::to_string(i) + ".TXT"));
+  }
+  for (int signal_number : {SIGTERM, SIGINT, SIGHUP}) {
+    RunSetup setup;
+    setup.cwd = dir_;
+    setup.terminal = PtySize{};
+    Child child = spawn_zelv({"--display=none", "*.TXT"}, setup);
+    // Blocked once what the terminal holds has stopped growing for a while.
+    int queued = 0;
+    for (int i = 0, still = 0, last = -1; i < 1000 && still < 10; ++i) {
+      std::this_thread::sleep_for(20ms);
+      ioctl(child.output(), FIONREAD, &queued);
+      still = queued > 0 && queued == last ? still + 1 : 0;
+      last = queued;
+    }
+    ASSERT_FALSE(has_ended(child.pid())) << "the terminal took every line";
+    kill(child.pid(), signal_number);
+    const auto deadline = std::chrono::steady_clock::now() + 3s;
+    while (!has_ended(child.pid()) && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(10ms);
+    }
+    ASSERT_TRUE(has_ended(child.pid())) << "one signal " << signal_number << " did not end it";
+    int after = 0;
+    ioctl(child.output(), FIONREAD, &after);
+    EXPECT_EQ(after, queued) << signal_number;
+    EXPECT_EQ(exit_code_of(child.wait()), 128 + signal_number);
+  }
+}
+
 // Snapshots and exports in one directory: the export of "0001-B.SC8" and snapshot 1 of "B.SC8"
 // would share a name; one of them takes "~2" instead of replacing the other.
 TEST_F(HardeningTest, SnapshotsAndExportsNeverShareAName) {
@@ -189,8 +222,9 @@ TEST_F(HardeningTest, NoTemporaryFilesLeftWhenARunIsKilled) {
   EXPECT_EQ(left, 0u);
 }
 
-// A process that may open few descriptors still replaces every file of a folder written before:
-// the files it replaced are not kept open until their blocks are freed.
+// A process that may open few descriptors still replaces every file of a folder written before,
+// and reads every palette file: the writers hold no more than the limit leaves beside the reads'
+// reserve (none at 12 and 16, one at 20, four at 32), whatever the disk's pace.
 TEST_F(HardeningTest, AFolderIsRewrittenWholeUnderALowDescriptorLimit) {
   fs::create_directories(dir_ / "before");
   fs::create_directories(dir_ / "after");

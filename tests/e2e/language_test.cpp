@@ -202,7 +202,8 @@ TEST_F(InstalledCatalogue, IsFoundBesideTheExecutable) {
 }
 
 TEST_F(InstalledCatalogue, BrokenOrLinkedKeepsJapaneseWithoutAWord) {
-  constexpr std::size_t kCount = 8, kOriginals = 12, kHashSize = 20, kHashTable = 24;
+  constexpr std::size_t kCount = 8, kOriginals = 12, kTranslations = 16, kHashSize = 20,
+                        kHashTable = 24;
   const std::uint32_t first_string = word(word(kOriginals) + 4);
   struct Case {
     const char* name;
@@ -221,6 +222,13 @@ TEST_F(InstalledCatalogue, BrokenOrLinkedKeepsJapaneseWithoutAWord) {
        [&] { testing::write_file(catalogue(), with_word(kCount, 0x7FFFFFFF)); }},
       {"a string beyond its end",
        [&] { testing::write_file(catalogue(), with_word(word(kOriginals) + 4, 0xFFFFFF00)); }},
+      {"a string without its NUL",
+       [&] {
+         samples::Bytes bytes = good_;
+         const std::uint32_t second = word(kTranslations) + 8;  // the first is the header's
+         bytes.at(word(second + 4) + word(second)) = 'x';
+         testing::write_file(catalogue(), bytes);
+       }},
       {"a hash table beyond its end",
        [&] { testing::write_file(catalogue(), with_word(kHashTable, 0xFFFFFFF0)); }},
       {"a hash slot naming no string",

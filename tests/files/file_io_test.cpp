@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <pthread.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -17,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "files/descriptor_budget.hpp"
 #include "support/run_binary.hpp"
 
 namespace zelv::files {
@@ -229,6 +231,51 @@ TEST_F(FileIo, AFailedReplacementLeavesNothingBehind) {
 
 // In a child: closing descriptor 1 and then opening a file must not make that file standard
 // output.
+// Every descriptor the process may open is taken, the last by a writer: a read waits until the
+// writer gives it back, and fails at once while writers hold none.
+TEST_F(FileIo, AReadThatFindsNoDescriptorFreeWaitsForTheWriters) {
+  write_file(dir / "A.PL5", {1, 2, 3});
+  const std::string path = (dir / "A.PL5").string();
+  DescriptorBudget& writers = DescriptorBudget::writers();
+  ASSERT_GT(writers.capacity(), 0u);
+  struct rlimit saved {};
+  ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
+  std::atomic<bool> give_back{false};
+  std::atomic<bool> may_end{false};
+  std::atomic<int> held{-1};
+  // Its end is checked by a sanitizer through a pipe: it ends only once descriptors are free.
+  std::thread writer([&] {
+    while (!give_back.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    if (held.load() >= 0) {
+      ::close(held.load());
+      writers.give_back(1);
+    }
+    while (!may_end.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  });
+  struct rlimit low = saved;
+  low.rlim_cur = 64;
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &low), 0);
+  std::vector<int> taken;
+  for (int fd; (fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;) taken.push_back(fd);
+  const Opened refused = File::open_regular(path);
+  const bool took = !taken.empty() && writers.try_take(1);
+  if (took) {
+    held.store(taken.back());
+    taken.pop_back();
+  }
+  give_back.store(true);
+  const Opened waited = File::open_regular(path);
+  for (const int fd : taken) ::close(fd);
+  may_end.store(true);
+  writer.join();
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &saved), 0);
+  ASSERT_TRUE(took) << "no descriptor below the limit";
+  EXPECT_EQ(refused.error.status, IoStatus::open_failed);
+  EXPECT_EQ(refused.error.errno_value, EMFILE);
+  EXPECT_TRUE(waited.file.is_open()) << std::strerror(waited.error.errno_value);
+}
+
 TEST(StandardDescriptors, ClosedOnesAreTakenByDevNull) {
   const pid_t child = ::fork();
   ASSERT_GE(child, 0);

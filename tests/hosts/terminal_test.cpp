@@ -311,6 +311,7 @@ TEST(TerminalForm, AnswersAreReadToTheirEndAndTakenOutOfTheKeys) {
       {"\x1b[?64;1;2;6;9;15;22c", {true, false, false}, "", false},
       {"\x1b[?1;2c", {true, false, false}, "", false},
       {"\x1b[?14c", {true, false, false}, "", false},
+      {"\x1b[?62;42c", {true, false, false}, "", false},  // 42 is no 4
       {"\x1b_Gi=31;EINVAL:bad\x1b\\\x1b[?62c", {true, false, false}, "", false},
       {"\x1b_Gi=31;OK\x1b\\", {false, true, false}, "", false},
       {"\x1b[?62;4", {false, false, false}, "", true},
@@ -336,6 +337,13 @@ TEST(TerminalForm, AnswersAreReadToTheirEndAndTakenOutOfTheKeys) {
     }
     EXPECT_EQ(keys, c.keys);
   }
+  // A graphics answer that never ends is held no longer than an answer may be: what it held is
+  // keys again at once, not when input pauses.
+  const std::string endless = "\x1b_G" + std::string(4997, 'k');
+  AnswerReader held;
+  held.take(endless);
+  EXPECT_EQ(held.patience_ms(), 0);
+  EXPECT_EQ(held.take_keys(), endless);
   // A lone escape is given back as the key it was once nothing follows it.
   AnswerReader reader;
   reader.take("\x1b");

@@ -27,6 +27,8 @@ TEST(WindowTitle, ShowsThePathWithMarksForWhatIsNoText) {
            Case{"\xED\xA0\x80", "ZELV - ???"},       // a surrogate
            Case{"\xF4\x90\x80\x80", "ZELV - ????"},  // past U+10FFFF
            Case{"", "ZELV - "},
+           Case{"A\u202Egpj.SC5", "ZELV - A?gpj.SC5"},  // a name that reads as another
+           Case{"\u2066\u200F\u061C\u200B\u2060\uFEFF.SC8", "ZELV - ??????.SC8"},
        }) {
     EXPECT_EQ(hosts::window_title(c.path), c.title);
   }

@@ -260,6 +260,30 @@ TEST(ConsoleTest, NamesOnATerminalShowTheirControlsEscaped) {
   close(master);
 }
 
+// Characters that turn the text around or hide in it: a name holding one reads as another.
+TEST(ConsoleTest, NamesCannotDisguiseThemselvesOnATerminal) {
+  struct Case {
+    std::string name;
+    std::string shown;
+  };
+  for (const Case& c : {
+           Case{"A\u202Egpj.SC5", "A\\342\\200\\256gpj.SC5"},  // right-to-left override
+           Case{"\u202A\u202B\u202C\u202D",
+                "\\342\\200\\252\\342\\200\\253\\342\\200\\254\\342\\200\\255"},
+           Case{"\u2066\u2067\u2068\u2069",
+                "\\342\\201\\246\\342\\201\\247\\342\\201\\250\\342\\201\\251"},
+           Case{"\u200E\u200F\u061C", "\\342\\200\\216\\342\\200\\217\\330\\234"},
+           Case{"A\u200BB\u200C\u200D", "A\\342\\200\\213B\\342\\200\\214\\342\\200\\215"},
+           Case{"\u2060\uFEFF.SC5", "\\342\\201\\240\\357\\273\\277.SC5"},
+           // Their neighbours are text.
+           Case{"\u2010\u2011\u2070\u061B\uFEFE", "\u2010\u2011\u2070\u061B\uFEFE"},
+       }) {
+    EXPECT_EQ(escape_controls(c.name, true), c.shown) << c.name;
+  }
+  // Shift-JIS holds none of them: its bytes are left as they are.
+  EXPECT_EQ(escape_controls("\u202E", false), "\u202E");
+}
+
 TEST(ConsoleTest, EscapingLeavesShiftJisAndUtf8TextAlone) {
   EXPECT_EQ(escape_controls("\x83\x5c\x83\x74\x83\x67.SC5", false), "\x83\x5c\x83\x74\x83\x67.SC5");
   EXPECT_EQ(escape_controls("\xc2\x9b", false), "\xc2\x9b");

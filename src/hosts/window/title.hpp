@@ -6,7 +6,7 @@
 namespace zelv::hosts {
 
 // The window's title for the file on show. SDL wants UTF-8: a byte that starts no UTF-8
-// character, or a control character, shows as '?'.
+// character, a control character, or one that reorders or hides text shows as '?'.
 std::string window_title(std::string_view path);
 
 }  // namespace zelv::hosts
