@@ -6,11 +6,9 @@
 
 #include "files/directory_listing.hpp"
 #include "format/kinds.hpp"
-#include "format/pages.hpp"
+#include "format/names.hpp"
 
 namespace zelv::driver {
-
-using zelv::page1_name;
 
 // The listed file of that name in `directory` ("." for the current one), without regard to case,
 // the exact name first; from the run's `listings`, so a run without companions reads nothing more.

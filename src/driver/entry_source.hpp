@@ -63,7 +63,4 @@ class EntrySource final : public files::InnerTrees {
   std::set<std::pair<std::string, containers::ContainerError>> reported_;
 };
 
-// A listed name's last part: what an output made from the entry is named after.
-std::string leaf_name(const std::string& listed_name);
-
 }  // namespace zelv::driver

@@ -9,6 +9,7 @@
 #include "driver/messages.hpp"
 #include "driver/tree_walk.hpp"
 #include "format/copy_picture.hpp"
+#include "format/names.hpp"
 #include "render/picture.hpp"
 #include "render/render.hpp"
 
@@ -137,25 +138,27 @@ std::optional<KeyAction> Viewer::show_entry(const Entry& entry) {
   display_.clear_screen(kWholeScreen);
   console_.out_name_line(file_path);
   const std::string& host_prefix = entry.host_prefix;
-  const NameParts parts = split_name(host_prefix, name);
+  const std::string path = host_prefix + name;
+  const NameParts parts = split_name(path);
   base_name_ = parts.base_name;
   const ScreenKind kind = kind_from_extension(parts.extension);
   const char kind_character = kind_letter(parts.extension);
-  const LoadResult load = set_palette_and_load(kind, kind_character, host_prefix + name);
+  const LoadResult load = set_palette_and_load(kind, kind_character, path);
   if (load.status == LoadStatus::open_failed) {
     show_usage();
     console_.err_with_name(messages::own_text(console_, messages::kCannotOpen), file_path);
   }
   bool drawn = false;
+  const std::string leaf(split_name(name).leaf);
   if (load.status == LoadStatus::loaded) {
     bool header = header_ok(*buffer_, load.bytes);
     render::PictureExtent extent;
     if (!header) header = load_copy_picture(kind, load.bytes, extent);
     if (header && extent.width == 0 && load_companion(kind, host_prefix, name)) {
-      export_interlaced(kind, leaf_name(name));
+      export_interlaced(kind, leaf);
       drawn = draw_interlaced(kind);
     } else {
-      if (header) export_picture(kind, leaf_name(name), extent);
+      if (header) export_picture(kind, leaf, extent);
       drawn = draw(kind, header);
     }
   }
@@ -164,7 +167,7 @@ std::optional<KeyAction> Viewer::show_entry(const Entry& entry) {
   } else if (!drawn) {
     outcome_.note_failed_entry(file_path, EntryFailure::not_a_picture);
   }
-  return end_entry(leaf_name(name), drawn);
+  return end_entry(leaf, drawn);
 }
 
 std::optional<KeyAction> Viewer::end_entry(const std::string& name, bool drawn) {
@@ -176,7 +179,7 @@ LoadResult Viewer::set_palette_and_load(ScreenKind kind, char kind_character,
                                         const std::string& path) {
   ImageBuffer& buffer = *buffer_;
   if (has_own_palette(kind)) {
-    const std::string palette_name = palette::palette_file_name(base_name_, kind_character);
+    const std::string palette_name = palette_file_name(base_name_, kind_character);
     if (const auto read = palette::read_palette_file(palette_name, buffer, listings_); read.bytes) {
       if (read.error) {
         console_.host_error(messages::kCannotRead, read.path, files::reason_text(read.error));
@@ -198,7 +201,7 @@ void Viewer::set_colours(const palette::EntryColours& colours) {
   colours_ = colours;
   display_.set_palette(colours.display);
   if (!options_.settings.write_rgb_file) return;
-  const std::string name = palette::rgb_file_name(entry_source_.beside_container(base_name_));
+  const std::string name = rgb_file_name(entry_source_.beside_container(base_name_));
   switch (palette::write_rgb_file(name, colours.display)) {
     case palette::RgbFileResult::written:
       break;
@@ -273,12 +276,11 @@ bool Viewer::load_companion(ScreenKind kind, const std::string& host_prefix,
                             const std::string& name) {
   if (!render::pairs_pages(kind)) return false;
   // A name listed inside a disk image or archive has its directories before it.
-  const std::size_t slash = name.rfind('/');
-  const std::string inner = slash == std::string::npos ? std::string() : name.substr(0, slash + 1);
-  const std::string leaf = name.substr(inner.size());
-  const std::string prefix = host_prefix + inner;
+  const std::string entry_path = host_prefix + name;
+  const NameParts parts = split_name(entry_path);
+  const std::string prefix(parts.directory);
   const std::string directory = prefix.empty() ? std::string(".") : prefix;
-  const std::optional<std::string> page1 = find_companion(directory, leaf, kind, listings_);
+  const std::optional<std::string> page1 = find_companion(directory, parts.leaf, kind, listings_);
   if (!page1) return false;
   if (page1_ == nullptr) page1_ = std::make_unique<ImageBuffer>();
   const std::string path = prefix + *page1;

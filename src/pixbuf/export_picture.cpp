@@ -5,7 +5,7 @@
 
 #include "files/directory_listing.hpp"
 #include "format/copy_picture.hpp"
-#include "format/pages.hpp"
+#include "format/names.hpp"
 #include "format/run_length.hpp"
 #include "palette/palette.hpp"
 #include "render/picture.hpp"
@@ -93,18 +93,11 @@ RgbPicture export_picture(ScreenKind kind, Bytes file, std::optional<Bytes> pale
 
 std::optional<std::vector<std::uint8_t>> companion_palette(ScreenKind kind,
                                                            const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  const std::size_t name_start = slash == std::string::npos ? 0 : slash + 1;
-  const std::size_t first_dot = path.find('.', name_start);
-  const std::size_t last_dot = path.rfind('.');
-  if (!has_own_palette(kind) || first_dot == std::string::npos || path.size() < last_dot + 4) {
-    return std::nullopt;
-  }
+  const NameParts name = split_name(path);
+  const char letter = kind_letter(name.extension);
+  if (!has_own_palette(kind) || letter == '\0') return std::nullopt;
   std::vector<std::uint8_t> bytes(palette::kPaletteFileReadLimit);
-  const auto read = palette::read_palette_file(
-      palette::palette_file_name(path.substr(0, first_dot),
-                                 kind_letter(std::string_view(path).substr(last_dot + 1))),
-      bytes);
+  const auto read = palette::read_palette_file(palette_file_name(name.base_name, letter), bytes);
   if (!read.bytes) return std::nullopt;
   bytes.resize(*read.bytes);
   return bytes;
@@ -112,11 +105,10 @@ std::optional<std::vector<std::uint8_t>> companion_palette(ScreenKind kind,
 
 std::optional<std::vector<std::uint8_t>> companion_page1(ScreenKind kind, const std::string& path) {
   if (!render::pairs_pages(kind)) return std::nullopt;
-  const std::size_t slash = path.rfind('/');
-  const std::string prefix = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+  const NameParts name = split_name(path);
+  const std::string prefix(name.directory);
   const std::string directory = prefix.empty() ? std::string(".") : prefix;
-  const std::string leaf = path.substr(prefix.size());
-  const std::string page1 = page1_name(leaf, kind);
+  const std::string page1 = page1_name(name.leaf, kind);
   if (page1.empty()) return std::nullopt;
   files::Listings listings;
   for (const files::ListedName& entry : listings.look_up(directory, page1)) {

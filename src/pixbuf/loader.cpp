@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "format/names.hpp"
 #include "pixbuf/export_picture.hpp"
 #include "pixbuf/module_kinds.hpp"
 
@@ -25,13 +26,10 @@ void set_error(GError** error, const char* message) {
 
 void free_pixels(guchar* pixels, gpointer) { g_free(pixels); }
 
-// As the program takes it, from the third letter of the name's extension; the module's own for
-// a stream, which comes without a name.
+// As the program takes it, from the name's extension; the module's own for a stream, which comes
+// without a name.
 ScreenKind kind_of(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  const std::size_t dot = path.rfind('.');
-  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return kKind.kind;
-  const ScreenKind named = kind_from_extension(std::string_view(path).substr(dot + 1));
+  const ScreenKind named = kind_of_name(path);
   return named == ScreenKind::none ? kKind.kind : named;
 }
 
