@@ -197,6 +197,14 @@ std::optional<containers::EntryData> EntrySource::read_entry(const std::string& 
   return data;
 }
 
+std::optional<files::WholeEntry> EntrySource::read_whole(const std::string& path) {
+  auto data = read_entry(path, containers::kPictureEntryLimit);
+  if (!data) return std::nullopt;
+  const bool missing = data->bytes.empty() && (data->error == ContainerError::open_failed ||
+                                               data->error == ContainerError::not_a_file);
+  return files::WholeEntry{!missing, std::move(data->bytes)};
+}
+
 std::optional<files::ReadCount> EntrySource::read(const std::string& path,
                                                   std::span<std::uint8_t> into) {
   auto data = read_entry(path, containers::kPictureEntryLimit);

@@ -31,6 +31,7 @@ class EntrySource final : public files::InnerTrees {
   std::optional<std::vector<files::ListedName>> names_in(const std::string& directory) override;
   std::optional<files::ReadCount> read(const std::string& path,
                                        std::span<std::uint8_t> into) override;
+  std::optional<files::WholeEntry> read_whole(const std::string& path) override;
 
   // The entry's bytes (up to `limit`); nothing when the path leads into no container. What was
   // wrong with it has been said, naming it.
