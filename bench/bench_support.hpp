@@ -11,9 +11,9 @@
 #include <string_view>
 #include <vector>
 
-#include "driver/dump_file.hpp"
 #include "driver/run.hpp"
 #include "driver/switches.hpp"
+#include "entry/read_dump.hpp"
 #include "format/dump.hpp"
 #include "hosts/png.hpp"
 #include "render/picture.hpp"
@@ -65,7 +65,7 @@ inline ViewSettings settings_of(const std::vector<std::string>& switches) {
 // A dump as the viewer loads it.
 inline std::unique_ptr<ImageBuffer> loaded(const std::string& name, const samples::Bytes& bytes) {
   auto buffer = std::make_unique<ImageBuffer>();
-  driver::load_dump(write_sample(name, bytes), *buffer);
+  entry::load_dump(write_sample(name, bytes), *buffer);
   return buffer;
 }
 

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "bench_support.hpp"
-#include "driver/companion.hpp"
 #include "driver/file_list.hpp"
+#include "entry/companion.hpp"
 #include "palette/palette_lookup.hpp"
 
 namespace {
@@ -101,7 +101,7 @@ void BM_CompanionsOfPicturesWithout(benchmark::State& state) {
   for (auto _ : state) {
     files::Listings listings;
     for (const std::string& name : names) {
-      benchmark::DoNotOptimize(driver::find_companion(dir, name, ScreenKind::screen7, listings));
+      benchmark::DoNotOptimize(entry::find_companion(dir, name, ScreenKind::screen7, listings));
     }
   }
   state.SetItemsProcessed(state.iterations() * count);

@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "bench_support.hpp"
-#include "driver/dump_file.hpp"
+#include "entry/read_dump.hpp"
 #include "format/run_length.hpp"
 #include "sample_dumps.hpp"
 
@@ -56,7 +56,7 @@ void BM_LoadRunLengthFile(benchmark::State& state) {
   auto buffer = std::make_unique<zelv::ImageBuffer>();
   for (auto _ : state) {
     benchmark::DoNotOptimize(
-        zelv::driver::load_dump(path, *buffer, zelv::ScreenKind::screen8).bytes);
+        zelv::entry::load_dump(path, *buffer, zelv::ScreenKind::screen8).bytes);
   }
 }
 BENCHMARK(BM_LoadRunLengthFile)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);

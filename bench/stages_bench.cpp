@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "bench_support.hpp"
-#include "driver/dump_file.hpp"
 #include "driver/file_list.hpp"
+#include "entry/read_dump.hpp"
 #include "hosts/png.hpp"
 #include "palette/palette.hpp"
 #include "render/render.hpp"
@@ -49,7 +49,7 @@ BENCHMARK(BM_ListThousandFiles)->Unit(benchmark::kMicrosecond);
 void BM_LoadDump(benchmark::State& state) {
   const std::string path = (collection_dir() / "P00002.SC8").string();
   auto buffer = std::make_unique<ImageBuffer>();
-  for (auto _ : state) benchmark::DoNotOptimize(driver::load_dump(path, *buffer).bytes);
+  for (auto _ : state) benchmark::DoNotOptimize(entry::load_dump(path, *buffer).bytes);
 }
 BENCHMARK(BM_LoadDump)->Unit(benchmark::kMicrosecond);
 

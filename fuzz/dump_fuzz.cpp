@@ -1,11 +1,11 @@
-// libFuzzer target: a dump in memory through the header test, the packed-file test, the COPY
-// picture test and the export picture's shape and rows (of one page, of a pair, of a COPY
-// picture's part), which read the header's end address.
+// libFuzzer target: a dump in memory down the entry's road (the header test, the packed-file test,
+// the COPY picture test, its colours) and the export picture's shape and rows (of one page, of a
+// pair, of a COPY picture's part), which read the header's end address.
 #include <cstdlib>
 #include <memory>
 #include <vector>
 
-#include "format/copy_picture.hpp"
+#include "entry/entry_picture.hpp"
 #include "format/dump.hpp"
 #include "format/run_length.hpp"
 #include "memory_input.hpp"
@@ -44,15 +44,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const ScreenKind kind = input.kind;
   const auto file = input.file;
   static const auto buffer = std::make_unique<ImageBuffer>();
-  const std::size_t filled = zelv::place_dump(file, kind, *buffer);
-  if (!zelv::header_ok(*buffer, filled)) {
-    const auto copy = zelv::copy_picture_shape(kind, file);
-    if (!copy) return 0;
-    zelv::place_copy_picture(kind, *copy, file, *buffer);
-    export_picture(kind, *buffer, {copy->width, copy->height});
-    return 0;
-  }
-  export_picture(kind, *buffer);
+  static std::unique_ptr<ImageBuffer> unused_page1;
+  static zelv::files::Listings no_listings;
+  // A file without a name: nothing beside it is looked for.
+  const auto entry =
+      zelv::entry::load_entry({{}, file, kind}, {*buffer, unused_page1}, no_listings, {});
+  if (!entry.picture) return 0;
+  export_picture(entry.kind, *buffer, entry.extent);
+  if (entry.extent.width != 0) return 0;
   // Page 1: the second half of the input, as a file of its own.
   static const auto page1 = std::make_unique<ImageBuffer>();
   zelv::place_dump(file.subspan(file.size() / 2), kind, *page1);

@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "driver/companion.hpp"
 #include "driver/run.hpp"
 #include "driver/switches.hpp"
+#include "format/names.hpp"
 #include "fuzz_input.hpp"
 #include "hosts/snapshot.hpp"
 #include "screen/console.hpp"
@@ -97,8 +97,7 @@ void check_untouched(const std::vector<Untouchable>& files) {
 // Page 1 beside the entry in the form the palette bytes choose; nothing for a name without pages.
 void put_companion(const fs::path& pics, const std::string& name,
                    const std::vector<std::uint8_t>& bytes, std::vector<Untouchable>& untouchable) {
-  const std::string page1 =
-      zelv::driver::page1_name(name, zelv::kind_from_extension(name.substr(name.rfind('.') + 1)));
+  const std::string page1 = zelv::page1_name(name, zelv::kind_of_name(name));
   if (page1.empty() || page1 == name) return;
   const fs::path path = pics / page1;
   std::error_code ec;

@@ -6,7 +6,7 @@
 #include <cerrno>
 
 #include "driver/messages.hpp"
-#include "format/kinds.hpp"
+#include "format/names.hpp"
 
 namespace zelv::driver {
 namespace {
@@ -61,18 +61,11 @@ std::optional<std::size_t> find_file(const Container& container, std::string_vie
 // A small entry named as a picture is one: reading every entry of an archive to learn whether it
 // is another archive would unpack it twice.
 bool named_as_picture(const containers::Entry& entry) {
-  const std::string leaf = leaf_name(entry.name);
-  const std::size_t dot = leaf.rfind('.');
-  return entry.size <= containers::kPictureEntryLimit && dot != std::string::npos &&
-         kind_from_extension(leaf.substr(dot + 1)) != ScreenKind::none;
+  return entry.size <= containers::kPictureEntryLimit &&
+         kind_of_name(entry.name) != ScreenKind::none;
 }
 
 }  // namespace
-
-std::string leaf_name(const std::string& listed_name) {
-  const std::size_t slash = listed_name.rfind('/');
-  return slash == std::string::npos ? listed_name : listed_name.substr(slash + 1);
-}
 
 EntrySource::EntrySource(files::Listings& listings, screen::Console& console)
     : listings_(listings), console_(console) {
@@ -202,6 +195,14 @@ std::optional<containers::EntryData> EntrySource::read_entry(const std::string& 
     recent_.emplace_back(key, data);
   }
   return data;
+}
+
+std::optional<files::WholeEntry> EntrySource::read_whole(const std::string& path) {
+  auto data = read_entry(path, containers::kPictureEntryLimit);
+  if (!data) return std::nullopt;
+  const bool missing = data->bytes.empty() && (data->error == ContainerError::open_failed ||
+                                               data->error == ContainerError::not_a_file);
+  return files::WholeEntry{!missing, std::move(data->bytes)};
 }
 
 std::optional<files::ReadCount> EntrySource::read(const std::string& path,

@@ -31,6 +31,7 @@ class EntrySource final : public files::InnerTrees {
   std::optional<std::vector<files::ListedName>> names_in(const std::string& directory) override;
   std::optional<files::ReadCount> read(const std::string& path,
                                        std::span<std::uint8_t> into) override;
+  std::optional<files::WholeEntry> read_whole(const std::string& path) override;
 
   // The entry's bytes (up to `limit`); nothing when the path leads into no container. What was
   // wrong with it has been said, naming it.
@@ -62,8 +63,5 @@ class EntrySource final : public files::InnerTrees {
   std::deque<std::pair<std::string, containers::EntryData>> recent_;
   std::set<std::pair<std::string, containers::ContainerError>> reported_;
 };
-
-// A listed name's last part: what an output made from the entry is named after.
-std::string leaf_name(const std::string& listed_name);
 
 }  // namespace zelv::driver

@@ -189,17 +189,4 @@ FileList list_directory(const std::string& host_directory, files::Listings& list
                                 host_directory, listings);
 }
 
-NameParts split_name(std::string_view dir_prefix, std::string_view listed_name) {
-  // A name listed from a container has its directories before it: "disk.dsk/SUB/A.SC5".
-  const std::size_t slash = listed_name.rfind('/');
-  const std::size_t leaf = slash == std::string_view::npos ? 0 : slash + 1;
-  const std::string_view name = listed_name.substr(leaf);
-  NameParts parts;
-  parts.base_name = std::string(dir_prefix);
-  parts.base_name.append(listed_name.substr(0, leaf)).append(name.substr(0, name.find('.')));
-  const std::size_t dot = name.rfind('.');
-  if (dot != std::string_view::npos) parts.extension = std::string(name.substr(dot + 1));
-  return parts;
-}
-
 }  // namespace zelv::driver

@@ -55,10 +55,4 @@ FileList list_directory(const std::string& host_directory, files::Listings& list
 bool list_container(const std::string& path, const std::string& prefix, files::Listings& listings,
                     std::vector<std::string>& names);
 
-struct NameParts {
-  std::string base_name;  // directory prefix and name up to the name's first dot
-  std::string extension;  // after the name's last dot; empty without one
-};
-NameParts split_name(std::string_view dir_prefix, std::string_view listed_name);
-
 }  // namespace zelv::driver

@@ -1,22 +1,9 @@
 #include "driver/outcome.hpp"
 
 #include "driver/messages.hpp"
+#include "format/names.hpp"
 
 namespace zelv::driver {
-
-namespace {
-
-constexpr char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
-
-}  // namespace
-
-bool names_palette_file(std::string_view path) {
-  const std::size_t dot = path.rfind('.');
-  if (dot == std::string_view::npos || path.size() - dot != 4) return false;
-  const std::string_view extension = path.substr(dot + 1);
-  return upper(extension[0]) == 'P' && upper(extension[1]) == 'L' && extension[2] >= '0' &&
-         extension[2] <= '9';
-}
 
 EntryFailure failure_of(const files::IoError& error) {
   const bool opened =

@@ -34,7 +34,4 @@ class RunOutcome {
 // A file that could not be had as a regular file could not be opened; one that could, read.
 EntryFailure failure_of(const files::IoError& error);
 
-// A palette file's extension: "PL" and a digit, in either case.
-bool names_palette_file(std::string_view path);
-
 }  // namespace zelv::driver

@@ -42,6 +42,13 @@ inline bool is_file(const std::string& directory, const ListedName& entry) {
 bool walk_directory(const std::string& directory,
                     const std::function<void(std::string_view name, EntryKind kind)>& visit);
 
+// An entry inside a disk image or archive, read whole: a packed picture may be longer than any
+// buffer. `found` false: no file lies there.
+struct WholeEntry {
+  bool found = false;
+  std::vector<std::uint8_t> bytes;
+};
+
 // Files that hold directories of their own (disk images, archives), as the driver reads them. The
 // file layer asks only where the system says a part of a path is no directory (ENOTDIR), so
 // paths on disk cost nothing more.
@@ -54,6 +61,9 @@ class InnerTrees {
   virtual std::optional<std::vector<ListedName>> names_in(const std::string& directory) = 0;
   // Reads a file inside one until `into` is full; nothing when the path leads into none.
   virtual std::optional<ReadCount> read(const std::string& path, std::span<std::uint8_t> into) = 0;
+  // The file inside one whole, as far as it could be read (what went wrong with it has been
+  // said); nothing when the path leads into none.
+  virtual std::optional<WholeEntry> read_whole(const std::string&) { return std::nullopt; }
 };
 
 // One directory's names as they were when it was read. They are sorted (by folded name, then by

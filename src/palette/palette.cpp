@@ -93,10 +93,4 @@ EntryColours dump_colours(ScreenKind kind, const ImageBuffer& buffer, std::size_
   return {fixed_colours(mono_mode), {}};
 }
 
-std::string palette_file_name(const std::string& base_name, char kind_character) {
-  return base_name + ".PL" + kind_character;
-}
-
-std::string rgb_file_name(const std::string& base_name) { return base_name + ".rgb"; }
-
 }  // namespace zelv::palette

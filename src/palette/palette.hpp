@@ -44,9 +44,6 @@ EntryColours palette_file_colours(PaletteTable file, std::size_t supplied);
 EntryColours dump_colours(ScreenKind kind, const ImageBuffer& buffer, std::size_t file_bytes,
                           MonoMode mono_mode);
 
-std::string palette_file_name(const std::string& base_name, char kind_character);
-std::string rgb_file_name(const std::string& base_name);
-
 struct PaletteFileRead {
   std::optional<std::size_t> bytes;  // nullopt: no palette file could be opened
   std::string path;                  // the file that was read

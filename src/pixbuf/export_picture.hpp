@@ -1,15 +1,13 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
-#include <span>
 #include <string>
 #include <vector>
 
-#include "format/dump.hpp"
+#include "format/kinds.hpp"
 #include "format/run_length.hpp"
 
-// The picture --export writes, for a dump held in memory rather than read by the viewer.
+// The picture --export writes, for a file GdkPixbuf holds in memory.
 namespace zelv::pixbuf {
 
 // No dump the program reads is longer: a packed one at most fills its 16-bit end address.
@@ -21,21 +19,9 @@ struct RgbPicture {
   std::vector<std::uint8_t> rgb;  // rows of red, green, blue bytes
 };
 
-using Bytes = std::span<const std::uint8_t>;
-
-// `palette_file`: the first bytes of the dump's palette file, for the kinds that take one.
-// `page1`: the file beside it that would be page 1 of an interlaced pair; not a page, or beside a
-// COPY picture, it is left out.
-RgbPicture export_picture(ScreenKind kind, Bytes file, std::optional<Bytes> palette_file,
-                          std::optional<Bytes> page1 = std::nullopt);
-
-// The dump's palette file beside `path` (NAME.PLk, k the kind's letter of the extension), read
-// as the viewer reads it; nullopt for a kind without one or when none is there.
-std::optional<std::vector<std::uint8_t>> companion_palette(ScreenKind kind,
-                                                           const std::string& path);
-
-// The file beside `path` named as its page 1, without regard to case, the exact name first;
-// nullopt when there is none or it cannot be read.
-std::optional<std::vector<std::uint8_t>> companion_page1(ScreenKind kind, const std::string& path);
+// `path`: the file's name, whose kind it is (else `unnamed_kind`) and beside which its palette
+// file and page 1 lie; empty for a stream, which has nothing beside it.
+RgbPicture export_picture(const std::vector<std::uint8_t>& file, const std::string& path,
+                          ScreenKind unnamed_kind);
 
 }  // namespace zelv::pixbuf

@@ -25,29 +25,10 @@ void set_error(GError** error, const char* message) {
 
 void free_pixels(guchar* pixels, gpointer) { g_free(pixels); }
 
-// As the program takes it, from the third letter of the name's extension; the module's own for
-// a stream, which comes without a name.
-ScreenKind kind_of(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  const std::size_t dot = path.rfind('.');
-  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return kKind.kind;
-  const ScreenKind named = kind_from_extension(std::string_view(path).substr(dot + 1));
-  return named == ScreenKind::none ? kKind.kind : named;
-}
-
-std::optional<Bytes> bytes_of(const std::optional<std::vector<std::uint8_t>>& file) {
-  if (!file) return std::nullopt;
-  return Bytes(*file);
-}
-
 GdkPixbuf* pixbuf_of(const std::vector<std::uint8_t>& file, const std::string& path,
                      GError** error) {
   try {
-    const ScreenKind kind = kind_of(path);
-    // A stream has no name, so nothing beside it.
-    const auto palette = path.empty() ? std::nullopt : companion_palette(kind, path);
-    const auto page1 = path.empty() ? std::nullopt : companion_page1(kind, path);
-    const RgbPicture picture = export_picture(kind, file, bytes_of(palette), bytes_of(page1));
+    const RgbPicture picture = export_picture(file, path, kKind.kind);
     if (picture.width == 0) {
       set_error(error, "not an MSX picture of this kind (no BSAVE video-memory dump)");
       return nullptr;

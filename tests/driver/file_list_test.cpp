@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "format/dump.hpp"
+#include "format/names.hpp"
 #include "support/run_binary.hpp"
 
 namespace zelv::driver {
@@ -111,7 +112,8 @@ TEST(SplitName, BaseNameKeepsTheDirectoryAndExtensionIsTheNamesOwn) {
       {"", "pics.zip/NOEXT", "pics.zip/NOEXT", ""},
   };
   for (const Case& c : cases) {
-    const NameParts parts = split_name(c.prefix, c.name);
+    const std::string path = std::string(c.prefix) + c.name;
+    const NameParts parts = split_name(path);
     EXPECT_EQ(parts.base_name, c.base);
     EXPECT_EQ(parts.extension, c.extension);
   }

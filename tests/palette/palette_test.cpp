@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "format/names.hpp"
 #include "screen/display.hpp"
 #include "support/scripted_front_end.hpp"
 

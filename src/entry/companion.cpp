@@ -1,6 +1,8 @@
-#include "driver/companion.hpp"
+#include "entry/companion.hpp"
 
-namespace zelv::driver {
+#include "format/names.hpp"
+
+namespace zelv::entry {
 
 std::optional<std::string> find_companion(const std::string& directory, std::string_view name,
                                           ScreenKind kind, files::Listings& listings) {
@@ -16,4 +18,4 @@ std::optional<std::string> find_companion(const std::string& directory, std::str
   return std::nullopt;
 }
 
-}  // namespace zelv::driver
+}  // namespace zelv::entry

@@ -1,4 +1,4 @@
-#include "driver/dump_file.hpp"
+#include "entry/read_dump.hpp"
 
 #include <algorithm>
 #include <cerrno>
@@ -7,29 +7,22 @@
 #include "files/file_io.hpp"
 #include "format/run_length.hpp"
 
-namespace zelv::driver {
-namespace {
-
-// What the entry held is the file: what went wrong in it has been said, and a picture cut short
-// is shown as far as it goes.
-LoadResult load_entry(const containers::EntryData& data, ImageBuffer& buffer, ScreenKind kind) {
-  if (data.bytes.empty() && (data.error == containers::ContainerError::open_failed ||
-                             data.error == containers::ContainerError::not_a_file)) {
-    return {LoadStatus::open_failed, 0, {files::IoStatus::open_failed, ENOENT}};
-  }
-  // One byte past the longest packed file tells a file too long.
-  const std::size_t file = std::min(data.bytes.size(), kRunLengthFileLimit + 1);
-  return {LoadStatus::loaded, place_dump(std::span(data.bytes).first(file), kind, buffer), {}};
-}
-
-}  // namespace
+namespace zelv::entry {
 
 LoadResult load_dump(const std::string& path, ImageBuffer& buffer, ScreenKind kind,
-                     EntrySource* source) {
+                     files::InnerTrees* trees) {
   auto [file, error] = files::File::open_regular(path);
-  if (error.errno_value == ENOTDIR && source) {
-    if (const auto data = source->read_entry(path, containers::kPictureEntryLimit))
-      return load_entry(*data, buffer, kind);
+  if (error.errno_value == ENOTDIR && trees) {
+    // What the entry held is the file: what went wrong in it has been said, and a picture cut
+    // short is shown as far as it goes.
+    if (const auto entry = trees->read_whole(path)) {
+      if (!entry->found)
+        return {LoadStatus::open_failed, 0, {files::IoStatus::open_failed, ENOENT}};
+      // One byte past the longest packed file tells a file too long.
+      const std::size_t bytes = std::min(entry->bytes.size(), kRunLengthFileLimit + 1);
+      return {
+          LoadStatus::loaded, place_dump(std::span(entry->bytes).first(bytes), kind, buffer), {}};
+    }
   }
   if (error.status == files::IoStatus::open_failed) return {LoadStatus::open_failed, 0, error};
   if (error) return {LoadStatus::read_failed, 0, error};
@@ -53,4 +46,4 @@ LoadResult load_dump(const std::string& path, ImageBuffer& buffer, ScreenKind ki
   return {LoadStatus::loaded, place_dump(packed, kind, buffer), {}};
 }
 
-}  // namespace zelv::driver
+}  // namespace zelv::entry

@@ -1,0 +1,131 @@
+#include "entry/entry_picture.hpp"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "sample_dumps.hpp"
+
+namespace zelv::entry {
+namespace {
+
+namespace fs = std::filesystem;
+
+class EntryRoad : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/zelv_entry_XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    dir_ = pattern;
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+  std::string path(const std::string& name) const { return (dir_ / name).string(); }
+  void write(const std::string& name, const samples::Bytes& bytes) const {
+    std::ofstream(path(name), std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
+  }
+  EntryPicture load(const std::string& name, std::optional<Bytes> file = std::nullopt) {
+    const std::string at = path(name);
+    return load_entry({at, file, ScreenKind::none}, {*page0_, page1_}, listings_, {});
+  }
+  fs::path dir_;
+  files::Listings listings_;
+  std::unique_ptr<ImageBuffer> page0_ = std::make_unique<ImageBuffer>();
+  std::unique_ptr<ImageBuffer> page1_;
+};
+
+// Each file that may be page 1 is told by its first picture byte.
+samples::Bytes page_marked(std::uint8_t mark) {
+  samples::Bytes page = samples::second_page(samples::screen7_test_card());
+  page[kBsaveHeaderSize] = mark;
+  return page;
+}
+
+TEST_F(EntryRoad, PageOneIsTheExactNameFirstThenAFileOfAnotherCase) {
+  struct Case {
+    const char* name;
+    std::vector<const char*> files;        // marked 1, 2, ... in this order
+    std::vector<const char*> directories;  // under names page 1 could have
+    const char* page1;                     // nullptr: no pair
+    std::uint8_t mark;
+  };
+  const Case cases[] = {
+      // The other spelling sorts first: only the preference picks the exact one.
+      {"pic.sc7", {"PIC.S17", "pic.s17"}, {}, "pic.s17", 2},
+      {"PIC.SC7", {"pic.s17", "PIC.S17"}, {}, "PIC.S17", 2},
+      {"pic.s70", {"PIC.S71", "pic.s71"}, {}, "pic.s71", 2},
+      {"pic.sc7", {"Pic.S17"}, {}, "Pic.S17", 1},
+      // The exact name that is no file gives way to one that is.
+      {"pic.sc7", {"PIC.S17"}, {"pic.s17"}, "PIC.S17", 1},
+      {"pic.sc7", {"pic.s71"}, {}, nullptr, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name + std::string(" beside ") + c.files.front());
+    fs::remove_all(dir_);
+    fs::create_directory(dir_);
+    listings_ = files::Listings();
+    write(c.name, samples::screen7_test_card());
+    std::uint8_t mark = 0;
+    for (const char* file : c.files) write(file, page_marked(++mark));
+    for (const char* directory : c.directories) fs::create_directory(path(directory));
+    const EntryPicture entry = load(c.name);
+    ASSERT_TRUE(entry.picture);
+    if (c.page1 == nullptr) {
+      EXPECT_EQ(entry.page1.status, Page1Status::none);
+      continue;
+    }
+    ASSERT_TRUE(entry.paired());
+    EXPECT_EQ(entry.page1.path, path(c.page1));
+    EXPECT_EQ((*page1_)[kBsaveHeaderSize], c.mark);
+  }
+}
+
+TEST_F(EntryRoad, PageOneThatIsNoPageOrCannotBeReadIsSaidAndLeftOut) {
+  write("PIC.SC7", samples::screen7_test_card());
+  write("PIC.S17", samples::bad_header());
+  const EntryPicture not_a_page = load("PIC.SC7");
+  EXPECT_EQ(not_a_page.page1.status, Page1Status::not_a_page);
+  EXPECT_EQ(not_a_page.page1.path, path("PIC.S17"));
+  EXPECT_TRUE(not_a_page.picture);
+  fs::remove(path("PIC.S17"));
+  fs::create_symlink("nowhere", path("PIC.S17"));
+  listings_ = files::Listings();
+  const EntryPicture unread = load("PIC.SC7");
+  EXPECT_EQ(unread.page1.status, Page1Status::read_failed);
+  EXPECT_EQ(unread.page1.path, path("PIC.S17"));
+}
+
+// The file in hand (a GdkPixbuf stream, a fuzzer's input) takes the same road as the file read:
+// its palette file and page 1 beside its name, the same colours and pages.
+TEST_F(EntryRoad, AFileInHandIsShownAsTheFileRead) {
+  const samples::Bytes bars = samples::screen5_colour_bars();
+  write("BARS.SC5", bars);
+  write("BARS.PL5", samples::screen5_bars_palette_file());
+  write("CARD.SC7", samples::screen7_test_card());
+  write("CARD.S17", page_marked(7));
+  for (const char* name : {"BARS.SC5", "CARD.SC7"}) {
+    SCOPED_TRACE(name);
+    const EntryPicture read = load(name);
+    const ImageBuffer page0 = *page0_;
+    std::ifstream in(path(name), std::ios::binary);
+    const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
+    const EntryPicture held = load(name, Bytes(bytes));
+    EXPECT_EQ(held.load.bytes, read.load.bytes);
+    EXPECT_EQ(*page0_, page0);
+    EXPECT_EQ(held.colours.msx, read.colours.msx);
+    EXPECT_EQ(held.colours.display, read.colours.display);
+    EXPECT_EQ(held.page1.status, read.page1.status);
+  }
+  const samples::Bytes own = samples::screen5_bars_palette_file();
+  EXPECT_EQ(load("BARS.SC5", Bytes(bars)).colours.msx,
+            palette::table_colours(palette::PaletteTable(own.data(), 32), own.size()));
+  EXPECT_TRUE(load("CARD.SC7", Bytes(bars)).paired());
+}
+
+}  // namespace
+}  // namespace zelv::entry
