@@ -5,58 +5,50 @@
 namespace zelv::render {
 namespace {
 
-using Draw = void (*)(const ImageBuffer&, const ViewSettings&, const MsxPalette&, CarryState&,
-                      screen::Display&);
-
-// Indexed by Renderer; chosen once a picture.
-constexpr std::array<Draw, 9> kDraw = {
-    nullptr,
-    [](const ImageBuffer& b, const ViewSettings& s, const MsxPalette&, CarryState&,
-       screen::Display& d) { render_screen5(b, s, d); },
-    [](const ImageBuffer& b, const ViewSettings& s, const MsxPalette&, CarryState&,
-       screen::Display& d) { render_screen7(b, s, d); },
-    [](const ImageBuffer& b, const ViewSettings& s, const MsxPalette&, CarryState& c,
-       screen::Display& d) { render_screen8(b, s, c, d); },
-    [](const ImageBuffer& b, const ViewSettings& s, const MsxPalette&, CarryState& c,
-       screen::Display& d) { render_screen12(b, s, c, d); },
-    [](const ImageBuffer& b, const ViewSettings& s, const MsxPalette&, CarryState&,
-       screen::Display& d) { render_screen2(b, s, d); },
-    [](const ImageBuffer& b, const ViewSettings& s, const MsxPalette&, CarryState&,
-       screen::Display& d) { render_screen6(b, s, d); },
-    render_screen10,
-    [](const ImageBuffer& b, const ViewSettings& s, const MsxPalette&, CarryState&,
-       screen::Display& d) { render_screen3(b, s, d); },
+struct KindRenderer {
+  ScreenKind kind;
+  DrawPage page;
+  DrawPair pair;  // null where the kind's pages do not pair
 };
-static_assert(static_cast<std::size_t>(Renderer::screen3) + 1 == kDraw.size());
 
-using DrawPair = void (*)(const PagePair&, const ViewSettings&, const MsxPalette&, CarryState&,
-                          screen::Display&);
+// Indexed by ScreenKind; chosen once a picture.
+constexpr auto kRenderers = std::to_array<KindRenderer>({
+    {ScreenKind::none, nullptr, nullptr},
+    {ScreenKind::screen5, render_screen5, render_screen5},
+    {ScreenKind::screen7, render_screen7, render_screen7},
+    {ScreenKind::screen8, render_screen8, render_screen8},
+    {ScreenKind::screen12, render_screen12, render_screen12},
+    {ScreenKind::screen2, render_screen2, nullptr},
+    {ScreenKind::screen6, render_screen6, render_screen6},
+    {ScreenKind::screen10, render_screen10, render_screen10},
+    {ScreenKind::screen3, render_screen3, nullptr},
+});
+static_assert(kRenderers.size() == kKindCount, "a renderer for every kind");
 
-// Indexed by Renderer; null where a kind's pages do not pair.
-constexpr std::array<DrawPair, 9> kDrawPair = {
-    nullptr,
-    [](const PagePair& p, const ViewSettings& s, const MsxPalette&, CarryState&,
-       screen::Display& d) { render_screen5(p, s, d); },
-    [](const PagePair& p, const ViewSettings& s, const MsxPalette&, CarryState&,
-       screen::Display& d) { render_screen7(p, s, d); },
-    [](const PagePair& p, const ViewSettings& s, const MsxPalette&, CarryState& c,
-       screen::Display& d) { render_screen8(p, s, c, d); },
-    [](const PagePair& p, const ViewSettings& s, const MsxPalette&, CarryState& c,
-       screen::Display& d) { render_screen12(p, s, c, d); },
-    nullptr,
-    [](const PagePair& p, const ViewSettings& s, const MsxPalette&, CarryState&,
-       screen::Display& d) { render_screen6(p, s, d); },
-    [](const PagePair& p, const ViewSettings& s, const MsxPalette& m, CarryState& c,
-       screen::Display& d) { render_screen10(p, s, m, c, d); },
-    nullptr,
-};
-static_assert(kDrawPair.size() == kDraw.size());
+// Every kind but none is drawn, and drawn as a pair exactly when its row names page letters.
+constexpr bool renderers_match_the_kinds() {
+  for (std::size_t i = 0; i < kRenderers.size(); ++i) {
+    const KindRenderer& row = kRenderers[i];
+    if (static_cast<std::size_t>(row.kind) != i) return false;
+    if ((row.page != nullptr) != (row.kind != ScreenKind::none)) return false;
+    if ((row.pair != nullptr) != pairs_pages(row.kind)) return false;
+  }
+  return true;
+}
+static_assert(renderers_match_the_kinds(), "kRenderers is indexed by ScreenKind");
+
+constexpr const KindRenderer& renderer_of(ScreenKind kind) {
+  const auto row = static_cast<std::size_t>(kind);
+  return kRenderers[row < kRenderers.size() ? row : 0];
+}
 
 }  // namespace
 
+bool has_renderer(ScreenKind kind) { return renderer_of(kind).page != nullptr; }
+
 bool render_picture(ScreenKind kind, const ImageBuffer& buffer, const ViewSettings& settings,
                     CarryState& carry, screen::Display& display, const MsxPalette& msx) {
-  const Draw draw = kDraw[static_cast<std::size_t>(facts_of(kind).renderer)];
+  const DrawPage draw = renderer_of(kind).page;
   if (draw == nullptr) return false;
   draw(buffer, settings, msx, carry, display);
   return true;
@@ -64,8 +56,8 @@ bool render_picture(ScreenKind kind, const ImageBuffer& buffer, const ViewSettin
 
 bool render_interlaced(ScreenKind kind, const PagePair& pages, const ViewSettings& settings,
                        CarryState& carry, screen::Display& display, const MsxPalette& msx) {
-  const DrawPair draw = kDrawPair[static_cast<std::size_t>(facts_of(kind).renderer)];
-  if (draw == nullptr || !pairs_pages(kind)) return false;
+  const DrawPair draw = renderer_of(kind).pair;
+  if (draw == nullptr) return false;
   draw(pages, settings, msx, carry, display);
   return true;
 }
