@@ -102,7 +102,8 @@ std::string bash_class(const std::string& chars) {
   return inner.size() == 1 ? inner : "[" + inner + "]";
 }
 
-// zsh's (#i) takes either case; three digits or more in a row are a range.
+// zsh's (#i) takes either case of a character, but not of a set: a set's letters come in both.
+// Three digits or more in a row are a range.
 std::string zsh_class(const std::string& chars) {
   if (chars.size() == 1) return chars;
   std::string inner;
@@ -111,6 +112,8 @@ std::string zsh_class(const std::string& chars) {
     while (end < chars.size() && !letter(chars[i]) && chars[end] == chars[end - 1] + 1) ++end;
     if (end - i >= 3) {
       inner += std::string{chars[i], '-', chars[end - 1]};
+    } else if (letter(chars[i])) {
+      inner += std::string{chars[i], names::upper(chars[i])};
     } else {
       inner += chars.substr(i, end - i);
     }
