@@ -24,7 +24,7 @@ constexpr ModuleKind module_kind(ScreenKind kind) {
   name += "zelv-";
   name += kind_names::family_of(kind).view();
   return {kind, name, kind_names::description_of(kind), kind_names::mime_type_of(kind),
-          kind == ScreenKind::none ? kind_names::Extensions{} : kind_names::extensions_of(kind)};
+          kind_names::extensions_of(kind)};
 }
 
 // The null-ended lists GdkPixbuf reads, pointing into the module's `ModuleKind`.
