@@ -3,10 +3,10 @@
 # (any c, either case) or .Sd0/.Sd1 is shown exactly when the file types, the GdkPixbuf loaders
 # and both completions know its name, and --help tells its kind; every name those lists know is
 # shown.
-# Usage: kinds_test.sh BUILD_DIR QUERY_LOADERS...
+# Usage: kinds_test.sh CMAKE BUILD_DIR QUERY_LOADERS...
 set -euo pipefail
-build=$1
-shift
+cmake=$1 build=$2
+shift 2
 query=("$@")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -17,7 +17,7 @@ fail() {
 }
 
 root=$work/root
-cmake --install "$build" --prefix "$root" >/dev/null
+"$cmake" --install "$build" --prefix "$root" >/dev/null
 share=$root/share
 xml=$share/mime/packages/zelv.xml
 bash_completion=$share/bash-completion/completions/zelv
