@@ -1,27 +1,39 @@
 #include "render/render.hpp"
 
 #include <array>
+#include <cstddef>
 
 namespace zelv::render {
 namespace {
 
+// A kind's renderers. Whether it has them is told apart from the pointers, whose values a
+// compile-time check may not read where a renderer could be a shared object's.
 struct KindRenderer {
   ScreenKind kind;
-  DrawPage page;
-  DrawPair pair;  // null where the kind's pages do not pair
+  DrawPage page = nullptr;
+  DrawPair pair = nullptr;  // for the kinds whose pages pair
+  bool draws = false;
+  bool pairs = false;
+
+  constexpr KindRenderer(ScreenKind k) : kind(k) {}
+  constexpr KindRenderer(ScreenKind k, DrawPage p) : kind(k), page(p), draws(true) {}
+  constexpr KindRenderer(ScreenKind k, DrawPage p, DrawPair q)
+      : kind(k), page(p), pair(q), draws(true), pairs(true) {}
+  KindRenderer(ScreenKind, std::nullptr_t) = delete;
+  KindRenderer(ScreenKind, DrawPage, std::nullptr_t) = delete;
 };
 
 // Indexed by ScreenKind; chosen once a picture.
 constexpr auto kRenderers = std::to_array<KindRenderer>({
-    {ScreenKind::none, nullptr, nullptr},
+    {ScreenKind::none},
     {ScreenKind::screen5, render_screen5, render_screen5},
     {ScreenKind::screen7, render_screen7, render_screen7},
     {ScreenKind::screen8, render_screen8, render_screen8},
     {ScreenKind::screen12, render_screen12, render_screen12},
-    {ScreenKind::screen2, render_screen2, nullptr},
+    {ScreenKind::screen2, render_screen2},
     {ScreenKind::screen6, render_screen6, render_screen6},
     {ScreenKind::screen10, render_screen10, render_screen10},
-    {ScreenKind::screen3, render_screen3, nullptr},
+    {ScreenKind::screen3, render_screen3},
 });
 static_assert(kRenderers.size() == kKindCount, "a renderer for every kind");
 
@@ -30,8 +42,8 @@ constexpr bool renderers_match_the_kinds() {
   for (std::size_t i = 0; i < kRenderers.size(); ++i) {
     const KindRenderer& row = kRenderers[i];
     if (static_cast<std::size_t>(row.kind) != i) return false;
-    if ((row.page != nullptr) != (row.kind != ScreenKind::none)) return false;
-    if ((row.pair != nullptr) != pairs_pages(row.kind)) return false;
+    if (row.draws != (row.kind != ScreenKind::none)) return false;
+    if (row.pairs != pairs_pages(row.kind)) return false;
   }
   return true;
 }
@@ -44,21 +56,21 @@ constexpr const KindRenderer& renderer_of(ScreenKind kind) {
 
 }  // namespace
 
-bool has_renderer(ScreenKind kind) { return renderer_of(kind).page != nullptr; }
+bool has_renderer(ScreenKind kind) { return renderer_of(kind).draws; }
 
 bool render_picture(ScreenKind kind, const ImageBuffer& buffer, const ViewSettings& settings,
                     CarryState& carry, screen::Display& display, const MsxPalette& msx) {
-  const DrawPage draw = renderer_of(kind).page;
-  if (draw == nullptr) return false;
-  draw(buffer, settings, msx, carry, display);
+  const KindRenderer& renderer = renderer_of(kind);
+  if (!renderer.draws) return false;
+  renderer.page(buffer, settings, msx, carry, display);
   return true;
 }
 
 bool render_interlaced(ScreenKind kind, const PagePair& pages, const ViewSettings& settings,
                        CarryState& carry, screen::Display& display, const MsxPalette& msx) {
-  const DrawPair draw = renderer_of(kind).pair;
-  if (draw == nullptr) return false;
-  draw(pages, settings, msx, carry, display);
+  const KindRenderer& renderer = renderer_of(kind);
+  if (!renderer.pairs) return false;
+  renderer.pair(pages, settings, msx, carry, display);
   return true;
 }
 
