@@ -12,16 +12,16 @@ namespace {
 
 using zelv::bench::NoKeys;
 
-template <void (*Render)(const zelv::ImageBuffer&, const zelv::ViewSettings&,
-                         zelv::screen::Display&)>
+template <zelv::render::DrawPage Render>
 void render_into_screen_model(benchmark::State& state, const std::string& name,
                               const zelv::samples::Bytes& bytes) {
   const auto buffer = zelv::bench::loaded(name, bytes);
   const zelv::ViewSettings settings = zelv::bench::settings_of({});  // both corrections on
   NoKeys keys;
   auto display = std::make_unique<zelv::screen::Display>(keys);
+  zelv::render::CarryState carry;
   for (auto _ : state) {
-    Render(*buffer, settings, *display);
+    Render(*buffer, settings, {}, carry, *display);
     benchmark::DoNotOptimize(display->screen().pixels.data());
     benchmark::ClobberMemory();
   }

@@ -24,17 +24,19 @@ install(FILES README.md NEWS.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(FILES data/copyright data/changelog.Debian DESTINATION ${CMAKE_INSTALL_DOCDIR})
 # Not in the Debian archive, so no bug of its own to close.
 install(FILES data/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME zelv)
-install(FILES data/zelv.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/mime/packages)
-install(FILES data/zelv.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
-install(FILES data/completion/zelv.bash DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions
-  RENAME zelv)
-install(FILES data/completion/_zelv DESTINATION ${CMAKE_INSTALL_DATADIR}/zsh/vendor-completions)
+# Those that list the kinds are filled in from the kinds' rows in the build tree (tools/).
+install(FILES ${PROJECT_BINARY_DIR}/data/zelv.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/mime/packages)
+install(FILES ${PROJECT_BINARY_DIR}/data/zelv.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES ${PROJECT_BINARY_DIR}/data/completion/zelv.bash
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions RENAME zelv)
+install(FILES ${PROJECT_BINARY_DIR}/data/completion/_zelv
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/zsh/vendor-completions)
 install(PROGRAMS data/zelv-thumbnailer DESTINATION ${CMAKE_INSTALL_LIBEXECDIR}/zelv)
 # The thumbnailer names its program by absolute path: the prefix is known only when installing
 # (cpack installs to its own).
 install(CODE "
   set(ZELV_THUMBNAILER \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_LIBEXECDIR}/zelv/zelv-thumbnailer\")
-  configure_file(\"${PROJECT_SOURCE_DIR}/data/zelv.thumbnailer.in\"
+  configure_file(\"${PROJECT_BINARY_DIR}/data/zelv.thumbnailer.in\"
     \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/thumbnailers/zelv.thumbnailer\" @ONLY)
   message(STATUS \"Installing: \$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/thumbnailers/zelv.thumbnailer\")
 ")

@@ -3,23 +3,18 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <iterator>
 #include <span>
 #include <vector>
 
 #include "format/dump.hpp"
 
 // The in-memory targets' input: three control bytes, then the file's bytes.
-//   byte 0: the kind, an index into kKinds
+//   byte 0: the kind, a ScreenKind modulo their count
 //   byte 1: the settings, bits as settings_of in render_fuzz.cpp reads them
 //   byte 2: the key poll that reads a space (0: none)
 namespace zelv::fuzz {
 
 inline constexpr std::size_t kMemoryControlBytes = 3;
-inline constexpr ScreenKind kKinds[] = {
-    ScreenKind::screen5,  ScreenKind::screen7, ScreenKind::screen8,
-    ScreenKind::screen12, ScreenKind::screen2, ScreenKind::screen6,
-    ScreenKind::screen10, ScreenKind::none,    ScreenKind::screen3};
 
 struct MemoryInput {
   ScreenKind kind = ScreenKind::none;
@@ -30,14 +25,14 @@ struct MemoryInput {
 
 inline MemoryInput decode_memory(std::span<const std::uint8_t> in) {
   if (in.size() < kMemoryControlBytes) return {};
-  return {kKinds[in[0] % std::size(kKinds)], in[1], in[2], in.subspan(kMemoryControlBytes)};
+  return {static_cast<ScreenKind>(in[0] % kKindCount), in[1], in[2],
+          in.subspan(kMemoryControlBytes)};
 }
 
 inline std::vector<std::uint8_t> encode_memory(ScreenKind kind, std::uint8_t settings,
                                                std::uint8_t space_at_poll,
                                                std::span<const std::uint8_t> file) {
-  const auto index = std::find(std::begin(kKinds), std::end(kKinds), kind) - std::begin(kKinds);
-  std::vector<std::uint8_t> out{static_cast<std::uint8_t>(index), settings, space_at_poll};
+  std::vector<std::uint8_t> out{static_cast<std::uint8_t>(kind), settings, space_at_poll};
   out.insert(out.end(), file.begin(), file.end());
   return out;
 }

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "containers/container.hpp"
+#include "format/kind_names.hpp"
 #include "screen/console.hpp"
 
 // The program's own texts, in UTF-8: the source texts of the translations (driver/language.hpp);
@@ -37,14 +38,19 @@ inline constexpr std::string_view kUsage = translatable(
     "　　　　      ワイルドカードも使えます。\n"
     "　　　　    　ディレクトリ名の場合は最後に \\ を入れる事。");
 
+// How --help tells the kind from a name, from the kinds' rows: two of its lines.
+inline constexpr auto kKindSentence = kind_names::help_sentence();
+inline constexpr auto kKindLines = kind_names::wrap<2>(kKindSentence);
+static_assert(kind_names::line_count(kKindSentence) == kKindLines.size(), "give --help a line");
+
 // --help: the tool's own account of itself, in English; /h keeps the program's text above. Its
 // lines are put together by driver/help.hpp.
 inline constexpr auto kHelp = std::to_array<std::string_view>({
     "Usage: zelv [SWITCH]... [OPTION]... PATH...",
     "Show MSX SCREEN 2 to 12 pictures as the PC-98 viewer ZELV.EXE showed",
     "SCREEN 5/7/8/12. PATH is a file, a wildcard pattern or a directory; the kind",
-    "is the third letter of the extension (2, 3, 4, 5, 6, 7, 8, A, B, C or S), or",
-    "its last two: .S10, .S11, .S12, and .Sk0/.Sk1 for page 0/1 of SCREEN k.",
+    kKindLines[0],
+    kKindLines[1],
     "Packed (0xFD) files of every bitmap kind are unpacked; COPY pictures (.GLk, or",
     "a kind's own name) show their part. Page 1 beside page 0 (NAME.S71 beside",
     "NAME.S70, NAME.S18 beside NAME.SC8, any case) makes an interlaced picture.",

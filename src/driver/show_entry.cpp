@@ -112,7 +112,7 @@ bool EntryShow::draw(ScreenKind kind, bool picture) {
     print_error_line(messages::kUnsupported);
     return false;
   }
-  if (!screen_seen_ && facts_of(kind).renderer != Renderer::none) return true;
+  if (!screen_seen_ && render::has_renderer(kind)) return true;
   display_.set_color(0);
   display_.fill_rect(kFilled, 0, 0, screen::kScreenWidth - 1, screen::kScreenHeight - 1);
   if (render::render_picture(kind, *buffer_, options_.settings, carry_, display_, colours_.msx)) {

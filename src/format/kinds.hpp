@@ -18,7 +18,9 @@ enum class ScreenKind : std::uint8_t {
   screen6,
   screen10,  // and SCREEN 11
   screen3,
+  count,  // no kind: how many there are, which sizes every table indexed by kind
 };
+inline constexpr std::size_t kKindCount = static_cast<std::size_t>(ScreenKind::count);
 
 // Where the colours shown for a dump come from.
 enum class PaletteSource : std::uint8_t {
@@ -48,24 +50,16 @@ enum class ExportColours : std::uint8_t {
   direct,       // red, green, blue in the rows themselves
 };
 
-enum class Renderer : std::uint8_t {
-  none,
-  screen5,
-  screen7,
-  screen8,
-  screen12,
-  screen2,
-  screen6,
-  screen10,
-  screen3
-};
-
 struct KindFacts {
   ScreenKind kind;
+  std::string_view screens;        // the SCREEN modes it is, as people name the kind: "2/4"
   std::string_view third_letters;  // the extension's third character, either case
   std::string_view name_tails;     // the extension's 2nd and 3rd characters, pairs by spaces
-  std::string_view page_letters;   // k of NAME.SCk whose page 1 is NAME.S1k (and NAME.Sk1)
-  int bytes_per_line;              // 0: a line is no run of bytes
+  // Names other tools write, by spaces, beyond .SCk, the tails, .GLk and a page's .S1k: the
+  // lists of known names outside the program take them (the program takes any first two).
+  std::string_view other_names;
+  std::string_view page_letters;  // k of NAME.SCk whose page 1 is NAME.S1k (and NAME.Sk1)
+  int bytes_per_line;             // 0: a line is no run of bytes
   int lines_drawn;
   PaletteSource palette;
   std::size_t palette_table_offset;  // buffer offset of entry 0; 0 where the dump has none
@@ -76,7 +70,6 @@ struct KindFacts {
   int export_bits;  // 2, 4, 8 a pixel indexed; 24 red, green, blue
   ExportRows export_rows;
   ExportColours export_colours;
-  Renderer renderer;
 };
 
 namespace kind_rows {
@@ -84,21 +77,22 @@ using PS = PaletteSource;
 using ER = ExportRows;
 using EC = ExportColours;
 // clang-format off
-inline constexpr std::array<KindFacts, 9> kRows = {{
-// kind                  letters tails        pages bytes lines palette             table   packed start width repeat bits export rows         export colours   renderer
-  {ScreenKind::none,     "",     "",          "",   0,    0,    PS::none,           0,      false, 0,    0,    1,     0,   ER::none,           EC::none,        Renderer::none},
-  {ScreenKind::screen5,  "5",    "50 51",     "5",  128,  200,  PS::own,            0x7687, true,  32,   256,  1,     4,   ER::bytes,          EC::msx_palette, Renderer::screen5},
-  {ScreenKind::screen7,  "7",    "70 71",     "7",  256,  212,  PS::own,            0xFA87, true,  64,   512,  2,     4,   ER::doubled_bytes,  EC::msx_palette, Renderer::screen7},
-  {ScreenKind::screen8,  "8",    "80 81",     "8",  256,  212,  PS::fixed,          0,      true,  64,   256,  1,     8,   ER::bytes,          EC::screen8,     Renderer::screen8},
-  {ScreenKind::screen12, "CcSs", "12",        "Cc", 256,  212,  PS::fixed,          0,      true,  64,   256,  1,     24,  ER::yjk,            EC::direct,      Renderer::screen12},
-  {ScreenKind::screen2,  "24",   "",          "",   0,    192,  PS::table_if_valid, 0x1B87, false, 32,   256,  1,     4,   ER::patterns,       EC::msx_palette, Renderer::screen2},
-  {ScreenKind::screen6,  "6",    "60 61",     "6",  128,  212,  PS::own,            0x7687, true,  64,   512,  2,     2,   ER::doubled_bytes,  EC::msx_palette, Renderer::screen6},
-  {ScreenKind::screen10, "AaBb", "10 11",     "Aa", 256,  212,  PS::fixed_and_own,  0xFA87, true,  64,   256,  1,     24,  ER::yjk_or_palette, EC::direct,      Renderer::screen10},
-  {ScreenKind::screen3,  "3",    "",          "",   0,    192,  PS::table_if_valid, 0x2027, false, 32,   256,  1,     4,   ER::blocks,         EC::msx_palette, Renderer::screen3},
-}};
+inline constexpr auto kRows = std::to_array<KindFacts>({
+// kind                   SCREEN   letters tails    other names        pages bytes lines palette             table   packed start width repeat bits export rows         export colours
+  {ScreenKind::none,      "",      "",     "",      "",                "",   0,    0,    PS::none,           0,      false, 0,    0,    1,     0,   ER::none,           EC::none},
+  {ScreenKind::screen5,   "5",     "5",    "50 51", "SR5 GE5",         "5",  128,  200,  PS::own,            0x7687, true,  32,   256,  1,     4,   ER::bytes,          EC::msx_palette},
+  {ScreenKind::screen7,   "7",     "7",    "70 71", "SR7 GE7",         "7",  256,  212,  PS::own,            0xFA87, true,  64,   512,  2,     4,   ER::doubled_bytes,  EC::msx_palette},
+  {ScreenKind::screen8,   "8",     "8",    "80 81", "SR8 GE8",         "8",  256,  212,  PS::fixed,          0,      true,  64,   256,  1,     8,   ER::bytes,          EC::screen8},
+  {ScreenKind::screen12,  "12",    "CcSs", "12",    "SRS SRC",         "Cc", 256,  212,  PS::fixed,          0,      true,  64,   256,  1,     24,  ER::yjk,            EC::direct},
+  {ScreenKind::screen2,   "2/4",   "24",   "",      "",                "",   0,    192,  PS::table_if_valid, 0x1B87, false, 32,   256,  1,     4,   ER::patterns,       EC::msx_palette},
+  {ScreenKind::screen6,   "6",     "6",    "60 61", "SR6 GE6",         "6",  128,  212,  PS::own,            0x7687, true,  64,   512,  2,     2,   ER::doubled_bytes,  EC::msx_palette},
+  {ScreenKind::screen10,  "10/11", "AaBb", "10 11", "SRA SRB",         "Aa", 256,  212,  PS::fixed_and_own,  0xFA87, true,  64,   256,  1,     24,  ER::yjk_or_palette, EC::direct},
+  {ScreenKind::screen3,   "3",     "3",    "",      "",                "",   0,    192,  PS::table_if_valid, 0x2027, false, 32,   256,  1,     4,   ER::blocks,         EC::msx_palette},
+});
 // clang-format on
 }  // namespace kind_rows
-inline constexpr const std::array<KindFacts, 9>& kKinds = kind_rows::kRows;
+inline constexpr const auto& kKinds = kind_rows::kRows;
+static_assert(kKinds.size() == kKindCount, "one row a kind");
 
 inline constexpr const KindFacts& facts_of(ScreenKind kind) {
   const auto row = static_cast<std::size_t>(kind);

@@ -17,7 +17,8 @@
 namespace zelv::pixbuf {
 namespace {
 
-constexpr const ModuleKind& kKind = module_kind(ZELV_PIXBUF_KIND);
+constexpr ModuleKind kKind = module_kind(ZELV_PIXBUF_KIND);
+constexpr ModuleLists kLists = lists_of(kKind);
 
 void set_error(GError** error, const char* message) {
   g_set_error_literal(error, GDK_PIXBUF_ERROR, GDK_PIXBUF_ERROR_CORRUPT_IMAGE, message);
@@ -130,16 +131,17 @@ G_MODULE_EXPORT void fill_vtable(GdkPixbufModule* module) {
 
 G_MODULE_EXPORT void fill_info(GdkPixbufFormat* info) {
   using zelv::pixbuf::kKind;
+  using zelv::pixbuf::kLists;
   // A BSAVE dump from address 0, or a packed one: a weak sign, the MIME type decides.
   static GdkPixbufModulePattern signature[] = {
       {const_cast<gchar*>("\xfe\x01\x01"), const_cast<gchar*>(" zz"), 20},
       {const_cast<gchar*>("\xfd\x01\x01"), const_cast<gchar*>(" zz"), 10},
       {nullptr, nullptr, 0}};
-  info->name = const_cast<gchar*>(kKind.module_name);
+  info->name = const_cast<gchar*>(kKind.module_name.c_str());
   info->signature = signature;
-  info->description = const_cast<gchar*>(kKind.description);
-  info->mime_types = const_cast<gchar**>(kKind.mime_types.data());
-  info->extensions = const_cast<gchar**>(kKind.extensions.data());
+  info->description = const_cast<gchar*>(kKind.description.c_str());
+  info->mime_types = const_cast<gchar**>(kLists.mime_types.data());
+  info->extensions = const_cast<gchar**>(kLists.extensions.data());
   info->flags = GDK_PIXBUF_FORMAT_THREADSAFE;
   info->license = const_cast<gchar*>("MIT");
 }

@@ -240,42 +240,45 @@ void render_page(const ImageBuffer& buffer, const ViewSettings& settings,
 
 }  // namespace
 
-void render_screen5(const ImageBuffer& buffer, const ViewSettings& settings,
-                    screen::Display& display) {
+void render_screen5(const ImageBuffer& buffer, const ViewSettings& settings, const MsxPalette&,
+                    CarryState&, screen::Display& display) {
   render_page<ScreenKind::screen5>(buffer, settings, display);
 }
 
-void render_screen7(const ImageBuffer& buffer, const ViewSettings& settings,
-                    screen::Display& display) {
+void render_screen7(const ImageBuffer& buffer, const ViewSettings& settings, const MsxPalette&,
+                    CarryState&, screen::Display& display) {
   render_page<ScreenKind::screen7>(buffer, settings, display);
 }
 
-void render_screen2(const ImageBuffer& buffer, const ViewSettings& settings,
-                    screen::Display& display) {
+void render_screen2(const ImageBuffer& buffer, const ViewSettings& settings, const MsxPalette&,
+                    CarryState&, screen::Display& display) {
   render_page<ScreenKind::screen2>(buffer, settings, display);
 }
 
-void render_screen6(const ImageBuffer& buffer, const ViewSettings& settings,
-                    screen::Display& display) {
+void render_screen6(const ImageBuffer& buffer, const ViewSettings& settings, const MsxPalette&,
+                    CarryState&, screen::Display& display) {
   render_page<ScreenKind::screen6>(buffer, settings, display);
 }
 
-void render_screen3(const ImageBuffer& buffer, const ViewSettings& settings,
-                    screen::Display& display) {
+void render_screen3(const ImageBuffer& buffer, const ViewSettings& settings, const MsxPalette&,
+                    CarryState&, screen::Display& display) {
   render_page<ScreenKind::screen3>(buffer, settings, display);
 }
 
-void render_screen5(const PagePair& pages, const ViewSettings& settings, screen::Display& display) {
+void render_screen5(const PagePair& pages, const ViewSettings& settings, const MsxPalette&,
+                    CarryState&, screen::Display& display) {
   render_palette_kind<ScreenKind::screen5>(
       InterlacedPages(pages.page0, pages.page1, ScreenKind::screen5), settings, display);
 }
 
-void render_screen6(const PagePair& pages, const ViewSettings& settings, screen::Display& display) {
+void render_screen6(const PagePair& pages, const ViewSettings& settings, const MsxPalette&,
+                    CarryState&, screen::Display& display) {
   render_palette_kind<ScreenKind::screen6>(
       InterlacedPages(pages.page0, pages.page1, ScreenKind::screen6), settings, display);
 }
 
-void render_screen7(const PagePair& pages, const ViewSettings& settings, screen::Display& display) {
+void render_screen7(const PagePair& pages, const ViewSettings& settings, const MsxPalette&,
+                    CarryState&, screen::Display& display) {
   render_palette_kind<ScreenKind::screen7>(
       InterlacedPages(pages.page0, pages.page1, ScreenKind::screen7), settings, display);
 }

@@ -1,72 +1,76 @@
 #include "render/render.hpp"
 
 #include <array>
+#include <cstddef>
 
 namespace zelv::render {
 namespace {
 
-using Draw = void (*)(const ImageBuffer&, const ViewSettings&, const MsxPalette&, CarryState&,
-                      screen::Display&);
+// A kind's renderers. Whether it has them is told apart from the pointers, whose values a
+// compile-time check may not read where a renderer could be a shared object's.
+struct KindRenderer {
+  ScreenKind kind;
+  DrawPage page = nullptr;
+  DrawPair pair = nullptr;  // for the kinds whose pages pair
+  bool draws = false;
+  bool pairs = false;
 
-// Indexed by Renderer; chosen once a picture.
-constexpr std::array<Draw, 9> kDraw = {
-    nullptr,
-    [](const ImageBuffer& b, const ViewSettings& s, const MsxPalette&, CarryState&,
-       screen::Display& d) { render_screen5(b, s, d); },
-    [](const ImageBuffer& b, const ViewSettings& s, const MsxPalette&, CarryState&,
-       screen::Display& d) { render_screen7(b, s, d); },
-    [](const ImageBuffer& b, const ViewSettings& s, const MsxPalette&, CarryState& c,
-       screen::Display& d) { render_screen8(b, s, c, d); },
-    [](const ImageBuffer& b, const ViewSettings& s, const MsxPalette&, CarryState& c,
-       screen::Display& d) { render_screen12(b, s, c, d); },
-    [](const ImageBuffer& b, const ViewSettings& s, const MsxPalette&, CarryState&,
-       screen::Display& d) { render_screen2(b, s, d); },
-    [](const ImageBuffer& b, const ViewSettings& s, const MsxPalette&, CarryState&,
-       screen::Display& d) { render_screen6(b, s, d); },
-    render_screen10,
-    [](const ImageBuffer& b, const ViewSettings& s, const MsxPalette&, CarryState&,
-       screen::Display& d) { render_screen3(b, s, d); },
+  constexpr KindRenderer(ScreenKind k) : kind(k) {}
+  constexpr KindRenderer(ScreenKind k, DrawPage p) : kind(k), page(p), draws(true) {}
+  constexpr KindRenderer(ScreenKind k, DrawPage p, DrawPair q)
+      : kind(k), page(p), pair(q), draws(true), pairs(true) {}
+  KindRenderer(ScreenKind, std::nullptr_t) = delete;
+  KindRenderer(ScreenKind, DrawPage, std::nullptr_t) = delete;
 };
-static_assert(static_cast<std::size_t>(Renderer::screen3) + 1 == kDraw.size());
 
-using DrawPair = void (*)(const PagePair&, const ViewSettings&, const MsxPalette&, CarryState&,
-                          screen::Display&);
+// Indexed by ScreenKind; chosen once a picture.
+constexpr auto kRenderers = std::to_array<KindRenderer>({
+    {ScreenKind::none},
+    {ScreenKind::screen5, render_screen5, render_screen5},
+    {ScreenKind::screen7, render_screen7, render_screen7},
+    {ScreenKind::screen8, render_screen8, render_screen8},
+    {ScreenKind::screen12, render_screen12, render_screen12},
+    {ScreenKind::screen2, render_screen2},
+    {ScreenKind::screen6, render_screen6, render_screen6},
+    {ScreenKind::screen10, render_screen10, render_screen10},
+    {ScreenKind::screen3, render_screen3},
+});
+static_assert(kRenderers.size() == kKindCount, "a renderer for every kind");
 
-// Indexed by Renderer; null where a kind's pages do not pair.
-constexpr std::array<DrawPair, 9> kDrawPair = {
-    nullptr,
-    [](const PagePair& p, const ViewSettings& s, const MsxPalette&, CarryState&,
-       screen::Display& d) { render_screen5(p, s, d); },
-    [](const PagePair& p, const ViewSettings& s, const MsxPalette&, CarryState&,
-       screen::Display& d) { render_screen7(p, s, d); },
-    [](const PagePair& p, const ViewSettings& s, const MsxPalette&, CarryState& c,
-       screen::Display& d) { render_screen8(p, s, c, d); },
-    [](const PagePair& p, const ViewSettings& s, const MsxPalette&, CarryState& c,
-       screen::Display& d) { render_screen12(p, s, c, d); },
-    nullptr,
-    [](const PagePair& p, const ViewSettings& s, const MsxPalette&, CarryState&,
-       screen::Display& d) { render_screen6(p, s, d); },
-    [](const PagePair& p, const ViewSettings& s, const MsxPalette& m, CarryState& c,
-       screen::Display& d) { render_screen10(p, s, m, c, d); },
-    nullptr,
-};
-static_assert(kDrawPair.size() == kDraw.size());
+// Every kind but none is drawn, and drawn as a pair exactly when its row names page letters.
+constexpr bool renderers_match_the_kinds() {
+  for (std::size_t i = 0; i < kRenderers.size(); ++i) {
+    const KindRenderer& row = kRenderers[i];
+    if (static_cast<std::size_t>(row.kind) != i) return false;
+    if (row.draws != (row.kind != ScreenKind::none)) return false;
+    if (row.pairs != pairs_pages(row.kind)) return false;
+  }
+  return true;
+}
+static_assert(renderers_match_the_kinds(), "kRenderers is indexed by ScreenKind");
+
+constexpr const KindRenderer& renderer_of(ScreenKind kind) {
+  const auto row = static_cast<std::size_t>(kind);
+  return kRenderers[row < kRenderers.size() ? row : 0];
+}
 
 }  // namespace
 
+bool has_renderer(ScreenKind kind) { return renderer_of(kind).draws; }
+
 bool render_picture(ScreenKind kind, const ImageBuffer& buffer, const ViewSettings& settings,
                     CarryState& carry, screen::Display& display, const MsxPalette& msx) {
-  const Draw draw = kDraw[static_cast<std::size_t>(facts_of(kind).renderer)];
-  if (draw == nullptr) return false;
-  draw(buffer, settings, msx, carry, display);
+  const KindRenderer& renderer = renderer_of(kind);
+  if (!renderer.draws) return false;
+  renderer.page(buffer, settings, msx, carry, display);
   return true;
 }
 
 bool render_interlaced(ScreenKind kind, const PagePair& pages, const ViewSettings& settings,
                        CarryState& carry, screen::Display& display, const MsxPalette& msx) {
-  const DrawPair draw = kDrawPair[static_cast<std::size_t>(facts_of(kind).renderer)];
-  if (draw == nullptr || !pairs_pages(kind)) return false;
-  draw(pages, settings, msx, carry, display);
+  const KindRenderer& renderer = renderer_of(kind);
+  if (!renderer.pairs) return false;
+  renderer.pair(pages, settings, msx, carry, display);
   return true;
 }
 

@@ -10,14 +10,14 @@ struct Yjk {
 
 }  // namespace
 
-void render_screen12(const ImageBuffer& buffer, const ViewSettings& settings, CarryState& carry,
-                     screen::Display& display) {
+void render_screen12(const ImageBuffer& buffer, const ViewSettings& settings, const MsxPalette&,
+                     CarryState& carry, screen::Display& display) {
   lines::draw_picture(yjk::FiveBitLine<Yjk>{}, SinglePage(buffer, ScreenKind::screen12), settings,
                       carry, display);
 }
 
-void render_screen12(const PagePair& pages, const ViewSettings& settings, CarryState& carry,
-                     screen::Display& display) {
+void render_screen12(const PagePair& pages, const ViewSettings& settings, const MsxPalette&,
+                     CarryState& carry, screen::Display& display) {
   lines::draw_picture(yjk::FiveBitLine<Yjk>{},
                       InterlacedPages(pages.page0, pages.page1, ScreenKind::screen12), settings,
                       carry, display);

@@ -81,14 +81,14 @@ struct Screen8Line {
 
 }  // namespace
 
-void render_screen8(const ImageBuffer& buffer, const ViewSettings& settings, CarryState& carry,
-                    screen::Display& display) {
+void render_screen8(const ImageBuffer& buffer, const ViewSettings& settings, const MsxPalette&,
+                    CarryState& carry, screen::Display& display) {
   lines::draw_picture(Screen8Line{}, SinglePage(buffer, ScreenKind::screen8), settings, carry,
                       display);
 }
 
-void render_screen8(const PagePair& pages, const ViewSettings& settings, CarryState& carry,
-                    screen::Display& display) {
+void render_screen8(const PagePair& pages, const ViewSettings& settings, const MsxPalette&,
+                    CarryState& carry, screen::Display& display) {
   lines::draw_picture(Screen8Line{}, InterlacedPages(pages.page0, pages.page1, ScreenKind::screen8),
                       settings, carry, display);
 }

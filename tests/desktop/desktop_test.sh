@@ -14,13 +14,13 @@ fail() {
 }
 
 echo "== desktop entry"
-desktop-file-validate "$source_dir/data/zelv.desktop" || fail "desktop-file-validate"
-grep -qx 'Exec=zelv --display=window /k %F' "$source_dir/data/zelv.desktop" || fail "Exec line"
+desktop-file-validate "$build/data/zelv.desktop" || fail "desktop-file-validate"
+grep -qx 'Exec=zelv --display=window /k %F' "$build/data/zelv.desktop" || fail "Exec line"
 
 echo "== file types"
 export XDG_DATA_HOME=$work/share XDG_CURRENT_DESKTOP=GNOME
 mkdir -p "$XDG_DATA_HOME/mime/packages" "$work/pics"
-cp "$source_dir/data/zelv.xml" "$XDG_DATA_HOME/mime/packages/"
+cp "$build/data/zelv.xml" "$XDG_DATA_HOME/mime/packages/"
 update-mime-database "$XDG_DATA_HOME/mime"
 "$make_samples" --more "$work/pics" >/dev/null
 # The same wheel as WHEEL.SCC: another name keeps completing WH unambiguous.
@@ -105,7 +105,7 @@ for name in *; do
   done
 done
 # The loaders claim the types and extensions the file types give each kind family.
-python3 - "$source_dir/data/zelv.xml" "$GDK_PIXBUF_MODULE_FILE" <<'PY' || fail "the loaders and zelv.xml disagree"
+python3 - "$build/data/zelv.xml" "$GDK_PIXBUF_MODULE_FILE" <<'PY' || fail "the loaders and zelv.xml disagree"
 import re, sys, xml.etree.ElementTree as ET
 ns = {"m": "http://www.freedesktop.org/standards/shared-mime-info"}
 types = {t.get("type"): sorted(g.get("pattern")[2:] for g in t.findall("m:glob", ns))
@@ -186,7 +186,7 @@ echo "== bash completion"
 mkdir -p sub
 bash_complete() {
   bash -c 'source "$1"; shift; COMP_WORDS=("$@"); COMP_CWORD=$((${#COMP_WORDS[@]} - 1)); _zelv
-    printf "%s\n" "${COMPREPLY[@]}"' - "$source_dir/data/completion/zelv.bash" "$@" | sort | tr '\n' ' '
+    printf "%s\n" "${COMPREPLY[@]}"' - "$build/data/completion/zelv.bash" "$@" | sort | tr '\n' ' '
 }
 check_bash() {
   local want=$1
@@ -205,7 +205,7 @@ check_bash "--export=sub " zelv --export=s
 echo "== zsh completion"
 check_zsh() {
   local got
-  got=$(zsh -f "$source_dir/tests/desktop/zsh_complete.zsh" "$source_dir/data/completion" \
+  got=$(zsh -f "$source_dir/tests/desktop/zsh_complete.zsh" "$build/data/completion" \
     "$work/pics" "$2" 2>&1 | tr -d '\r')
   [ "$got" = "$1" ] || fail "zsh completion of '$2': '$got', not '$1'"
 }

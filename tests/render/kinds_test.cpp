@@ -56,7 +56,7 @@ std::unique_ptr<ImageBuffer> three_banks() {
 TEST(Screen2, PatternsAndColoursOfEachThird) {
   auto buffer = three_banks();
   Rig rig;
-  render_screen2(*buffer, corrections(false, false), rig.display);
+  render_screen2(*buffer, corrections(false, false), {}, rig.carry, rig.display);
   // Uncorrected: 2 columns a pixel from column 32, the last pixel 4 wide; line n on row 2n.
   expect_runs(rig,
               {{0, 0, 31, 0},       {0, 32, 33, 2},     {0, 34, 35, 12},    {0, 36, 37, 2},
@@ -69,7 +69,7 @@ TEST(Screen2, PatternsAndColoursOfEachThird) {
 TEST(Screen2, CorrectedColumnsAndRowsAsScreen5) {
   auto buffer = three_banks();
   Rig rig;
-  render_screen2(*buffer, corrections(true, true), rig.display);
+  render_screen2(*buffer, corrections(true, true), {}, rig.carry, rig.display);
   // Corrected: each pair of pixels takes 5 columns (2 + 3); line 0 gives up its lower row, and
   // 8 lines take 15 rows, so line 64 starts on row 120 and line 128 on row 240.
   expect_runs(rig, {{0, 0, 1, 2},
@@ -117,8 +117,8 @@ TEST(Screen2, DrawsAsScreen5LinesOfTheSameIndices) {
     for (bool fix_y : {false, true}) {
       SCOPED_TRACE(::testing::Message() << "fix_x " << fix_x << " fix_y " << fix_y);
       Rig two, five;
-      render_screen2(*pattern, corrections(fix_x, fix_y), two.display);
-      render_screen5(*as5, corrections(fix_x, fix_y), five.display);
+      render_screen2(*pattern, corrections(fix_x, fix_y), {}, two.carry, two.display);
+      render_screen5(*as5, corrections(fix_x, fix_y), {}, five.carry, five.display);
       EXPECT_EQ(two.keys.polls(), 192);
       const int end_row = fix_y ? 360 : 384;
       for (int y = 0; y < kScreenHeight; ++y) {
@@ -143,7 +143,7 @@ TEST(Screen6, TwoBitPixelsFromTheHighBitsDown) {
   put(*buffer, 128, 0x40);  // line 1: 1 0 0 0
   {
     Rig rig;
-    render_screen6(*buffer, corrections(false, false), rig.display);
+    render_screen6(*buffer, corrections(false, false), {}, rig.carry, rig.display);
     // Uncorrected: a column a pixel from column 64, the last pixel 3 wide.
     expect_runs(rig, {{0, 64, 64, 0},
                       {0, 65, 65, 1},
@@ -161,7 +161,7 @@ TEST(Screen6, TwoBitPixelsFromTheHighBitsDown) {
     EXPECT_EQ(rig.keys.polls(), 212);
   }
   Rig rig;
-  render_screen6(*buffer, corrections(true, true), rig.display);
+  render_screen6(*buffer, corrections(true, true), {}, rig.carry, rig.display);
   // Corrected: every four pixels take 5 columns, 1, 2, 1 and 1 wide.
   expect_runs(rig, {{0, 0, 0, 0},
                     {0, 1, 2, 1},
@@ -191,8 +191,8 @@ TEST(Screen6, DrawsAsScreen7LinesOfTheSameIndices) {
   for (bool fix_x : {false, true}) {
     for (bool fix_y : {false, true}) {
       Rig a, b;
-      render_screen6(*six, corrections(fix_x, fix_y), a.display);
-      render_screen7(*seven, corrections(fix_x, fix_y), b.display);
+      render_screen6(*six, corrections(fix_x, fix_y), {}, a.carry, a.display);
+      render_screen7(*seven, corrections(fix_x, fix_y), {}, b.carry, b.display);
       EXPECT_TRUE(a.display.screen().pixels == b.display.screen().pixels)
           << "fix_x " << fix_x << " fix_y " << fix_y;
     }
@@ -294,7 +294,7 @@ TEST(EveryKind, APictureDrawnIsGoneAfterTheScreenIsCleared) {
   };
   for (const KindFacts& facts : kKinds) {
     for (bool pair : {false, true}) {
-      if (facts.renderer == Renderer::none || (pair && !pairs_pages(facts.kind))) continue;
+      if (!has_renderer(facts.kind) || (pair && !pairs_pages(facts.kind))) continue;
       Rig rig;
       rig.display.clear_screen(0);
       CarryState carry;

@@ -59,9 +59,9 @@ TEST(Screen3, DrawsAsScreen5LinesOfTheBlocksIndices) {
     for (bool fix_y : {false, true}) {
       SCOPED_TRACE(::testing::Message() << "fix_x " << fix_x << " fix_y " << fix_y);
       Rig three, five;
-      render_screen3(*blocks, corrections(fix_x, fix_y), three.display);
+      render_screen3(*blocks, corrections(fix_x, fix_y), {}, three.carry, three.display);
       // SCREEN 5 draws 200 lines: its lines 192 to 199 are zeros, as SCREEN 3 leaves them.
-      render_screen5(*as5, corrections(fix_x, fix_y), five.display);
+      render_screen5(*as5, corrections(fix_x, fix_y), {}, five.carry, five.display);
       EXPECT_EQ(three.keys.polls(), 192);
       EXPECT_EQ(first_difference(three, five), -1);
     }

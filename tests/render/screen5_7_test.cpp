@@ -34,9 +34,9 @@ struct Rig : testing::RenderRig {
   }
   void render(ScreenKind kind, const ImageBuffer& buffer, const ViewSettings& settings) {
     if (kind == ScreenKind::screen5) {
-      render_screen5(buffer, settings, display);
+      render_screen5(buffer, settings, {}, carry, display);
     } else {
-      render_screen7(buffer, settings, display);
+      render_screen7(buffer, settings, {}, carry, display);
     }
   }
 };

@@ -7,6 +7,7 @@
 
 #include "format/dump.hpp"
 #include "format/settings.hpp"
+#include "render/reduce.hpp"
 #include "screen/display.hpp"
 #include "support/scripted_front_end.hpp"
 
@@ -24,6 +25,7 @@ struct RenderRig {
 
   ScriptedFrontEnd keys;
   screen::Display display{keys};
+  render::CarryState carry;
 };
 
 inline ViewSettings corrections(bool fix_x, bool fix_y) {
