@@ -15,7 +15,7 @@
 #include "driver/switches.hpp"
 #include "entry/read_dump.hpp"
 #include "format/dump.hpp"
-#include "hosts/png.hpp"
+#include "output/png.hpp"
 #include "render/picture.hpp"
 #include "sample_dumps.hpp"
 #include "screen/console.hpp"
@@ -71,13 +71,13 @@ inline std::unique_ptr<ImageBuffer> loaded(const std::string& name, const sample
 
 // The export's picture of a loaded dump, as the viewer hands it to the file writer.
 inline void make_export_picture(ScreenKind kind, const ImageBuffer& buffer,
-                                hosts::PngImage& image) {
+                                output::PngImage& image) {
   const render::PictureShape shape =
       render::dump_picture(kind, buffer, {}, image.palette, image.rows);
   image.width = shape.width;
   image.height = shape.height;
   image.bit_depth = shape.bit_depth();
-  image.type = shape.direct_colour() ? hosts::PngColourType::rgb : hosts::PngColourType::indexed;
+  image.type = shape.direct_colour() ? output::PngColourType::rgb : output::PngColourType::indexed;
 }
 
 // One entry shown by a run of the viewer, its path on the text screen; output goes nowhere.

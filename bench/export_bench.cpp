@@ -4,7 +4,7 @@
 #include <string>
 
 #include "bench_support.hpp"
-#include "hosts/png.hpp"
+#include "output/png.hpp"
 #include "sample_dumps.hpp"
 
 namespace {
@@ -18,8 +18,8 @@ void BM_Export(benchmark::State& state, ScreenKind kind, const std::string& name
   const auto bytes = kind == ScreenKind::screen12 ? zelv::samples::screen12_photo(2)
                                                   : zelv::samples::screen8_photo(1);
   const auto buffer = zelv::bench::loaded(name, bytes);
-  zelv::hosts::PngEncoder encoder(static_cast<int>(state.range(0)));
-  zelv::hosts::PngImage image;
+  zelv::output::PngEncoder encoder(static_cast<int>(state.range(0)));
+  zelv::output::PngImage image;
   std::size_t written = 0;
   for (auto _ : state) {
     zelv::bench::make_export_picture(kind, *buffer, image);
@@ -33,8 +33,8 @@ void BM_Export(benchmark::State& state, ScreenKind kind, const std::string& name
 void BM_ExportSample(benchmark::State& state, ScreenKind kind, const std::string& name,
                      zelv::samples::Bytes (*sample)()) {
   const auto buffer = zelv::bench::loaded(name, sample());
-  zelv::hosts::PngEncoder encoder(static_cast<int>(state.range(0)));
-  zelv::hosts::PngImage image;
+  zelv::output::PngEncoder encoder(static_cast<int>(state.range(0)));
+  zelv::output::PngImage image;
   std::size_t written = 0;
   for (auto _ : state) {
     zelv::bench::make_export_picture(kind, *buffer, image);

@@ -3,8 +3,8 @@
 #include <string>
 
 #include "bench_support.hpp"
-#include "hosts/fit.hpp"
-#include "hosts/png.hpp"
+#include "output/fit.hpp"
+#include "output/png.hpp"
 #include "sample_dumps.hpp"
 
 namespace {
@@ -17,12 +17,12 @@ void BM_Fit(benchmark::State& state, ScreenKind kind, const std::string& name) {
   const auto bytes = kind == ScreenKind::screen12 ? zelv::samples::screen12_photo(2)
                                                   : zelv::samples::screen8_photo(1);
   const auto buffer = zelv::bench::loaded(name, bytes);
-  zelv::hosts::PngImage picture;
+  zelv::output::PngImage picture;
   zelv::bench::make_export_picture(kind, *buffer, picture);
-  zelv::hosts::PngImage image;
+  zelv::output::PngImage image;
   for (auto _ : state) {
     image = picture;
-    zelv::hosts::fit_picture(image, static_cast<int>(state.range(0)));
+    zelv::output::fit_picture(image, static_cast<int>(state.range(0)));
     benchmark::DoNotOptimize(image.rows.data());
   }
 }

@@ -12,7 +12,7 @@
 #include "bench_support.hpp"
 #include "driver/file_list.hpp"
 #include "entry/read_dump.hpp"
-#include "hosts/png.hpp"
+#include "output/png.hpp"
 #include "palette/palette.hpp"
 #include "render/render.hpp"
 #include "sample_dumps.hpp"
@@ -99,7 +99,7 @@ void encode(benchmark::State& state, const std::string& name, const samples::Byt
       shown.screen(), font.get(),
       std::span<std::uint8_t, screen::kPixelCount>(composed.data(), composed.size()));
   const auto palette = screen::composed_palette(shown.screen().palette);
-  hosts::PngEncoder encoder(static_cast<int>(state.range(0)));
+  output::PngEncoder encoder(static_cast<int>(state.range(0)));
   std::size_t bytes_out = 0;
   for (auto _ : state) {
     bytes_out =
@@ -118,15 +118,15 @@ void BM_EncodeDitheredPhoto(benchmark::State& state) {
   encode(state, "PHOTO.SC8", samples::screen8_photo(7));
 }
 BENCHMARK(BM_EncodeFlatScreen5)
-    ->Arg(hosts::kDefaultPngLevel)
+    ->Arg(output::kDefaultPngLevel)
     ->Arg(6)
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_EncodeFlatScreen8)
-    ->Arg(hosts::kDefaultPngLevel)
+    ->Arg(output::kDefaultPngLevel)
     ->Arg(6)
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_EncodeDitheredPhoto)
-    ->Arg(hosts::kDefaultPngLevel)
+    ->Arg(output::kDefaultPngLevel)
     ->Arg(6)
     ->Unit(benchmark::kMicrosecond);
 

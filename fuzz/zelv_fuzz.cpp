@@ -18,7 +18,7 @@
 #include "driver/switches.hpp"
 #include "format/names.hpp"
 #include "fuzz_input.hpp"
-#include "hosts/snapshot.hpp"
+#include "output/snapshot.hpp"
 #include "screen/console.hpp"
 #include "screen/display.hpp"
 
@@ -30,7 +30,7 @@ using zelv::fuzz::FuzzCase;
 fs::path g_root;  // this process's own directory: pics/ for the files, snap/ for snapshots
 std::FILE* g_out = nullptr;
 std::FILE* g_err = nullptr;
-std::unique_ptr<zelv::hosts::SnapshotWriter> g_snapshots;
+std::unique_ptr<zelv::output::SnapshotWriter> g_snapshots;
 
 // A space at one chosen key poll; nothing else is ever typed.
 class FuzzFrontEnd final : public zelv::screen::FrontEnd {
@@ -140,7 +140,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   const char* verbose = std::getenv("ZELV_FUZZ_VERBOSE");
   g_out = verbose != nullptr && *verbose == '1' ? stdout : std::fopen("/dev/null", "w");
   g_err = g_out == stdout ? stderr : g_out;
-  g_snapshots = std::make_unique<zelv::hosts::SnapshotWriter>((g_root / "snap").string(), 0);
+  g_snapshots = std::make_unique<zelv::output::SnapshotWriter>((g_root / "snap").string(), 0);
   return 0;
 }
 

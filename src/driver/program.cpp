@@ -21,11 +21,11 @@
 #include "driver/switches.hpp"
 #include "files/file_io.hpp"
 #include "hosts/break_signal.hpp"
-#include "hosts/export.hpp"
 #include "hosts/front_ends.hpp"
-#include "hosts/snapshot.hpp"
 #include "hosts/stdin_keys.hpp"
 #include "hosts/terminal_choice.hpp"
+#include "output/export.hpp"
+#include "output/snapshot.hpp"
 #include "screen/break_request.hpp"
 #include "screen/console.hpp"
 #include "screen/encoding.hpp"
@@ -55,29 +55,30 @@ int finished(screen::Console& console, int exit_code) {
 
 int start_and_run(const RunOptions& options, screen::Console& console, bool stdout_closed) {
   // Every writer's names, so that no output of the run replaces another.
-  hosts::OutputNames names;
-  std::unique_ptr<hosts::PngFileWriter> png_files;
-  std::unique_ptr<hosts::SnapshotWriter> snapshots;
+  output::OutputNames names;
+  std::unique_ptr<output::PngFileWriter> png_files;
+  std::unique_ptr<output::SnapshotWriter> snapshots;
   if (options.snapshot_dir) {
-    png_files = std::make_unique<hosts::PngFileWriter>();
-    snapshots = std::make_unique<hosts::SnapshotWriter>(*options.snapshot_dir, *png_files, names);
+    png_files = std::make_unique<output::PngFileWriter>();
+    snapshots = std::make_unique<output::SnapshotWriter>(*options.snapshot_dir, *png_files, names);
     if (const files::IoError error = snapshots->prepare()) {
       console.host_error(messages::kCannotUseSnapshotDir, *options.snapshot_dir,
                          files::reason_text(error));
       return 1;
     }
   }
-  std::unique_ptr<hosts::ExportWriter> exports;
+  std::unique_ptr<output::ExportWriter> exports;
   if (options.export_target) {
-    exports = std::make_unique<hosts::ExportWriter>(*options.export_target, png_files.get(), names);
+    exports =
+        std::make_unique<output::ExportWriter>(*options.export_target, png_files.get(), names);
     exports->set_stdout_closed(stdout_closed);
     exports->set_fit(options.fit_size);
-    const hosts::ExportTargetCheck target = exports->prepare();
-    if (target.status == hosts::ExportTargetStatus::stdout_is_terminal) {
+    const output::ExportTargetCheck target = exports->prepare();
+    if (target.status == output::ExportTargetStatus::stdout_is_terminal) {
       console.host_error(messages::kCannotExportToStdout, messages::kStdoutIsTerminal);
       return 1;
     }
-    if (target.status == hosts::ExportTargetStatus::directory_failed) {
+    if (target.status == output::ExportTargetStatus::directory_failed) {
       console.host_error(messages::kCannotUseExportDir, *options.export_target,
                          files::reason_text(target.error));
       return 1;
@@ -150,7 +151,7 @@ int run_program(int argc, char** argv) {
   // With the picture on standard output, the program's own lines go to standard error.
   screen::Console text_to_stderr(nullptr, screen::locale_is_shift_jis(), stderr, stderr);
   const bool picture_to_stdout =
-      parsed.options.export_target == hosts::ExportWriter::kStandardOutput;
+      parsed.options.export_target == output::ExportWriter::kStandardOutput;
   screen::Console& run_console = picture_to_stdout ? text_to_stderr : console;
   try {
     return finished(run_console, start_and_run(parsed.options, run_console, stdout_closed));

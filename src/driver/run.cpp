@@ -13,15 +13,15 @@ namespace {
 constexpr std::int16_t kDisplayMode = 85;
 
 bool screen_seen(const RunOptions& options, const screen::FrontEnd& front_end,
-                 const hosts::SnapshotWriter* snapshots) {
+                 const output::SnapshotWriter* snapshots) {
   return front_end.shows_screen() || snapshots != nullptr || options.wait_key;
 }
 
 }  // namespace
 
 std::unique_ptr<Run> Run::start(const RunOptions& options, screen::Console& console,
-                                screen::FrontEnd& front_end, hosts::SnapshotWriter* snapshots,
-                                hosts::ExportWriter* exports) {
+                                screen::FrontEnd& front_end, output::SnapshotWriter* snapshots,
+                                output::ExportWriter* exports) {
   std::unique_ptr<ImageBuffer> buffer(new (std::nothrow) ImageBuffer{});
   if (!buffer) {
     console.out_line(messages::own_text(console, messages::kMemoryError));
@@ -32,7 +32,7 @@ std::unique_ptr<Run> Run::start(const RunOptions& options, screen::Console& cons
 }
 
 Run::Run(const RunOptions& options, screen::Console& console, screen::FrontEnd& front_end,
-         hosts::SnapshotWriter* snapshots, hosts::ExportWriter* exports,
+         output::SnapshotWriter* snapshots, output::ExportWriter* exports,
          std::unique_ptr<ImageBuffer> buffer)
     : options_(options),
       console_(console),

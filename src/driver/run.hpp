@@ -4,8 +4,8 @@
 
 #include "driver/switches.hpp"
 #include "driver/viewer.hpp"
-#include "hosts/export.hpp"
-#include "hosts/snapshot.hpp"
+#include "output/export.hpp"
+#include "output/snapshot.hpp"
 #include "screen/console.hpp"
 #include "screen/display.hpp"
 #include "screen/front_end.hpp"
@@ -19,8 +19,8 @@ class Run {
  public:
   // nullptr when the image buffer cannot be had; the memory message is printed then.
   static std::unique_ptr<Run> start(const RunOptions& options, screen::Console& console,
-                                    screen::FrontEnd& front_end, hosts::SnapshotWriter* snapshots,
-                                    hosts::ExportWriter* exports = nullptr);
+                                    screen::FrontEnd& front_end, output::SnapshotWriter* snapshots,
+                                    output::ExportWriter* exports = nullptr);
 
   // Shows every path argument and lets the front end keep the last picture; the exit code. A
   // break is passed on (BreakRequested) once the front end has shown what was drawn.
@@ -30,7 +30,7 @@ class Run {
 
  private:
   Run(const RunOptions& options, screen::Console& console, screen::FrontEnd& front_end,
-      hosts::SnapshotWriter* snapshots, hosts::ExportWriter* exports,
+      output::SnapshotWriter* snapshots, output::ExportWriter* exports,
       std::unique_ptr<ImageBuffer> buffer);
 
   const RunOptions& options_;

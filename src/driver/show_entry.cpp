@@ -13,7 +13,7 @@ constexpr std::int16_t kFilled = 3;
 
 EntryShow::EntryShow(const RunOptions& options, std::unique_ptr<ImageBuffer> buffer,
                      screen::Display& display, screen::Console& console,
-                     hosts::SnapshotWriter* snapshots, hosts::ExportWriter* exports,
+                     output::SnapshotWriter* snapshots, output::ExportWriter* exports,
                      bool screen_seen, files::Listings& listings, EntrySource& entry_source,
                      RunOutcome& outcome)
     : options_(options),
@@ -157,13 +157,13 @@ void EntryShow::report_snapshot_failures() {
 void EntryShow::export_picture(const entry::EntryPicture& picture, const std::string& name) {
   if (exports_ == nullptr || picture.kind == ScreenKind::none) return;
   auto file = exports_->blank();
-  hosts::PngImage& image = file->image;
+  output::PngImage& image = file->image;
   const render::PictureShape shape =
       entry::entry_rows(picture, {*buffer_, page1_}, image.palette, image.rows);
   image.width = shape.width;
   image.height = shape.height;
   image.bit_depth = shape.bit_depth();
-  image.type = shape.direct_colour() ? hosts::PngColourType::rgb : hosts::PngColourType::indexed;
+  image.type = shape.direct_colour() ? output::PngColourType::rgb : output::PngColourType::indexed;
   exports_->submit(name, std::move(file));
   report_export_failures();
 }

@@ -10,8 +10,8 @@
 #include "driver/switches.hpp"
 #include "entry/entry_picture.hpp"
 #include "format/dump.hpp"
-#include "hosts/export.hpp"
-#include "hosts/snapshot.hpp"
+#include "output/export.hpp"
+#include "output/snapshot.hpp"
 #include "palette/palette.hpp"
 #include "render/render.hpp"
 #include "screen/console.hpp"
@@ -24,8 +24,8 @@ namespace zelv::driver {
 class EntryShow final : private entry::EntryWatch {
  public:
   EntryShow(const RunOptions& options, std::unique_ptr<ImageBuffer> buffer,
-            screen::Display& display, screen::Console& console, hosts::SnapshotWriter* snapshots,
-            hosts::ExportWriter* exports, bool screen_seen, files::Listings& listings,
+            screen::Display& display, screen::Console& console, output::SnapshotWriter* snapshots,
+            output::ExportWriter* exports, bool screen_seen, files::Listings& listings,
             EntrySource& entry_source, RunOutcome& outcome);
 
   // true when a renderer drew the picture (whole or cut short).
@@ -57,8 +57,8 @@ class EntryShow final : private entry::EntryWatch {
   std::unique_ptr<ImageBuffer> page1_;  // an interlaced picture's second page, once one is seen
   screen::Display& display_;
   screen::Console& console_;
-  hosts::SnapshotWriter* snapshots_;
-  hosts::ExportWriter* exports_;
+  output::SnapshotWriter* snapshots_;
+  output::ExportWriter* exports_;
   files::Listings& listings_;
   EntrySource& entry_source_;
   RunOutcome& outcome_;

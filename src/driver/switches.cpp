@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "hosts/fit.hpp"
+#include "output/fit.hpp"
 
 namespace zelv::driver {
 namespace {
@@ -63,7 +63,7 @@ constexpr auto kShortSwitches = std::to_array<ShortSwitch>({
      [](RunOptions&) { return ArgumentsOutcome::usage; }},
 });
 
-// Decimal digits only, 1 to hosts::kMaxFitSize.
+// Decimal digits only, 1 to output::kMaxFitSize.
 std::optional<int> fit_size(std::string_view digits) {
   if (digits.empty() || digits.size() > 4) return std::nullopt;
   int size = 0;
@@ -71,7 +71,7 @@ std::optional<int> fit_size(std::string_view digits) {
     if (c < '0' || c > '9') return std::nullopt;
     size = size * 10 + (c - '0');
   }
-  if (size < 1 || size > hosts::kMaxFitSize) return std::nullopt;
+  if (size < 1 || size > output::kMaxFitSize) return std::nullopt;
   return size;
 }
 

@@ -23,8 +23,8 @@ bool jumps(KeyAction action) {
 }  // namespace
 
 Viewer::Viewer(const RunOptions& options, std::unique_ptr<ImageBuffer> buffer,
-               screen::Display& display, screen::Console& console, hosts::SnapshotWriter* snapshots,
-               hosts::ExportWriter* exports, bool screen_seen)
+               screen::Display& display, screen::Console& console,
+               output::SnapshotWriter* snapshots, output::ExportWriter* exports, bool screen_seen)
     : options_(options),
       display_(display),
       console_(console),

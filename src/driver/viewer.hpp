@@ -12,8 +12,8 @@
 #include "driver/show_entry.hpp"
 #include "driver/switches.hpp"
 #include "format/dump.hpp"
-#include "hosts/export.hpp"
-#include "hosts/snapshot.hpp"
+#include "output/export.hpp"
+#include "output/snapshot.hpp"
 #include "screen/console.hpp"
 #include "screen/display.hpp"
 
@@ -24,8 +24,8 @@ namespace zelv::driver {
 class Viewer {
  public:
   Viewer(const RunOptions& options, std::unique_ptr<ImageBuffer> buffer, screen::Display& display,
-         screen::Console& console, hosts::SnapshotWriter* snapshots,
-         hosts::ExportWriter* exports = nullptr, bool screen_seen = true);
+         screen::Console& console, output::SnapshotWriter* snapshots,
+         output::ExportWriter* exports = nullptr, bool screen_seen = true);
 
   // An export to standard output takes one entry over all path arguments; false after saying so.
   bool one_entry_for_stdout(const std::vector<std::string>& paths);

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "hosts/png.hpp"
+#include "output/png.hpp"
 #include "support/checksum.hpp"
 #include "support/run_binary.hpp"
 #include "support/viewer_screen.hpp"
@@ -63,7 +63,7 @@ std::string test_name_of(const GoldenRow& row) {
 std::string keep_actual_screen(const GoldenRow& row, const screen::ScreenModel& screen) {
   std::vector<Rgb8> palette;
   for (const screen::Rgb4& entry : screen.palette) palette.push_back(screen::output_colour(entry));
-  hosts::PngEncoder encoder;
+  output::PngEncoder encoder;
   const auto png =
       encoder.encode(screen.pixels, screen::kScreenWidth, screen::kScreenHeight, palette);
   const auto dir = std::filesystem::absolute("golden-actual");

@@ -6,7 +6,7 @@
 #include <array>
 #include <vector>
 
-#include "hosts/png.hpp"
+#include "output/png.hpp"
 
 namespace zelv::hosts {
 
@@ -66,7 +66,7 @@ struct TerminalPicture::Chafa {
 };
 
 struct TerminalPicture::Encoders {
-  PngEncoder png{kPngLevel};
+  output::PngEncoder png{kPngLevel};
 };
 
 TerminalPicture::TerminalPicture(char** envp, TerminalChoice choice, const AskTerminal& ask)

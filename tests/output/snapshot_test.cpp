@@ -1,4 +1,4 @@
-#include "hosts/snapshot.hpp"
+#include "output/snapshot.hpp"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include "support/png_read.hpp"
 #include "support/run_binary.hpp"
 
-namespace zelv::hosts {
+namespace zelv::output {
 namespace {
 
 using namespace zelv::screen;
@@ -63,4 +63,4 @@ TEST(SnapshotWriterTest, NamesCountFromOneWithFourDigits) {
 }
 
 }  // namespace
-}  // namespace zelv::hosts
+}  // namespace zelv::output

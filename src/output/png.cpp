@@ -1,4 +1,4 @@
-#include "hosts/png.hpp"
+#include "output/png.hpp"
 
 #include <libdeflate.h>
 
@@ -6,7 +6,7 @@
 #include <cstring>
 #include <new>
 
-namespace zelv::hosts {
+namespace zelv::output {
 namespace {
 
 constexpr std::uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
@@ -132,4 +132,4 @@ std::vector<std::uint8_t> encode_indexed_png(std::span<const std::uint8_t> indic
   return {bytes.begin(), bytes.end()};
 }
 
-}  // namespace zelv::hosts
+}  // namespace zelv::output

@@ -1,4 +1,4 @@
-#include "hosts/png_file_writer.hpp"
+#include "output/png_file_writer.hpp"
 
 #include <pthread.h>
 #include <signal.h>
@@ -10,7 +10,7 @@
 #include <system_error>
 #include <utility>
 
-namespace zelv::hosts {
+namespace zelv::output {
 
 namespace {
 
@@ -253,4 +253,4 @@ void PngFileWriter::finish() {
   room_ready_.wait(lock, [this] { return in_flight_ == 0; });
 }
 
-}  // namespace zelv::hosts
+}  // namespace zelv::output

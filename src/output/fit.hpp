@@ -1,8 +1,8 @@
 #pragma once
 
-#include "hosts/png.hpp"
+#include "output/png.hpp"
 
-namespace zelv::hosts {
+namespace zelv::output {
 
 // The largest picture a fit accepts as SIZE: far beyond any thumbnail, small enough that the
 // area sums cannot overflow.
@@ -12,4 +12,4 @@ inline constexpr int kMaxFitSize = 4096;
 // covers; the result is 8-bit RGB. A picture that already fits is left as it is.
 void fit_picture(PngImage& image, int size);
 
-}  // namespace zelv::hosts
+}  // namespace zelv::output

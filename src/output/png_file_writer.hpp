@@ -10,9 +10,9 @@
 
 #include "files/descriptor_budget.hpp"
 #include "files/file_io.hpp"
-#include "hosts/png.hpp"
+#include "output/png.hpp"
 
-namespace zelv::hosts {
+namespace zelv::output {
 
 // One PNG file to write. Its buffers go back to the writer to be filled again.
 struct PngFile {
@@ -103,4 +103,4 @@ class PngFileWriter {
   std::vector<std::thread> threads_;
 };
 
-}  // namespace zelv::hosts
+}  // namespace zelv::output

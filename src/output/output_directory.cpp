@@ -1,9 +1,9 @@
-#include "hosts/output_directory.hpp"
+#include "output/output_directory.hpp"
 
 #include <filesystem>
 #include <system_error>
 
-namespace zelv::hosts {
+namespace zelv::output {
 
 files::IoError prepare_directory(const std::string& directory) {
   std::error_code ec;
@@ -13,4 +13,4 @@ files::IoError prepare_directory(const std::string& directory) {
   return {files::IoStatus::not_directory, 0};
 }
 
-}  // namespace zelv::hosts
+}  // namespace zelv::output

@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "files/file_io.hpp"
-#include "hosts/output_names.hpp"
-#include "hosts/png.hpp"
-#include "hosts/png_file_writer.hpp"
+#include "output/output_names.hpp"
+#include "output/png.hpp"
+#include "output/png_file_writer.hpp"
 
-namespace zelv::hosts {
+namespace zelv::output {
 
 enum class ExportTargetStatus : std::uint8_t { usable, directory_failed, stdout_is_terminal };
 
@@ -61,4 +61,4 @@ class ExportWriter {
   int submitted_ = 0;
 };
 
-}  // namespace zelv::hosts
+}  // namespace zelv::output

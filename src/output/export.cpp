@@ -1,4 +1,4 @@
-#include "hosts/export.hpp"
+#include "output/export.hpp"
 
 #include <pthread.h>
 #include <unistd.h>
@@ -10,10 +10,10 @@
 #include <utility>
 
 #include "files/file_io.hpp"
-#include "hosts/fit.hpp"
-#include "hosts/output_directory.hpp"
+#include "output/fit.hpp"
+#include "output/output_directory.hpp"
 
-namespace zelv::hosts {
+namespace zelv::output {
 namespace {
 
 constexpr std::string_view kSuffix = ".png";
@@ -98,4 +98,4 @@ std::vector<WriteFailure> ExportWriter::take_failures() {
 
 void ExportWriter::finish() { files_->finish(); }
 
-}  // namespace zelv::hosts
+}  // namespace zelv::output

@@ -11,7 +11,7 @@
 
 struct libdeflate_compressor;
 
-namespace zelv::hosts {
+namespace zelv::output {
 
 // Fast enough to keep up with the viewing loop; dithered pictures gain little from more effort.
 inline constexpr int kDefaultPngLevel = 1;
@@ -84,4 +84,4 @@ std::vector<std::uint8_t> encode_indexed_png(std::span<const std::uint8_t> indic
                                              int height, std::span<const Rgb8> palette,
                                              int level = kDefaultPngLevel);
 
-}  // namespace zelv::hosts
+}  // namespace zelv::output

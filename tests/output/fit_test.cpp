@@ -1,4 +1,4 @@
-#include "hosts/fit.hpp"
+#include "output/fit.hpp"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <random>
 #include <vector>
 
-namespace zelv::hosts {
+namespace zelv::output {
 namespace {
 
 PngImage rgb_image(int width, int height, std::vector<std::uint8_t> rows) {
@@ -194,4 +194,4 @@ TEST(FitPicture, NeverScalesUp) {
 }
 
 }  // namespace
-}  // namespace zelv::hosts
+}  // namespace zelv::output

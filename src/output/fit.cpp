@@ -1,4 +1,4 @@
-#include "hosts/fit.hpp"
+#include "output/fit.hpp"
 
 #include <algorithm>
 #include <array>
@@ -11,7 +11,7 @@
 
 #include "format/kinds.hpp"
 
-namespace zelv::hosts {
+namespace zelv::output {
 namespace {
 
 constexpr int kChannels = 3;
@@ -264,4 +264,4 @@ void fit_picture(PngImage& image, int size) {
   image.palette.clear();
 }
 
-}  // namespace zelv::hosts
+}  // namespace zelv::output

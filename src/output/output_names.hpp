@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace zelv::hosts {
+namespace zelv::output {
 
 // Where a name may be cut to at most `room` bytes without splitting a character: a UTF-8
 // sequence when the name is UTF-8 up to there, else a Shift-JIS pair.
@@ -32,4 +32,4 @@ class OutputNames {
   std::set<std::string> taken_;              // key "/" file name
 };
 
-}  // namespace zelv::hosts
+}  // namespace zelv::output

@@ -6,12 +6,12 @@
 #include <vector>
 
 #include "files/file_io.hpp"
-#include "hosts/output_names.hpp"
-#include "hosts/png_file_writer.hpp"
+#include "output/output_names.hpp"
+#include "output/png_file_writer.hpp"
 #include "screen/font.hpp"
 #include "screen/screen_model.hpp"
 
-namespace zelv::hosts {
+namespace zelv::output {
 
 // Writes the screen as it stands, text layer included, to DIR/NNNN-NAME.png. The screen is
 // captured at once; encoding and writing go on in the file writer's threads.
@@ -52,4 +52,4 @@ class SnapshotWriter {
   bool font_missing_ = false;
 };
 
-}  // namespace zelv::hosts
+}  // namespace zelv::output

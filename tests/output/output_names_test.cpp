@@ -1,4 +1,4 @@
-#include "hosts/output_names.hpp"
+#include "output/output_names.hpp"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 
 #include "support/run_binary.hpp"
 
-namespace zelv::hosts {
+namespace zelv::output {
 namespace {
 
 // `first`, then `piece` n times.
@@ -69,4 +69,4 @@ TEST(OutputNames, OneRegistryForEveryWriter) {
 }
 
 }  // namespace
-}  // namespace zelv::hosts
+}  // namespace zelv::output

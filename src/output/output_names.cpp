@@ -1,11 +1,11 @@
-#include "hosts/output_names.hpp"
+#include "output/output_names.hpp"
 
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdint>
 
-namespace zelv::hosts {
+namespace zelv::output {
 namespace {
 
 constexpr std::size_t kNameMax = 255;
@@ -98,4 +98,4 @@ std::string OutputNames::claim(std::string_view directory, std::string_view pref
   }
 }
 
-}  // namespace zelv::hosts
+}  // namespace zelv::output

@@ -1,12 +1,12 @@
-#include "hosts/snapshot.hpp"
+#include "output/snapshot.hpp"
 
 #include <cstdio>
 #include <utility>
 
-#include "hosts/output_directory.hpp"
+#include "output/output_directory.hpp"
 #include "screen/composite.hpp"
 
-namespace zelv::hosts {
+namespace zelv::output {
 
 using screen::compose_screen;
 using screen::composed_palette;
@@ -62,4 +62,4 @@ void SnapshotWriter::submit(int number, std::string_view name, const ScreenModel
   files_.submit(std::move(file));
 }
 
-}  // namespace zelv::hosts
+}  // namespace zelv::output

@@ -1,5 +1,5 @@
 // The PNG file writer: a picture's files are written without a thread; more work starts them.
-#include "hosts/png_file_writer.hpp"
+#include "output/png_file_writer.hpp"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -13,7 +13,7 @@
 #include <string>
 #include <thread>
 
-namespace zelv::hosts {
+namespace zelv::output {
 namespace {
 
 namespace fs = std::filesystem;
@@ -155,4 +155,4 @@ TEST_F(PngFileWriterTest, AHeldFileThatCannotBeWrittenIsReportedAtTheEnd) {
 }
 
 }  // namespace
-}  // namespace zelv::hosts
+}  // namespace zelv::output
