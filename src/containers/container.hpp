@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -87,6 +88,9 @@ class Container {
   ContainerError listing_error() const { return listing_error_; }
   // Never reads an entry larger than `limit`; data beyond it is cut with an error.
   virtual EntryData read(std::size_t index, std::size_t limit = kPictureEntryLimit) = 0;
+  // The first entry of that name. Names and directories are indexed at the first question,
+  // once the listing is complete: a walk through 100,000 entries scans them once.
+  std::optional<std::size_t> find(std::string_view name) const;
 
  protected:
   void note(ContainerError error) {
@@ -94,6 +98,13 @@ class Container {
   }
   std::vector<Entry> entries_;
   ContainerError listing_error_ = ContainerError::none;
+
+ private:
+  struct Index;
+  const Index& index() const;
+  friend std::vector<std::size_t> entries_in(const Container&, std::string_view,
+                                             std::vector<std::string>*);
+  mutable std::shared_ptr<const Index> index_;
 };
 
 struct Opened {

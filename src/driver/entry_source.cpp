@@ -44,16 +44,8 @@ bool is_regular(const std::string& path) {
   return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
-std::optional<std::size_t> find_entry(const Container& container, std::string_view name) {
-  const auto& entries = container.entries();
-  for (std::size_t i = 0; i < entries.size(); ++i) {
-    if (entries[i].name == name) return i;
-  }
-  return std::nullopt;
-}
-
 std::optional<std::size_t> find_file(const Container& container, std::string_view name) {
-  const auto index = find_entry(container, name);
+  const auto index = container.find(name);
   if (index && container.entries()[*index].directory) return std::nullopt;
   return index;
 }
@@ -191,7 +183,7 @@ std::optional<containers::EntryData> EntrySource::read_entry(const std::string& 
   }
   const auto place = resolve(path, false);
   if (!place) return std::nullopt;
-  const auto index = find_entry(*place->container, place->inner);
+  const auto index = place->container->find(place->inner);
   if (!index) return containers::EntryData{{}, ContainerError::open_failed};
   containers::EntryData data = place->container->read(*index, limit);
   // Larger than any picture: not one, said as for a file on disk.
