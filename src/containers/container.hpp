@@ -38,6 +38,8 @@ enum class ContainerError : std::uint8_t {
   entry_encrypted,
   not_a_file,  // a directory, link or device entry
   nesting_too_deep,
+  out_of_memory,     // an allocation failed while listing or reading it
+  nesting_too_much,  // the containers inside a container brought more than kNested* allow
 };
 
 // The largest picture kind's dump with room for a run-length file; no picture is larger.
@@ -56,6 +58,10 @@ inline constexpr std::uint64_t kArchiveWalkLimit = 2048ull * 1024 * 1024;
 inline constexpr std::size_t kMaxEntries = 100000;
 // Containers inside containers, the outermost counted as 1.
 inline constexpr int kMaxNesting = 4;
+// All that the containers inside one container on disk may bring together, however deep: a few
+// KB of xz in xz in xz would otherwise list a million pictures.
+inline constexpr std::size_t kNestedEntryLimit = kMaxEntries;
+inline constexpr std::uint64_t kNestedByteLimit = kArchiveWalkLimit;
 // The bytes `detect_container` looks at.
 inline constexpr std::size_t kDetectBytes = 8192;
 

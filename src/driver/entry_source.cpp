@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <new>
 
 #include "driver/messages.hpp"
 #include "format/kinds.hpp"
@@ -83,7 +84,12 @@ bool EntrySource::open_outer(const std::string& path) {
     chain_.resize(1);
     return true;
   }
-  containers::Opened opened = containers::open_container_file(path);
+  containers::Opened opened;
+  try {
+    opened = containers::open_container_file(path);
+  } catch (const std::bad_alloc&) {
+    opened = {nullptr, ContainerError::out_of_memory};
+  }
   if (!opened.container) {
     // A file that cannot be opened or read is said so when it is shown.
     if (opened.error != ContainerError::not_a_container &&
@@ -99,11 +105,28 @@ bool EntrySource::open_outer(const std::string& path) {
 
 bool EntrySource::open_inner(std::size_t level, std::size_t index, const std::string& path) {
   chain_.resize(level + 1);
-  containers::Opened opened = containers::open_inner_container(*chain_[level].container, index,
-                                                               static_cast<int>(level) + 1);
+  Brought& brought = brought_[chain_.front().path];
+  const bool counted = brought.counted.contains(path);
+  if (!counted && (brought.entries >= containers::kNestedEntryLimit ||
+                   brought.bytes >= containers::kNestedByteLimit)) {
+    report(chain_.front().path, ContainerError::nesting_too_much);
+    return false;
+  }
+  containers::Opened opened;
+  try {
+    opened = containers::open_inner_container(*chain_[level].container, index,
+                                              static_cast<int>(level) + 1);
+  } catch (const std::bad_alloc&) {
+    opened = {nullptr, ContainerError::out_of_memory};
+  }
   if (!opened.container) {
     if (opened.error != ContainerError::not_a_container) report(path, opened.error);
     return false;
+  }
+  if (!counted) {
+    brought.counted.insert(path);
+    brought.entries += opened.container->entries().size();
+    brought.bytes += chain_[level].container->entries()[index].size;
   }
   report(path, opened.container->listing_error());
   chain_.push_back({path, std::move(opened.container)});
@@ -160,7 +183,13 @@ std::optional<std::vector<files::ListedName>> EntrySource::names_in(const std::s
   if (!place) return std::nullopt;
   const Container& container = *place->container;
   std::vector<std::string> implied;
-  const auto found = containers::entries_in(container, place->inner, &implied);
+  std::vector<std::size_t> found;
+  try {
+    found = containers::entries_in(container, place->inner, &implied);
+  } catch (const std::bad_alloc&) {
+    report(chain_.front().path, ContainerError::out_of_memory);
+    return std::nullopt;
+  }
   if (!place->inner.empty() && found.empty() && implied.empty()) return std::nullopt;
   const std::size_t prefix = place->inner.empty() ? 0 : place->inner.size() + 1;
   std::vector<files::ListedName> names;
@@ -185,7 +214,12 @@ std::optional<containers::EntryData> EntrySource::read_entry(const std::string& 
   if (!place) return std::nullopt;
   const auto index = place->container->find(place->inner);
   if (!index) return containers::EntryData{{}, ContainerError::open_failed};
-  containers::EntryData data = place->container->read(*index, limit);
+  containers::EntryData data;
+  try {
+    data = place->container->read(*index, limit);
+  } catch (const std::bad_alloc&) {
+    data = {{}, ContainerError::out_of_memory};
+  }
   // Larger than any picture: not one, said as for a file on disk.
   if (data.error != ContainerError::entry_too_large && data.error != ContainerError::not_a_file)
     report(key, data.error);

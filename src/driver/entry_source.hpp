@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <deque>
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -53,6 +54,14 @@ class EntrySource final : public files::InnerTrees {
   bool open_outer(const std::string& path);
   bool open_inner(std::size_t level, std::size_t index, const std::string& path);
   void report(const std::string& path, containers::ContainerError error);
+
+  // What the containers inside one outermost container brought, each counted once.
+  struct Brought {
+    std::set<std::string> counted;
+    std::size_t entries = 0;
+    std::uint64_t bytes = 0;
+  };
+  std::map<std::string, Brought> brought_;
 
   files::Listings& listings_;
   screen::Console& console_;

@@ -93,7 +93,8 @@ TEST_F(EntryOrder, AnEntryCutByDamageIsKeptAsItBrokeOff) {
   write("pics/B.SC5", noise(600000, 2));
   sh("cd pics && tar cf ../p.tar B.SC5 A.SC5 && gzip -1 ../p.tar");
   Bytes cut = read("p.tar.gz");
-  cut.resize(cut.size() - 100000);
+  ASSERT_GT(cut.size(), 200000u);
+  cut.erase(cut.end() - 100000, cut.end());
   const Opened opened = open_container(cut);
   ASSERT_TRUE(opened.container) << static_cast<int>(opened.error);
   Container& c = *opened.container;
