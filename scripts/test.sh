@@ -11,7 +11,7 @@ bash scripts/apt-install.sh \
   libpng-dev zlib1g-dev \
   xvfb xdotool x11-utils imagemagick tmux optipng locales time \
   dpkg-dev file groff-base man-db util-linux bsdutils git \
-  mtools zip 7zip jlha-utils \
+  mtools zip 7zip jlha-utils lhasa \
   desktop-file-utils shared-mime-info xdg-utils libglib2.0-bin zsh bash-completion lintian python3
 
 jobs=$(nproc)

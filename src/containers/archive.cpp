@@ -13,6 +13,8 @@
 #include <optional>
 #include <string>
 
+#include "containers/lha_archive.hpp"
+
 namespace zelv::containers {
 namespace {
 
@@ -482,16 +484,29 @@ Opened opened(std::unique_ptr<ArchiveContainer> container) {
 }  // namespace
 
 bool archive_recognised(std::span<const std::uint8_t> first_bytes) {
+  if (lha_recognised(first_bytes)) return true;
   const Utf8Names names;
   const Handle a = new_handle();
   return archive_read_open_memory(a.get(), first_bytes.data(), first_bytes.size()) == ARCHIVE_OK;
 }
 
 Opened open_archive_memory(std::vector<std::uint8_t> bytes) {
+  if (lha_recognised(std::span(bytes).first(std::min(bytes.size(), kDetectBytes))))
+    return open_lha_memory(std::move(bytes));
   return opened(std::make_unique<ArchiveContainer>(std::move(bytes), -1));
 }
 
 Opened open_archive_fd(int fd) {
+  std::vector<std::uint8_t> start(kDetectBytes);
+  std::size_t got = 0;
+  while (got < start.size()) {
+    const ssize_t n = ::pread(fd, start.data() + got, start.size() - got, static_cast<off_t>(got));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  start.resize(got);
+  if (lha_recognised(start)) return open_lha_fd(fd);
   return opened(std::make_unique<ArchiveContainer>(std::vector<std::uint8_t>{}, fd));
 }
 

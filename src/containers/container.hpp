@@ -38,8 +38,9 @@ enum class ContainerError : std::uint8_t {
   entry_encrypted,
   not_a_file,  // a directory, link or device entry
   nesting_too_deep,
-  out_of_memory,     // an allocation failed while listing or reading it
-  nesting_too_much,  // the containers inside a container brought more than kNested* allow
+  out_of_memory,         // an allocation failed while listing or reading it
+  nesting_too_much,      // the containers inside a container brought more than kNested* allow
+  method_not_supported,  // packed by a method no library here decodes
 };
 
 // The largest picture kind's dump with room for a run-length file; no picture is larger.

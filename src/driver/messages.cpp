@@ -57,6 +57,8 @@ std::string_view container_reason(containers::ContainerError error) {
       return "not enough memory to read it";
     case nesting_too_much:
       return "containers inside it bring too many entries: the rest is not listed";
+    case method_not_supported:
+      return "packed by a method not supported";
   }
   return "unknown error";
 }
