@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 
+#include "containers/fat_image.hpp"
 #include "containers/lha_archive.hpp"
 
 namespace zelv::containers {
@@ -45,12 +46,19 @@ using Handle = std::unique_ptr<archive, FreeArchive>;
 
 // LHA names take a path through wide characters that refuses Shift-JIS: read as Latin-1, each
 // byte comes back as one wide character.
-Handle new_handle() {
+// Every archive format, or the packed stream's bytes as one entry, which may be a disk image.
+enum class Formats : std::uint8_t { archives, raw };
+
+Handle new_handle(Formats formats = Formats::archives) {
   Handle a(archive_read_new());
   archive_read_support_filter_gzip(a.get());
   archive_read_support_filter_bzip2(a.get());
   archive_read_support_filter_xz(a.get());
   archive_read_support_filter_lzma(a.get());
+  if (formats == Formats::raw) {
+    archive_read_support_format_raw(a.get());
+    return a;
+  }
   archive_read_support_format_lha(a.get());
   archive_read_support_format_zip(a.get());
   archive_read_support_format_7zip(a.get());
@@ -218,6 +226,7 @@ class ArchiveContainer final : public Container {
       if (passed != ContainerError::none) return stop(passed);
     }
     handle_.reset();
+    note_repeated_names();
     return true;
   }
 
@@ -239,10 +248,14 @@ class ArchiveContainer final : public Container {
 
  private:
   bool restart() {
-    handle_ = new_handle();
     ordinal_next_ = 0;
     counted_ = 0;
     shown_ = 0;
+    return open_handle();
+  }
+
+  bool open_handle() {
+    handle_ = new_handle(formats_);
     int r;
     if (fd_ >= 0) {
       if (::lseek(fd_, 0, SEEK_SET) != 0) return false;
@@ -254,6 +267,30 @@ class ArchiveContainer final : public Container {
     return handle_ != nullptr;
   }
 
+ public:
+  // A packed stream of no archive unpacked whole: a disk image, or nothing.
+  Opened packed_disk() {
+    const Utf8Names names;
+    formats_ = Formats::raw;
+    archive_entry* header = nullptr;
+    if (!open_handle() || archive_filter_count(handle_.get()) <= 1 ||
+        archive_read_next_header(handle_.get(), &header) != ARCHIVE_OK)
+      return {nullptr, ContainerError::not_a_container};
+    std::vector<std::uint8_t> image(kDiskImageLimit + 1);
+    std::size_t got = 0;
+    while (got < image.size()) {
+      const la_ssize_t n = archive_read_data(handle_.get(), image.data() + got, image.size() - got);
+      if (n <= 0) break;
+      got += static_cast<std::size_t>(n);
+    }
+    image.resize(got);
+    const auto geometry = fat_geometry(image, image.size());
+    if (!geometry) return {nullptr, ContainerError::not_a_container};
+    if (image.size() > kDiskImageLimit) return {nullptr, ContainerError::image_too_large};
+    return {open_fat_image(std::move(image), *geometry), ContainerError::none};
+  }
+
+ private:
   // The listing ends here; what was found stands.
   bool stop(ContainerError error) {
     note(error);
@@ -463,6 +500,7 @@ class ArchiveContainer final : public Container {
   std::vector<std::uint8_t> bytes_;
   int fd_ = -1;
   Handle handle_;
+  Formats formats_ = Formats::archives;
   std::vector<std::size_t> ordinals_;  // each entry's place among the archive's headers
   std::vector<std::optional<Kept>> kept_;
   KeptData kept_data_;
@@ -477,7 +515,7 @@ class ArchiveContainer final : public Container {
 };
 
 Opened opened(std::unique_ptr<ArchiveContainer> container) {
-  if (!container->list()) return {nullptr, ContainerError::not_a_container};
+  if (!container->list()) return container->packed_disk();
   return {std::move(container), ContainerError::none};
 }
 

@@ -34,13 +34,13 @@ const Container::Index& Container::index() const {
   if (index_) return *index_;
   auto index = std::make_shared<Index>();
   index->names.reserve(entries_.size());
-  for (std::size_t i = 0; i < entries_.size(); ++i) index->names.emplace(entries_[i].name, i);
+  for (std::size_t i = 0; i < entries_.size(); ++i) index->names[entries_[i].name] = i;
   // Every directory above a name is implied by it, in the order of the first name below it,
   // unless it is an entry of its own.
   std::unordered_set<std::string_view> implied;
   for (std::size_t i = 0; i < entries_.size(); ++i) {
     const std::string_view name = entries_[i].name;
-    index->directories[parent_of(name)].entries.push_back(i);
+    if (index->names[name] == i) index->directories[parent_of(name)].entries.push_back(i);
     for (auto slash = name.find('/'); slash != std::string_view::npos;
          slash = name.find('/', slash + 1)) {
       const std::string_view directory = name.substr(0, slash);

@@ -227,6 +227,7 @@ class LhaContainer final : public Container {
                          std::string(h->compress_method, 5)});
     }
     if (headers == 0) return false;
+    note_repeated_names();
     // An archive ends at a zero byte or at the file's end; anything else is a header that
     // could not be read.
     if (cursor.failed) {

@@ -59,6 +59,8 @@ std::string_view container_reason(containers::ContainerError error) {
       return "containers inside it bring too many entries: the rest is not listed";
     case method_not_supported:
       return "packed by a method not supported";
+    case name_repeated:
+      return "a name is held twice: the earlier entry is passed over";
   }
   return "unknown error";
 }
