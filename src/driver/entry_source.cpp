@@ -166,7 +166,15 @@ std::optional<EntrySource::Place> EntrySource::resolve(const std::string& path,
 }
 
 bool EntrySource::holds_directory(const std::string& path) {
-  if (is_regular(path)) return open_outer(Parts(path).first(Parts(path).names.size()));
+  if (is_regular(path)) {
+    // The listing asks of every file, and the tree walk again: what is none is said once.
+    const Parts parts(path);
+    const std::string outer = parts.first(parts.names.size());
+    if (none_.contains(outer)) return false;
+    if (open_outer(outer)) return true;
+    none_.insert(outer);
+    return false;
+  }
   const auto place = resolve(path, false);
   if (!place) return false;
   const auto index = find_file(*place->container, place->inner);

@@ -7,6 +7,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -70,6 +71,7 @@ class EntrySource final : public files::InnerTrees {
   // again, and an archive read backwards starts again from its first header.
   std::deque<std::pair<std::string, containers::EntryData>> recent_;
   std::set<std::pair<std::string, containers::ContainerError>> reported_;
+  std::unordered_set<std::string> none_;  // files on disk found to hold no directory
 };
 
 // A listed name's last part: what an output made from the entry is named after.
