@@ -2,12 +2,14 @@
 # Whole-process figures of headless runs over N generated pictures kept in a directory and in
 # containers whose entries are in no name order (shuffled, as `tar czf` of an ext4 folder leaves
 # them): tar, tar.gz, tar.xz, zip and lzh. Each run R times, medians reported.
-# Usage: bench/container_order.sh [BUILD_DIR] [N] [R] [ZELV]  (ZELV: another binary to measure)
+# Usage: bench/container_order.sh [BUILD_DIR] [N] [R] [ZELV] [SWITCH...]  (ZELV: another binary
+# to measure; SWITCH: given to every run, e.g. --export=out)
 set -euo pipefail
 build=${1:-build/release}
 count=${2:-1000}
 runs=${3:-3}
 zelv=$(realpath "${4:-$build/src/zelv}")
+switches=("${@:5}")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
@@ -29,6 +31,7 @@ measure() {
   local walls=()
   for ((i = 0; i < runs; i++)); do
     local start end
+    rm -rf "$work/out"
     start=$(date +%s%N)
     "$@" >/dev/null 2>&1 || true
     end=$(date +%s%N)
@@ -38,7 +41,7 @@ measure() {
     'BEGIN { printf "%-32s wall %10.1f ms (%.3f ms per picture)\n", label, w / 1000, w / 1000 / n }'
 }
 
-measure "$count pictures, directory" "$zelv" --display=none pics/
+measure "$count pictures, directory" "$zelv" --display=none "${switches[@]}" pics/
 for kind in tar tar.gz tar.xz zip lzh; do
-  measure "$count pictures, shuffled $kind" "$zelv" --display=none "pics.$kind"
+  measure "$count pictures, shuffled $kind" "$zelv" --display=none "${switches[@]}" "pics.$kind"
 done

@@ -9,7 +9,9 @@
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <string>
+#include <vector>
 
 namespace zelv::containers {
 namespace {
@@ -24,10 +26,15 @@ struct Source {
   std::uint64_t size = 0;
 };
 
+// liblhasa asks for a few bytes at a time: a file is read in blocks.
 struct Cursor {
+  static constexpr std::size_t kBlock = 64 * 1024;
+
   const Source* source;
   std::uint64_t at;
   bool failed = false;  // a read of the file failed: what follows is not the archive's
+  std::vector<std::uint8_t> block{};
+  std::uint64_t block_at = 0;
 
   static int read(void* handle, void* buf, std::size_t len) {
     auto* c = static_cast<Cursor*>(handle);
@@ -41,16 +48,15 @@ struct Cursor {
     }
     std::size_t got = 0;
     while (got < n) {
-      const ssize_t r = ::pread(c->source->fd, static_cast<std::uint8_t*>(buf) + got, n - got,
-                                static_cast<off_t>(c->at + got));
-      if (r < 0 && errno == EINTR) continue;
-      if (r <= 0) {
-        c->failed = r < 0;
-        break;
+      if (c->at < c->block_at || c->at >= c->block_at + c->block.size()) {
+        if (!c->fill()) break;
       }
-      got += static_cast<std::size_t>(r);
+      const std::size_t from = static_cast<std::size_t>(c->at - c->block_at);
+      const std::size_t part = std::min(n - got, c->block.size() - from);
+      std::memcpy(static_cast<std::uint8_t*>(buf) + got, c->block.data() + from, part);
+      got += part;
+      c->at += part;
     }
-    c->at += got;
     return c->failed && got == 0 ? -1 : static_cast<int>(got);
   }
   static int skip(void* handle, std::size_t bytes) {
@@ -58,6 +64,25 @@ struct Cursor {
     if (bytes > c->source->size - std::min(c->at, c->source->size)) return 0;
     c->at += bytes;
     return 1;
+  }
+
+ private:
+  bool fill() {
+    block.resize(kBlock);
+    block_at = at;
+    std::size_t got = 0;
+    while (got < block.size()) {
+      const ssize_t r =
+          ::pread(source->fd, block.data() + got, block.size() - got, static_cast<off_t>(at + got));
+      if (r < 0 && errno == EINTR) continue;
+      if (r <= 0) {
+        failed = r < 0;
+        break;
+      }
+      got += static_cast<std::size_t>(r);
+    }
+    block.resize(got);
+    return got > 0;
   }
 };
 
@@ -69,6 +94,26 @@ LHAInputStreamType cursor_type() {
   return type;
 }
 const LHAInputStreamType kCursorType = cursor_type();
+
+struct FreeDecoder {
+  void operator()(LHADecoder* d) const { lha_decoder_free(d); }
+};
+
+// An entry's packed data, no more, for its decoder.
+struct Packed {
+  Cursor* cursor;
+  std::uint64_t left;
+
+  static std::size_t read(void* buf, std::size_t len, void* data) {
+    auto* p = static_cast<Packed*>(data);
+    const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(len, p->left));
+    if (n == 0) return 0;
+    const int got = Cursor::read(p->cursor, buf, n);
+    if (got <= 0) return 0;
+    p->left -= static_cast<std::uint64_t>(got);
+    return static_cast<std::size_t>(got);
+  }
+};
 
 struct FreeStream {
   void operator()(LHAInputStream* s) const { lha_input_stream_free(s); }
@@ -162,23 +207,6 @@ std::string tidy(std::string name) {
   return name == "." ? std::string() : name;
 }
 
-// CRC-16 as LHarc stores it (polynomial 0x8005, reflected, from zero).
-std::uint16_t crc16(std::span<const std::uint8_t> bytes) {
-  static const std::array<std::uint16_t, 256> table = [] {
-    std::array<std::uint16_t, 256> t{};
-    for (unsigned i = 0; i < 256; ++i) {
-      unsigned v = i;
-      for (int k = 0; k < 8; ++k) v = (v & 1) ? (v >> 1) ^ 0xA001 : v >> 1;
-      t[i] = static_cast<std::uint16_t>(v);
-    }
-    return t;
-  }();
-  std::uint16_t crc = 0;
-  for (const std::uint8_t b : bytes)
-    crc = static_cast<std::uint16_t>(table[(crc ^ b) & 0xFF] ^ (crc >> 8));
-  return crc;
-}
-
 bool is_directory(const LHAFileHeader& h) {
   return std::strncmp(h.compress_method, LHA_COMPRESS_TYPE_DIR, 5) == 0;
 }
@@ -255,30 +283,29 @@ class LhaContainer final : public Container {
       return out;
     }
     std::string method = place.method;
-    if (lha_decoder_for_name(method.data()) == nullptr) {
+    LHADecoderType* const type = lha_decoder_for_name(method.data());
+    if (type == nullptr) {
       out.error = ContainerError::method_not_supported;
       return out;
     }
-    Cursor cursor{&source_, place.header};
-    Reader reader(cursor);
-    const LHAFileHeader* h = reader.next();
-    if (h == nullptr || h->raw_data_len != place.header_bytes ||
-        h->compressed_length != place.packed || h->length != entry.size) {
-      out.error = cursor.failed ? ContainerError::read_failed : ContainerError::archive_damaged;
-      return out;
-    }
+    // The data follows its header, read when listing: decoded straight from there.
+    Cursor cursor{&source_, place.header + place.header_bytes};
+    Packed packed{&cursor, place.packed};
+    const std::unique_ptr<LHADecoder, FreeDecoder> decoder(
+        lha_decoder_new(type, Packed::read, &packed, static_cast<std::size_t>(entry.size)));
+    if (!decoder) throw std::bad_alloc();
     out.bytes.resize(static_cast<std::size_t>(entry.size));
     std::size_t got = 0;
     while (got < out.bytes.size()) {
       const std::size_t n =
-          lha_reader_read(reader.reader.get(), out.bytes.data() + got, out.bytes.size() - got);
+          lha_decoder_read(decoder.get(), out.bytes.data() + got, out.bytes.size() - got);
       if (n == 0) break;
       got += n;
     }
     out.bytes.resize(got);
     if (cursor.failed)
       out.error = ContainerError::read_failed;
-    else if (got != entry.size || crc16(out.bytes) != place.crc)
+    else if (got != entry.size || lha_decoder_get_crc(decoder.get()) != place.crc)
       out.error = ContainerError::archive_damaged;
     return out;
   }
