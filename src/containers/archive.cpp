@@ -242,7 +242,7 @@ class ArchiveContainer final : public Container {
     out.error = seek_to(ordinals_[index]);
     if (out.error != ContainerError::none) return out;
     out.error = read_data(entries_[index], limit, out.bytes);
-    keep_read(index, limit, out);
+    delivered_[index] = true;
     return out;
   }
 
@@ -319,6 +319,7 @@ class ArchiveContainer final : public Container {
     entries_.push_back(std::move(entry));
     ordinals_.push_back(ordinal);
     kept_.emplace_back();
+    delivered_.push_back(false);
     return true;
   }
 
@@ -345,12 +346,13 @@ class ArchiveContainer final : public Container {
 
   // Skipping seeks where the format lets it; through a packed stream or a 7z block it unpacks,
   // and what it unpacks is kept. Where skipping seeks, an entry is unpacked to be kept only once
-  // the walk has gone back behind the stream, and only one that may be a picture.
+  // the walk has gone back behind the stream, and only one that may be a picture and was not
+  // read yet.
   ContainerError pass_data(archive_entry* header, std::optional<std::size_t> entry) {
     archive* a = handle_.get();
     const bool unpacks = archive_filter_count(a) > 1 || archive_format(a) == ARCHIVE_FORMAT_7ZIP;
     std::optional<std::uint64_t> at;
-    if (entry && !kept_[*entry] && keepable(entries_[*entry], unpacks))
+    if (entry && !kept_[*entry] && !delivered_[*entry] && keepable(entries_[*entry], unpacks))
       at = kept_data_.room(kKeptEntryBytes);
     if (!unpacks && !at)
       return archive_read_data_skip(a) == ARCHIVE_OK ? ContainerError::none
@@ -391,20 +393,6 @@ class ArchiveContainer final : public Container {
     if (entry.directory || entry.encrypted) return false;
     if (unpacks) return !entry.size_known || entry.size < kKeptEntryBytes;
     return out_of_order_ && entry.size_known && entry.size <= kPictureEntryLimit;
-  }
-
-  // An entry read whole is kept as it was read.
-  void keep_read(std::size_t index, std::size_t limit, const EntryData& read) {
-    const Entry& entry = entries_[index];
-    if (kept_[index] || !entry.size_known || entry.size > limit) return;
-    const bool whole =
-        read.error == ContainerError::none || read.error == ContainerError::archive_damaged ||
-        (read.error == ContainerError::entry_size_wrong && read.bytes.size() < entry.size);
-    if (!whole) return;
-    const auto at = kept_data_.room(read.bytes.size());
-    if (!at || !kept_data_.write(*at, read.bytes.data(), read.bytes.size())) return;
-    kept_data_.taken(*at + read.bytes.size());
-    kept_[index] = Kept{*at, read.bytes.size(), read.error == ContainerError::archive_damaged};
   }
 
   // As `read_data` would have read it: false where the kept file cannot be read back.
@@ -503,6 +491,8 @@ class ArchiveContainer final : public Container {
   Formats formats_ = Formats::archives;
   std::vector<std::size_t> ordinals_;  // each entry's place among the archive's headers
   std::vector<std::optional<Kept>> kept_;
+  // Read from the stream already: the walk asks for each entry once, so it is not kept.
+  std::vector<bool> delivered_;
   KeptData kept_data_;
   std::size_t furthest_ = 0;  // the furthest header read
   bool out_of_order_ = false;
