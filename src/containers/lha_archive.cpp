@@ -86,14 +86,7 @@ struct Cursor {
   }
 };
 
-LHAInputStreamType cursor_type() {
-  LHAInputStreamType type{};
-  type.read = Cursor::read;
-  type.skip = Cursor::skip;
-  type.close = nullptr;
-  return type;
-}
-const LHAInputStreamType kCursorType = cursor_type();
+constexpr LHAInputStreamType kCursorType{Cursor::read, Cursor::skip, nullptr};
 
 struct FreeDecoder {
   void operator()(LHADecoder* d) const { lha_decoder_free(d); }

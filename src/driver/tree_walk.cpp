@@ -69,7 +69,8 @@ std::vector<Subdirectory> subdirectories(const std::string& host_directory,
     // Asked of the listing already, which remembers what is none.
     if (trees) {
       for (const std::string& name : files) {
-        const std::string path = host_directory + "/" + name;
+        std::string path = host_directory;
+        path.append("/").append(name);
         if (trees->holds_directory(path)) container_folders(*trees, path, name + "/", found);
       }
     }
