@@ -68,7 +68,9 @@ TEST_F(EntryOrder, EveryFormatReadsEveryEntryInAnyOrder) {
   sh("gzip -k -1 p.tar && bzip2 -k p.tar && xz -k -1 p.tar");
   sh("cd pics && zip -q ../p.zip" + files);
   sh("cd pics && jlha a ../p.lzh" + files);
-  for (const char* archive : {"p.tar", "p.tar.gz", "p.tar.bz2", "p.tar.xz", "p.zip", "p.lzh"})
+  sh("cd pics && 7zz a -bd ../p.7z" + files);  // one solid block
+  for (const char* archive :
+       {"p.tar", "p.tar.gz", "p.tar.bz2", "p.tar.xz", "p.zip", "p.lzh", "p.7z"})
     expect_every_order(archive);
 }
 
