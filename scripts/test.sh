@@ -49,7 +49,7 @@ make_container_seeds() {
     mformat -C -f 720 -i disk.dsk :: && mmd -i disk.dsk ::SUB && mcopy -i disk.dsk A.SC5 :: &&
       mcopy -i disk.dsk A.PL5 ::SUB && head -c 12000 disk.dsk >fat.seed
     zip -q a.zip A.SC5 A.PL5 && lha aq a.lzh A.SC5 A.PL5 && 7zz a -bd a.7z A.SC5 &&
-      tar czf a.tgz A.SC5 A.PL5 && tar cf a.tar A.SC5
+      tar czf a.tgz A.SC5 A.PL5 && tar cf a.tar A.SC5 && gzip -c disk.dsk >a.dsk.gz
   ) >/dev/null 2>&1
   cp "$work/fat.seed" "$fuzz/seeds-containers_fat_fuzz/"
   # The same disk with its sector count in the 32-bit field, and with one sector a cluster: the
