@@ -46,7 +46,7 @@ lintian --fail-on error,warning --display-info "$deb" 2>&1 | grep -v "running wi
   { cat "$work/lintian"; fail "lintian"; }
 sed 's/^/lintian: /' "$work/lintian"
 depends=$(dpkg-deb -f "$deb" Depends)
-for lib in libdeflate libsdl2 libchafa libarchive libc6; do
+for lib in libdeflate libsdl2 libchafa libarchive liblhasa libc6; do
   [[ $depends == *"$lib"* ]] || fail "Depends lacks $lib: $depends"
 done
 [ "$(dpkg-deb -f "$deb" Recommends)" = unifont ] || fail "Recommends is not unifont"

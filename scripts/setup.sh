@@ -6,5 +6,5 @@ cd "$(dirname "$0")/.."
 
 bash scripts/apt-install.sh \
   build-essential cmake ninja-build pkg-config gettext \
-  libdeflate-dev libsdl2-dev libchafa-dev libarchive-dev libgdk-pixbuf-2.0-dev \
+  libdeflate-dev libsdl2-dev libchafa-dev libarchive-dev liblhasa-dev libgdk-pixbuf-2.0-dev \
   unifont

@@ -11,7 +11,7 @@ bash scripts/apt-install.sh \
   libpng-dev zlib1g-dev \
   xvfb xdotool x11-utils imagemagick tmux optipng locales time \
   dpkg-dev file groff-base man-db util-linux bsdutils git \
-  mtools zip 7zip jlha-utils \
+  mtools zip 7zip jlha-utils lhasa \
   desktop-file-utils shared-mime-info xdg-utils libglib2.0-bin zsh bash-completion lintian python3
 
 jobs=$(nproc)
@@ -49,9 +49,16 @@ make_container_seeds() {
     mformat -C -f 720 -i disk.dsk :: && mmd -i disk.dsk ::SUB && mcopy -i disk.dsk A.SC5 :: &&
       mcopy -i disk.dsk A.PL5 ::SUB && head -c 12000 disk.dsk >fat.seed
     zip -q a.zip A.SC5 A.PL5 && lha aq a.lzh A.SC5 A.PL5 && 7zz a -bd a.7z A.SC5 &&
-      tar czf a.tgz A.SC5 A.PL5 && tar cf a.tar A.SC5
+      tar czf a.tgz A.SC5 A.PL5 && tar cf a.tar A.SC5 && gzip -c disk.dsk >a.dsk.gz
   ) >/dev/null 2>&1
   cp "$work/fat.seed" "$fuzz/seeds-containers_fat_fuzz/"
+  # The same disk with its sector count in the 32-bit field, and with one sector a cluster: the
+  # parameter block's claims within a few mutations of a lie.
+  local seeds="$fuzz/seeds-containers_fat_fuzz"
+  { head -c 19 "$work/fat.seed"; printf '\0\0'; head -c 32 "$work/fat.seed" | tail -c 11
+    printf '\xa0\x05\0\0'; tail -c +37 "$work/fat.seed"; } >"$seeds/fat-32-bit-count.seed"
+  { head -c 13 "$work/fat.seed"; printf '\1'; tail -c +15 "$work/fat.seed"; } \
+    >"$seeds/fat-sector-clusters.seed"
   cp "$work"/a.* "$fuzz/seeds-containers_archive_fuzz/"
 }
 make_container_seeds
@@ -69,6 +76,7 @@ run_regressions() {
 }
 run_regressions "$whole_run" fuzz/regressions
 run_regressions containers_archive_fuzz fuzz/regressions/archive
+run_regressions containers_fat_fuzz fuzz/regressions/fat
 # NAME SECONDS SEEDS [TIMEOUT]: one target for its share of the minute, its corpus kept between
 # runs.
 run_fuzzer() {
@@ -79,11 +87,12 @@ run_fuzzer() {
   echo "$1: $(grep -E '^#[0-9]+.*DONE' "$fuzz/$1.log" | grep -oE 'cov: [0-9]+')," \
     "$(grep -oE 'average_exec_per_sec: +[0-9]+' "$fuzz/$1.log" | tr -s ' ') inputs a second"
 }
-# The minute: 20 s the whole run, 8 s each in-memory target and container reader.
-run_fuzzer "$whole_run" 20 "$fuzz/seeds"
-for target in "${in_memory[@]}"; do run_fuzzer "$target" 8 "$fuzz/memory-seeds"; done
+# The minute: 14 s the whole run, 6 s each in-memory target, 14 s each container reader (the
+# FAT reader runs some 20,000 inputs a second, and found a lying parameter block after 865,000).
+run_fuzzer "$whole_run" 14 "$fuzz/seeds"
+for target in "${in_memory[@]}"; do run_fuzzer "$target" 6 "$fuzz/memory-seeds"; done
 # Under ASan libarchive takes some 13 s over a 7z that says 100 million folders.
-for target in "${readers[@]}"; do run_fuzzer "$target" 8 "$fuzz/seeds-$target" 30; done
+for target in "${readers[@]}"; do run_fuzzer "$target" 14 "$fuzz/seeds-$target" 30; done
 
 echo "== manual page"
 warnings=$(groff -man -Tutf8 -ww -z docs/zelv.1 2>&1)

@@ -2,12 +2,19 @@
 
 #include <archive.h>
 #include <archive_entry.h>
+#include <fcntl.h>
 #include <locale.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdlib>
 #include <limits>
+#include <optional>
 #include <string>
+
+#include "containers/fat_image.hpp"
+#include "containers/lha_archive.hpp"
 
 namespace zelv::containers {
 namespace {
@@ -39,12 +46,19 @@ using Handle = std::unique_ptr<archive, FreeArchive>;
 
 // LHA names take a path through wide characters that refuses Shift-JIS: read as Latin-1, each
 // byte comes back as one wide character.
-Handle new_handle() {
+// Every archive format, or the packed stream's bytes as one entry, which may be a disk image.
+enum class Formats : std::uint8_t { archives, raw };
+
+Handle new_handle(Formats formats = Formats::archives) {
   Handle a(archive_read_new());
   archive_read_support_filter_gzip(a.get());
   archive_read_support_filter_bzip2(a.get());
   archive_read_support_filter_xz(a.get());
   archive_read_support_filter_lzma(a.get());
+  if (formats == Formats::raw) {
+    archive_read_support_format_raw(a.get());
+    return a;
+  }
   archive_read_support_format_lha(a.get());
   archive_read_support_format_zip(a.get());
   archive_read_support_format_7zip(a.get());
@@ -105,6 +119,82 @@ std::string tidy(std::string name) {
 // Long names in a packed stream can be worth more than their bytes: the listing keeps this many.
 constexpr std::size_t kListingNameBytes = 16 * 1024 * 1024;
 
+// What an entry is kept to: one byte past the largest read tells that there was more.
+constexpr std::uint64_t kKeptEntryBytes = kInnerContainerLimit + 1;
+
+// Entries' data once unpacked, in an unlinked file of its own rather than in memory (30,000
+// pictures are some 1.5 GB): a walk in another order than the archive's unpacks none twice. A
+// file that cannot be made or written keeps nothing more; the archive is then read again.
+class KeptData {
+ public:
+  KeptData() = default;
+  ~KeptData() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  KeptData(const KeptData&) = delete;
+  KeptData& operator=(const KeptData&) = delete;
+
+  // Where an entry's data may begin, if this many more bytes may still be kept.
+  std::optional<std::uint64_t> room(std::uint64_t bytes) {
+    if (failed_ || end_ + bytes > kArchiveWalkLimit || !open()) return std::nullopt;
+    return end_;
+  }
+  bool write(std::uint64_t at, const void* data, std::size_t size) {
+    const auto* bytes = static_cast<const std::uint8_t*>(data);
+    while (size > 0 && !failed_) {
+      const ssize_t n = ::pwrite(fd_, bytes, size, static_cast<off_t>(at));
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) {
+        failed_ = true;
+        break;
+      }
+      bytes += n;
+      at += static_cast<std::uint64_t>(n);
+      size -= static_cast<std::size_t>(n);
+    }
+    return !failed_;
+  }
+  void taken(std::uint64_t end) { end_ = std::max(end_, end); }
+  bool good() const { return !failed_; }
+  bool read(std::uint64_t at, std::uint8_t* into, std::size_t size) const {
+    while (size > 0) {
+      const ssize_t n = ::pread(fd_, into, size, static_cast<off_t>(at));
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) return false;
+      into += n;
+      at += static_cast<std::uint64_t>(n);
+      size -= static_cast<std::size_t>(n);
+    }
+    return true;
+  }
+
+ private:
+  bool open() {
+    if (fd_ >= 0) return true;
+    const char* tmp = std::getenv("TMPDIR");
+    const std::string dir = tmp && *tmp ? tmp : "/tmp";
+    fd_ = ::open(dir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (fd_ < 0) {
+      std::string name = dir + "/zelv-kept-XXXXXX";
+      fd_ = ::mkostemp(name.data(), O_CLOEXEC);
+      if (fd_ >= 0) ::unlink(name.c_str());
+    }
+    failed_ = fd_ < 0;
+    return !failed_;
+  }
+
+  int fd_ = -1;
+  bool failed_ = false;
+  std::uint64_t end_ = 0;
+};
+
+// An entry's data as unpacked: all of it, or kKeptEntryBytes where there was more.
+struct Kept {
+  std::uint64_t at = 0;
+  std::uint64_t length = 0;
+  bool damaged = false;  // the data broke off after `length` bytes
+};
+
 class ArchiveContainer final : public Container {
  public:
   ArchiveContainer(std::vector<std::uint8_t> bytes, int fd) : bytes_(std::move(bytes)), fd_(fd) {}
@@ -129,12 +219,14 @@ class ArchiveContainer final : public Container {
                         : ContainerError::archive_damaged);
       if (++ordinal_next_ > kMaxEntries) return stop(ContainerError::too_many_entries);
       if (over_budget()) return stop(ContainerError::archive_too_large);
-      take(header, ordinal_next_ - 1);
+      const bool taken = take(header, ordinal_next_ - 1);
       if (name_bytes_ > kListingNameBytes) return stop(ContainerError::too_many_entries);
-      const ContainerError passed = pass_data(allowance(header));
+      const ContainerError passed =
+          pass_data(header, taken ? std::optional(entries_.size() - 1) : std::nullopt);
       if (passed != ContainerError::none) return stop(passed);
     }
     handle_.reset();
+    note_repeated_names();
     return true;
   }
 
@@ -143,18 +235,27 @@ class ArchiveContainer final : public Container {
     EntryData out;
     out.error = refusal(index, limit);
     if (out.error != ContainerError::none) return out;
+    if (kept_[index] && (limit < kKeptEntryBytes || kept_[index]->length < kKeptEntryBytes))
+      if (from_kept(entries_[index], *kept_[index], limit, out)) return out;
+    if (ordinals_[index] < furthest_) out_of_order_ = true;
+    furthest_ = std::max(furthest_, ordinals_[index]);
     out.error = seek_to(ordinals_[index]);
     if (out.error != ContainerError::none) return out;
     out.error = read_data(entries_[index], limit, out.bytes);
+    delivered_[index] = true;
     return out;
   }
 
  private:
   bool restart() {
-    handle_ = new_handle();
     ordinal_next_ = 0;
     counted_ = 0;
     shown_ = 0;
+    return open_handle();
+  }
+
+  bool open_handle() {
+    handle_ = new_handle(formats_);
     int r;
     if (fd_ >= 0) {
       if (::lseek(fd_, 0, SEEK_SET) != 0) return false;
@@ -166,6 +267,30 @@ class ArchiveContainer final : public Container {
     return handle_ != nullptr;
   }
 
+ public:
+  // A packed stream of no archive unpacked whole: a disk image, or nothing.
+  Opened packed_disk() {
+    const Utf8Names names;
+    formats_ = Formats::raw;
+    archive_entry* header = nullptr;
+    if (!open_handle() || archive_filter_count(handle_.get()) <= 1 ||
+        archive_read_next_header(handle_.get(), &header) != ARCHIVE_OK)
+      return {nullptr, ContainerError::not_a_container};
+    std::vector<std::uint8_t> image(kDiskImageLimit + 1);
+    std::size_t got = 0;
+    while (got < image.size()) {
+      const la_ssize_t n = archive_read_data(handle_.get(), image.data() + got, image.size() - got);
+      if (n <= 0) break;
+      got += static_cast<std::size_t>(n);
+    }
+    image.resize(got);
+    const auto geometry = fat_geometry(image, image.size());
+    if (!geometry) return {nullptr, ContainerError::not_a_container};
+    if (image.size() > kDiskImageLimit) return {nullptr, ContainerError::image_too_large};
+    return {open_fat_image(std::move(image), *geometry), ContainerError::none};
+  }
+
+ private:
   // The listing ends here; what was found stands.
   bool stop(ContainerError error) {
     note(error);
@@ -173,16 +298,17 @@ class ArchiveContainer final : public Container {
     return true;
   }
 
-  void take(archive_entry* header, std::size_t ordinal) {
+  // Whether the header became an entry.
+  bool take(archive_entry* header, std::size_t ordinal) {
     const auto type = archive_entry_filetype(header);
-    if (type != AE_IFREG && type != AE_IFDIR) return;
+    if (type != AE_IFREG && type != AE_IFDIR) return false;
     std::string name;
     if (archive_format(handle_.get()) == ARCHIVE_FORMAT_LHA && archive_entry_pathname_w(header))
       name = lha_name(archive_entry_pathname_w(header));
     else if (const char* p = archive_entry_pathname(header))
       name = p;
     name = tidy(std::move(name));
-    if (name.empty()) return;
+    if (name.empty()) return false;
     name_bytes_ += name.size();
     Entry entry;
     entry.name = std::move(name);
@@ -192,6 +318,9 @@ class ArchiveContainer final : public Container {
     entry.encrypted = archive_entry_is_encrypted(header) != 0;
     entries_.push_back(std::move(entry));
     ordinals_.push_back(ordinal);
+    kept_.emplace_back();
+    delivered_.push_back(false);
+    return true;
   }
 
   // The data of an entry that may be a picture is bounded by the entry itself: only what lies
@@ -215,25 +344,75 @@ class ArchiveContainer final : public Container {
     return std::max(counted_, stream > shown_ ? stream - shown_ : 0);
   }
 
-  // Skipping seeks where the format lets it; through a packed stream or a 7z block it unpacks.
-  ContainerError pass_data(std::uint64_t allowance) {
+  // Skipping seeks where the format lets it; through a packed stream or a 7z block it unpacks,
+  // and what it unpacks is kept. Where skipping seeks, an entry is unpacked to be kept only once
+  // the walk has gone back behind the stream, and only one that may be a picture and was not
+  // read yet.
+  ContainerError pass_data(archive_entry* header, std::optional<std::size_t> entry) {
     archive* a = handle_.get();
-    if (archive_filter_count(a) <= 1 && archive_format(a) != ARCHIVE_FORMAT_7ZIP)
+    const bool unpacks = archive_filter_count(a) > 1 || archive_format(a) == ARCHIVE_FORMAT_7ZIP;
+    std::optional<std::uint64_t> at;
+    if (entry && !kept_[*entry] && !delivered_[*entry] && keepable(entries_[*entry], unpacks))
+      at = kept_data_.room(kKeptEntryBytes);
+    if (!unpacks && !at)
       return archive_read_data_skip(a) == ARCHIVE_OK ? ContainerError::none
                                                      : ContainerError::archive_damaged;
+    std::uint64_t allowance = this->allowance(header);
+    Kept kept{at.value_or(0), 0, false};
     while (true) {
       const void* block = nullptr;
       std::size_t size = 0;
       la_int64_t offset = 0;
       const int r = archive_read_data_block(a, &block, &size, &offset);
-      if (r == ARCHIVE_EOF) return ContainerError::none;
-      if (r < ARCHIVE_WARN) return ContainerError::none;  // a damaged entry: the next may do
+      if (r == ARCHIVE_EOF || r < ARCHIVE_WARN) {  // a damaged entry: the next may do
+        kept.damaged = r != ARCHIVE_EOF;
+        if (at && kept_data_.good()) {
+          kept_data_.taken(kept.at + kept.length);
+          kept_[*entry] = kept;
+        }
+        return ContainerError::none;
+      }
+      if (at && offset >= 0 && static_cast<std::uint64_t>(offset) < kKeptEntryBytes) {
+        const auto from = static_cast<std::uint64_t>(offset);
+        const std::size_t part =
+            static_cast<std::size_t>(std::min<std::uint64_t>(size, kKeptEntryBytes - from));
+        kept_data_.write(kept.at + from, block, part);
+        kept.length = std::max(kept.length, from + part);
+      }
       const std::uint64_t free = std::min<std::uint64_t>(size, allowance);
       allowance -= free;
       shown_ += free;
       counted_ += size - free;
       if (over_budget()) return ContainerError::archive_too_large;
     }
+  }
+
+  // Through a packed stream anything that may be read is kept, as it is unpacked anyway; else
+  // only an entry of a picture's size, whose reading costs no more than the read asked for.
+  bool keepable(const Entry& entry, bool unpacks) const {
+    if (entry.directory || entry.encrypted) return false;
+    if (unpacks) return !entry.size_known || entry.size < kKeptEntryBytes;
+    return out_of_order_ && entry.size_known && entry.size <= kPictureEntryLimit;
+  }
+
+  // As `read_data` would have read it: false where the kept file cannot be read back.
+  bool from_kept(const Entry& entry, const Kept& kept, std::size_t limit, EntryData& out) const {
+    const std::uint64_t want =
+        entry.size_known ? std::min<std::uint64_t>(entry.size, limit) : limit;
+    const bool more = kept.length > want;
+    out.bytes.resize(static_cast<std::size_t>(more ? want : kept.length));
+    if (!kept_data_.read(kept.at, out.bytes.data(), out.bytes.size())) {
+      out.bytes.clear();
+      return false;
+    }
+    if (more)
+      out.error =
+          entry.size_known ? ContainerError::entry_size_wrong : ContainerError::entry_too_large;
+    else if (kept.damaged)
+      out.error = ContainerError::archive_damaged;
+    else if (entry.size_known && kept.length != entry.size)
+      out.error = ContainerError::entry_size_wrong;
+    return true;
   }
 
   ContainerError refusal(std::size_t index, std::size_t limit) const {
@@ -259,8 +438,9 @@ class ArchiveContainer final : public Container {
         handle_.reset();
         return ContainerError::archive_too_large;
       }
-      if (ordinal_next_++ == ordinal) return ContainerError::none;
-      const ContainerError passed = pass_data(allowance(header));
+      const std::size_t passing = ordinal_next_++;
+      if (passing == ordinal) return ContainerError::none;
+      const ContainerError passed = pass_data(header, entry_at(passing));
       if (passed != ContainerError::none) {
         handle_.reset();
         return passed;
@@ -298,10 +478,24 @@ class ArchiveContainer final : public Container {
     return ContainerError::none;
   }
 
+  // The entry of the header at `ordinal`, if it is one.
+  std::optional<std::size_t> entry_at(std::size_t ordinal) const {
+    const auto found = std::lower_bound(ordinals_.begin(), ordinals_.end(), ordinal);
+    if (found == ordinals_.end() || *found != ordinal) return std::nullopt;
+    return static_cast<std::size_t>(found - ordinals_.begin());
+  }
+
   std::vector<std::uint8_t> bytes_;
   int fd_ = -1;
   Handle handle_;
+  Formats formats_ = Formats::archives;
   std::vector<std::size_t> ordinals_;  // each entry's place among the archive's headers
+  std::vector<std::optional<Kept>> kept_;
+  // Read from the stream already: the walk asks for each entry once, so it is not kept.
+  std::vector<bool> delivered_;
+  KeptData kept_data_;
+  std::size_t furthest_ = 0;  // the furthest header read
+  bool out_of_order_ = false;
   std::size_t ordinal_next_ = 0;
   // In this walk: unpacked data counted against the budget, and data of entries bounded by
   // their own limit.
@@ -311,23 +505,36 @@ class ArchiveContainer final : public Container {
 };
 
 Opened opened(std::unique_ptr<ArchiveContainer> container) {
-  if (!container->list()) return {nullptr, ContainerError::not_a_container};
+  if (!container->list()) return container->packed_disk();
   return {std::move(container), ContainerError::none};
 }
 
 }  // namespace
 
 bool archive_recognised(std::span<const std::uint8_t> first_bytes) {
+  if (lha_recognised(first_bytes)) return true;
   const Utf8Names names;
   const Handle a = new_handle();
   return archive_read_open_memory(a.get(), first_bytes.data(), first_bytes.size()) == ARCHIVE_OK;
 }
 
 Opened open_archive_memory(std::vector<std::uint8_t> bytes) {
+  if (lha_recognised(std::span(bytes).first(std::min(bytes.size(), kDetectBytes))))
+    return open_lha_memory(std::move(bytes));
   return opened(std::make_unique<ArchiveContainer>(std::move(bytes), -1));
 }
 
 Opened open_archive_fd(int fd) {
+  std::vector<std::uint8_t> start(kDetectBytes);
+  std::size_t got = 0;
+  while (got < start.size()) {
+    const ssize_t n = ::pread(fd, start.data() + got, start.size() - got, static_cast<off_t>(got));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  start.resize(got);
+  if (lha_recognised(start)) return open_lha_fd(fd);
   return opened(std::make_unique<ArchiveContainer>(std::vector<std::uint8_t>{}, fd));
 }
 

@@ -11,7 +11,7 @@
 // run over pictures that are no archives should not pay.
 namespace zelv::containers {
 
-inline constexpr int kArchiveModuleVersion = 1;
+inline constexpr int kArchiveModuleVersion = 2;
 inline constexpr const char* kArchiveModuleEntry = "zelv_archive_functions";
 
 struct ArchiveFunctions {

@@ -51,7 +51,7 @@ bool begins_packed_stream(std::span<const std::uint8_t> b) {
 bool may_be_archive(std::span<const std::uint8_t> b) {
   return begins_packed_stream(b) || starts_with(b, "7z\xBC\xAF\x27\x1C") ||
          contains(b, "PK\x03\x04") || starts_with(b, "PK\x05\x06") || contains(b, "-lh") ||
-         contains(b, "-lz") || tar_header(b);
+         contains(b, "-lz") || contains(b, "-pm") || tar_header(b);
 }
 
 }  // namespace zelv::containers

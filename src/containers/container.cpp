@@ -77,34 +77,4 @@ Opened open_inner_container(Container& outer, std::size_t index, int depth) {
   return open_container(std::move(data.bytes));
 }
 
-std::vector<std::size_t> entries_in(const Container& container, std::string_view directory,
-                                    std::vector<std::string>* implied) {
-  const std::string prefix = directory.empty() ? std::string() : std::string(directory) + "/";
-  std::vector<std::size_t> found;
-  std::vector<std::string> directories;
-  const auto& entries = container.entries();
-  for (std::size_t i = 0; i < entries.size(); ++i) {
-    const std::string_view name = entries[i].name;
-    if (!name.starts_with(prefix) || name.size() == prefix.size()) continue;
-    const std::string_view rest = name.substr(prefix.size());
-    const auto slash = rest.find('/');
-    if (slash == std::string_view::npos) {
-      found.push_back(i);
-    } else if (implied) {
-      const std::string part(rest.substr(0, slash));
-      if (std::find(directories.begin(), directories.end(), part) == directories.end())
-        directories.push_back(part);
-    }
-  }
-  if (implied) {
-    // Those that are entries of their own are no implied ones.
-    std::erase_if(directories, [&](const std::string& part) {
-      return std::any_of(found.begin(), found.end(),
-                         [&](std::size_t i) { return entries[i].name == prefix + part; });
-    });
-    *implied = std::move(directories);
-  }
-  return found;
-}
-
 }  // namespace zelv::containers

@@ -3,9 +3,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "format/dump.hpp"
@@ -37,6 +39,10 @@ enum class ContainerError : std::uint8_t {
   entry_encrypted,
   not_a_file,  // a directory, link or device entry
   nesting_too_deep,
+  out_of_memory,         // an allocation failed while listing or reading it
+  nesting_too_much,      // the containers inside a container brought more than kNested* allow
+  method_not_supported,  // packed by a method no library here decodes
+  name_repeated,         // a file's name held twice: the later entry is the file
 };
 
 // The largest picture kind's dump with room for a run-length file; no picture is larger.
@@ -55,6 +61,10 @@ inline constexpr std::uint64_t kArchiveWalkLimit = 2048ull * 1024 * 1024;
 inline constexpr std::size_t kMaxEntries = 100000;
 // Containers inside containers, the outermost counted as 1.
 inline constexpr int kMaxNesting = 4;
+// All that the containers inside one container on disk may bring together, however deep: a few
+// KB of xz in xz in xz would otherwise list a million pictures.
+inline constexpr std::size_t kNestedEntryLimit = kMaxEntries;
+inline constexpr std::uint64_t kNestedByteLimit = kArchiveWalkLimit;
 // The bytes `detect_container` looks at.
 inline constexpr std::size_t kDetectBytes = 8192;
 
@@ -87,13 +97,31 @@ class Container {
   ContainerError listing_error() const { return listing_error_; }
   // Never reads an entry larger than `limit`; data beyond it is cut with an error.
   virtual EntryData read(std::size_t index, std::size_t limit = kPictureEntryLimit) = 0;
+  // The last entry of that name. Names and directories are indexed at the first question,
+  // once the listing is complete: a walk through 100,000 entries scans them once.
+  std::optional<std::size_t> find(std::string_view name) const;
 
  protected:
   void note(ContainerError error) {
     if (listing_error_ == ContainerError::none) listing_error_ = error;
   }
+  // A name held twice (as `tar -r` leaves it) is the later entry, as extracting leaves the
+  // file; the earlier one is passed over, and that is said.
+  void note_repeated_names() {
+    std::unordered_set<std::string_view> files;
+    for (const Entry& entry : entries_)
+      if (!entry.directory && !files.insert(entry.name).second)
+        return note(ContainerError::name_repeated);
+  }
   std::vector<Entry> entries_;
   ContainerError listing_error_ = ContainerError::none;
+
+ private:
+  struct Index;
+  const Index& index() const;
+  friend std::vector<std::size_t> entries_in(const Container&, std::string_view,
+                                             std::vector<std::string>*);
+  mutable std::shared_ptr<const Index> index_;
 };
 
 struct Opened {
@@ -108,7 +136,8 @@ Opened open_container_file(const std::string& path);
 // container on disk).
 Opened open_inner_container(Container& outer, std::size_t index, int depth);
 
-// The indices of the entries directly in `directory` ("" for the top), in the container's order.
+// The indices of the entries directly in `directory` ("" for the top), in the container's order;
+// of entries of one name, the last only.
 // Directories an archive only implies by its names are not entries: their names are returned in
 // `implied`.
 std::vector<std::size_t> entries_in(const Container& container, std::string_view directory,

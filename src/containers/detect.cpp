@@ -20,8 +20,8 @@ ContainerKind detect_container(std::span<const std::uint8_t> first_bytes, std::u
   if (plain_dump(first_bytes)) return ContainerKind::none;
   if (fat_geometry(first_bytes, size)) return ContainerKind::disk_image;
   if (archive_recognised(first_bytes)) return ContainerKind::archive;
-  if (first_bytes.size() < size && begins_packed_stream(first_bytes))
-    return ContainerKind::packed_stream;
+  // Also one seen whole: it may hold a disk image.
+  if (begins_packed_stream(first_bytes)) return ContainerKind::packed_stream;
   return ContainerKind::none;
 }
 

@@ -1,6 +1,7 @@
 #include "containers/fat_image.hpp"
 
 #include <algorithm>
+#include <set>
 #include <string>
 
 namespace zelv::containers {
@@ -58,6 +59,14 @@ class FatImage final : public Container {
         g.total_sectors > data_start_ / sector ? g.total_sectors - data_start_ / sector : 0;
     clusters_ = g.sectors_per_cluster == 0 ? 0 : data_sectors / g.sectors_per_cluster;
     fat16_ = clusters_ >= 4085;
+    // The tables are sized by the clusters whose FAT entries the image holds, never by what its
+    // parameter block claims (a 720 KB file may claim four billion): a chain of distinct
+    // clusters is no longer than that and one more.
+    const std::uint64_t fat_bytes = image_.size() > fat_start_ ? image_.size() - fat_start_ : 0;
+    const std::uint64_t entries =
+        fat16_ ? fat_bytes / 2 : (fat_bytes >= 2 ? (2 * fat_bytes - 3) / 3 + 1 : 0);
+    held_ = std::min(clusters_ + 2, entries);
+    if (held_ < clusters_ + 2) note(ContainerError::truncated_image);
     if (g.sectors_per_cluster == 0) note(ContainerError::zero_sectors_per_cluster);
     list_directory(root_start_, root_bytes, "", 0);
   }
@@ -114,7 +123,7 @@ class FatImage final : public Container {
     std::uint32_t cluster = first;
     while (true) {
       if (cluster < 2 || cluster >= clusters_ + 2) return ContainerError::cluster_out_of_range;
-      if (chain.size() >= clusters_) return ContainerError::cluster_chain_loop;
+      if (chain.size() >= std::min(clusters_, held_ + 1)) return ContainerError::cluster_chain_loop;
       chain.push_back(cluster);
       const std::optional<std::uint32_t> next = fat_entry(cluster);
       if (!next) return ContainerError::truncated_image;
@@ -176,11 +185,12 @@ class FatImage final : public Container {
 
   // Once for each first cluster: many entries naming one long chain cost one walk.
   ChainSummary summary(std::uint32_t first) {
-    if (first < 2 || first >= clusters_ + 2) {
+    if (first < 2 || first >= held_) {
       std::vector<std::uint32_t> chain;
-      return {0, walk_chain(first, chain)};
+      const ContainerError error = walk_chain(first, chain);
+      return {chain.size(), error};
     }
-    if (summaries_.empty()) summaries_.resize(clusters_ + 2);
+    if (summaries_.empty()) summaries_.resize(held_);
     auto& known = summaries_[first];
     if (!known) {
       std::vector<std::uint32_t> chain;
@@ -224,18 +234,27 @@ class FatImage final : public Container {
 
   // How many clusters from the chain's start had not been listed yet; those are marked.
   std::size_t mark_listed(const std::vector<std::uint32_t>& chain) {
-    if (listed_.empty()) listed_.assign(clusters_ + 2, false);
+    if (listed_.empty()) listed_.assign(held_, false);
     std::size_t fresh = 0;
-    while (fresh < chain.size() && !listed_[chain[fresh]]) listed_[chain[fresh++]] = true;
+    // Only a chain's last cluster may lie past the FAT the image holds.
+    auto first_time = [&](std::uint32_t cluster) {
+      if (cluster >= listed_.size()) return listed_beyond_.insert(cluster).second;
+      if (listed_[cluster]) return false;
+      listed_[cluster] = true;
+      return true;
+    };
+    while (fresh < chain.size() && first_time(chain[fresh])) ++fresh;
     return fresh;
   }
 
   std::vector<std::uint8_t> image_;
   std::uint64_t fat_start_ = 0, root_start_ = 0, data_start_ = 0, cluster_bytes_ = 0;
   std::uint64_t clusters_ = 0;
+  std::uint64_t held_ = 0;  // cluster numbers below this have their FAT entries in the image
   bool fat16_ = false;
   std::vector<std::uint32_t> first_cluster_;
   std::vector<bool> listed_;
+  std::set<std::uint32_t> listed_beyond_;
   std::vector<std::optional<ChainSummary>> summaries_;
 };
 

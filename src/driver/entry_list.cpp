@@ -17,8 +17,12 @@ bool names_directory(const std::string& path) {
 
 ArgumentEntries list_argument(const std::string& argument, bool recursive,
                               files::Listings& listings) {
+  // With --recursive a disk image or archive is walked as the directory it stands for.
+  files::InnerTrees* trees = listings.inner_trees();
   const bool directory =
-      !argument.empty() && (is_separator(argument.back()) || names_directory(argument));
+      !argument.empty() &&
+      (is_separator(argument.back()) || names_directory(argument) ||
+       (recursive && trees != nullptr && trees->holds_directory(host_path(argument))));
   const PathSearch search = parse_path_argument(argument, directory);
   if (recursive && directory) return walk_tree(search.dir_prefix, listings);
   ArgumentEntries listed;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <new>
 
 #include "driver/messages.hpp"
 #include "format/names.hpp"
@@ -44,16 +45,8 @@ bool is_regular(const std::string& path) {
   return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
-std::optional<std::size_t> find_entry(const Container& container, std::string_view name) {
-  const auto& entries = container.entries();
-  for (std::size_t i = 0; i < entries.size(); ++i) {
-    if (entries[i].name == name) return i;
-  }
-  return std::nullopt;
-}
-
 std::optional<std::size_t> find_file(const Container& container, std::string_view name) {
-  const auto index = find_entry(container, name);
+  const auto index = container.find(name);
   if (index && container.entries()[*index].directory) return std::nullopt;
   return index;
 }
@@ -84,7 +77,12 @@ bool EntrySource::open_outer(const std::string& path) {
     chain_.resize(1);
     return true;
   }
-  containers::Opened opened = containers::open_container_file(path);
+  containers::Opened opened;
+  try {
+    opened = containers::open_container_file(path);
+  } catch (const std::bad_alloc&) {
+    opened = {nullptr, ContainerError::out_of_memory};
+  }
   if (!opened.container) {
     // A file that cannot be opened or read is said so when it is shown.
     if (opened.error != ContainerError::not_a_container &&
@@ -100,11 +98,28 @@ bool EntrySource::open_outer(const std::string& path) {
 
 bool EntrySource::open_inner(std::size_t level, std::size_t index, const std::string& path) {
   chain_.resize(level + 1);
-  containers::Opened opened = containers::open_inner_container(*chain_[level].container, index,
-                                                               static_cast<int>(level) + 1);
+  Brought& brought = brought_[chain_.front().path];
+  const bool counted = brought.counted.contains(path);
+  if (!counted && (brought.entries >= containers::kNestedEntryLimit ||
+                   brought.bytes >= containers::kNestedByteLimit)) {
+    report(chain_.front().path, ContainerError::nesting_too_much);
+    return false;
+  }
+  containers::Opened opened;
+  try {
+    opened = containers::open_inner_container(*chain_[level].container, index,
+                                              static_cast<int>(level) + 1);
+  } catch (const std::bad_alloc&) {
+    opened = {nullptr, ContainerError::out_of_memory};
+  }
   if (!opened.container) {
     if (opened.error != ContainerError::not_a_container) report(path, opened.error);
     return false;
+  }
+  if (!counted) {
+    brought.counted.insert(path);
+    brought.entries += opened.container->entries().size();
+    brought.bytes += chain_[level].container->entries()[index].size;
   }
   report(path, opened.container->listing_error());
   chain_.push_back({path, std::move(opened.container)});
@@ -144,7 +159,15 @@ std::optional<EntrySource::Place> EntrySource::resolve(const std::string& path,
 }
 
 bool EntrySource::holds_directory(const std::string& path) {
-  if (is_regular(path)) return open_outer(Parts(path).first(Parts(path).names.size()));
+  if (is_regular(path)) {
+    // The listing asks of every file, and the tree walk again: what is none is said once.
+    const Parts parts(path);
+    const std::string outer = parts.first(parts.names.size());
+    if (none_.contains(outer)) return false;
+    if (open_outer(outer)) return true;
+    none_.insert(outer);
+    return false;
+  }
   const auto place = resolve(path, false);
   if (!place) return false;
   const auto index = find_file(*place->container, place->inner);
@@ -161,7 +184,13 @@ std::optional<std::vector<files::ListedName>> EntrySource::names_in(const std::s
   if (!place) return std::nullopt;
   const Container& container = *place->container;
   std::vector<std::string> implied;
-  const auto found = containers::entries_in(container, place->inner, &implied);
+  std::vector<std::size_t> found;
+  try {
+    found = containers::entries_in(container, place->inner, &implied);
+  } catch (const std::bad_alloc&) {
+    report(chain_.front().path, ContainerError::out_of_memory);
+    return std::nullopt;
+  }
   if (!place->inner.empty() && found.empty() && implied.empty()) return std::nullopt;
   const std::size_t prefix = place->inner.empty() ? 0 : place->inner.size() + 1;
   std::vector<files::ListedName> names;
@@ -184,9 +213,14 @@ std::optional<containers::EntryData> EntrySource::read_entry(const std::string& 
   }
   const auto place = resolve(path, false);
   if (!place) return std::nullopt;
-  const auto index = find_entry(*place->container, place->inner);
+  const auto index = place->container->find(place->inner);
   if (!index) return containers::EntryData{{}, ContainerError::open_failed};
-  containers::EntryData data = place->container->read(*index, limit);
+  containers::EntryData data;
+  try {
+    data = place->container->read(*index, limit);
+  } catch (const std::bad_alloc&) {
+    data = {{}, ContainerError::out_of_memory};
+  }
   // Larger than any picture: not one, said as for a file on disk.
   if (data.error != ContainerError::entry_too_large && data.error != ContainerError::not_a_file)
     report(key, data.error);

@@ -2,10 +2,12 @@
 
 #include <cstddef>
 #include <deque>
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
 #include <string>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -55,6 +57,14 @@ class EntrySource final : public files::InnerTrees {
   bool open_inner(std::size_t level, std::size_t index, const std::string& path);
   void report(const std::string& path, containers::ContainerError error);
 
+  // What the containers inside one outermost container brought, each counted once.
+  struct Brought {
+    std::set<std::string> counted;
+    std::size_t entries = 0;
+    std::uint64_t bytes = 0;
+  };
+  std::map<std::string, Brought> brought_;
+
   files::Listings& listings_;
   screen::Console& console_;
   std::vector<Level> chain_;
@@ -62,6 +72,7 @@ class EntrySource final : public files::InnerTrees {
   // again, and an archive read backwards starts again from its first header.
   std::deque<std::pair<std::string, containers::EntryData>> recent_;
   std::set<std::pair<std::string, containers::ContainerError>> reported_;
+  std::unordered_set<std::string> none_;  // files on disk found to hold no directory
 };
 
 }  // namespace zelv::driver

@@ -53,6 +53,14 @@ std::string_view container_reason(containers::ContainerError error) {
       return "not a file";
     case nesting_too_deep:
       return "containers nested too deep";
+    case out_of_memory:
+      return "not enough memory to read it";
+    case nesting_too_much:
+      return "containers inside it bring too many entries: the rest is not listed";
+    case method_not_supported:
+      return "packed by a method not supported";
+    case name_repeated:
+      return "a name is held twice: the earlier entry is passed over";
   }
   return "unknown error";
 }
