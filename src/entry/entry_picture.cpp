@@ -117,16 +117,17 @@ render::PictureShape entry_rows(const EntryPicture& entry, const Pages& pages,
   if (chip) {
     std::copy_n(chip->begin(), std::min(palette.size(), chip->size()), palette.begin());
   }
-  const KindFacts& facts = facts_of(entry.kind);
-  // SCREEN 8's sprites take colours of their own; SCREEN 12's, a table not read.
-  const bool sprite_colours =
-      facts.export_colours == ExportColours::msx_palette ||
-      (facts.export_colours == ExportColours::direct && facts.palette != PaletteSource::fixed);
-  if (entry.sprites.mode != SpriteMode::none && sprite_colours) {
-    render::draw_sprites(pages.page0, entry.sprites, entry.sprite_size, shape,
-                         facts.export_line_repeat, rows,
-                         chip ? *chip : render::palette_colours(entry.colours.msx));
+  if (entry.sprites.mode == SpriteMode::none) return shape;
+  MsxPalette sprite_msx = entry.colours.msx;
+  if (const std::size_t table = entry.sprites.palette; table != 0) {
+    const std::size_t at = kBsaveHeaderSize + table;
+    const std::size_t supplied = entry.load.bytes > at ? entry.load.bytes - at : 0;
+    sprite_msx = palette::table_colours(
+        palette::PaletteTable(pages.page0.data() + at, palette::kPaletteTableSize), supplied);
   }
+  render::draw_sprites(pages.page0, entry.sprites, entry.sprite_size, shape,
+                       facts_of(entry.kind).export_line_repeat, rows,
+                       chip ? *chip : render::palette_colours(sprite_msx));
   return shape;
 }
 

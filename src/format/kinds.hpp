@@ -62,6 +62,9 @@ struct SpriteTables {
   SpriteMode mode = SpriteMode::none;
   std::size_t attributes = 0;
   std::size_t patterns = 0;
+  // The palette table the sprites take their colours from where the picture takes none of it
+  // (SCREEN 12); 0: the picture's own colours.
+  std::size_t palette = 0;
 };
 
 struct KindFacts {
@@ -103,7 +106,7 @@ inline constexpr auto kRows = std::to_array<KindFacts>({
   {ScreenKind::screen5,   "5",     "5",    "50 51", "SR5 GE5",         "5",  128,  200,  PS::own,            0x7687, true,  32,   256,  1,     4,   ER::bytes,          EC::msx_palette, false, {SM::two,  0x7600, 0x7800}, "",  {}},
   {ScreenKind::screen7,   "7",     "7",    "70 71", "SR7 GE7",         "7",  256,  212,  PS::own,            0xFA87, true,  64,   512,  2,     4,   ER::doubled_bytes,  EC::msx_palette, false, {SM::two,  0xFA00, 0xF000}, "",  {}},
   {ScreenKind::screen8,   "8",     "8",    "80 81", "SR8 GE8",         "8",  256,  212,  PS::fixed,          0,      true,  64,   256,  1,     8,   ER::bytes,          EC::screen8,     false, {SM::two,  0xFA00, 0xF000}, "",  {}},
-  {ScreenKind::screen12,  "12",    "CcSs", "12",    "SRS SRC",         "Cc", 256,  212,  PS::fixed,          0,      true,  64,   256,  1,     24,  ER::yjk,            EC::direct,      false, {SM::two,  0xFA00, 0xF000}, "",  {}},
+  {ScreenKind::screen12,  "12",    "CcSs", "12",    "SRS SRC",         "Cc", 256,  212,  PS::fixed,          0,      true,  64,   256,  1,     24,  ER::yjk,            EC::direct,      false, {SM::two,  0xFA00, 0xF000, 0xFA80}, "", {}},
   {ScreenKind::screen2,   "2/4",   "24",   "",      "",                "",   0,    192,  PS::table_if_valid, 0x1B87, false, 32,   256,  1,     4,   ER::patterns,       EC::msx_palette, true,  {SM::one,  0x1B00, 0x3800}, "4", {SM::two, 0x1E00, 0x3800}},
   {ScreenKind::screen6,   "6",     "6",    "60 61", "SR6 GE6",         "6",  128,  212,  PS::own,            0x7687, true,  64,   512,  2,     2,   ER::doubled_bytes,  EC::msx_palette, false, {SM::two,  0x7600, 0x7800}, "",  {}},
   {ScreenKind::screen10,  "10/11", "AaBb", "10 11", "SRA SRB",         "Aa", 256,  212,  PS::fixed_and_own,  0xFA87, true,  64,   256,  1,     24,  ER::yjk_or_palette, EC::direct,      false, {SM::two,  0xFA00, 0xF000}, "",  {}},

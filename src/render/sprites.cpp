@@ -43,6 +43,18 @@ constexpr SpriteGeometry geometry_of(SpriteSize size) {
   return {16, 1};
 }
 
+// SCREEN 8's sprites take fixed colours of their own, as the V9938 data book lists them (green,
+// red, blue 3-bit levels), each a byte of the picture's colours: blue's levels 0, 2 and 7 are
+// its 2-bit 0, 1 and 3.
+constexpr std::uint8_t screen8_byte(int green, int red, int blue) {
+  return static_cast<std::uint8_t>(green << 5 | red << 2 | (blue == 7 ? 3 : blue / 2));
+}
+constexpr std::array<std::uint8_t, kPaletteEntries> kScreen8SpriteBytes = {
+    screen8_byte(0, 0, 0), screen8_byte(0, 0, 2), screen8_byte(0, 3, 0), screen8_byte(0, 3, 2),
+    screen8_byte(3, 0, 0), screen8_byte(3, 0, 2), screen8_byte(3, 3, 0), screen8_byte(3, 3, 2),
+    screen8_byte(4, 7, 2), screen8_byte(0, 0, 7), screen8_byte(0, 7, 0), screen8_byte(0, 7, 7),
+    screen8_byte(7, 0, 0), screen8_byte(7, 0, 7), screen8_byte(7, 7, 0), screen8_byte(7, 7, 7)};
+
 constexpr int kNoSprite = -1;
 using DotLine = std::array<int, kDots>;
 
@@ -122,6 +134,9 @@ void put_dots(const DotLine& dots, const PictureShape& shape, std::uint8_t* row,
           row[3 * at + 2] = c.blue;
           break;
         }
+        case 8:
+          row[at] = kScreen8SpriteBytes[static_cast<std::size_t>(code)];
+          break;
         case 4: {
           const int shift = (at & 1) != 0 ? 0 : 4;
           row[at / 2] = static_cast<std::uint8_t>((row[at / 2] & ~(0x0F << shift)) | code << shift);

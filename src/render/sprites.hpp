@@ -20,9 +20,9 @@ namespace zelv::render {
 bool holds_sprite_tables(const ImageBuffer& buffer, std::size_t file_bytes,
                          const SpriteTables& tables);
 
-// Draws the sprites of the dump's tables over the exported rows of `shape` (2- or 4-bit indices
-// or red, green, blue, a sprite dot as wide as `shape.width` / 256 pixels and `line_repeat` rows
-// high). `colours`: what a colour code is in red, green, blue.
+// Draws the sprites of the dump's tables over the exported rows of `shape` (2- or 4-bit indices,
+// SCREEN 8's bytes, or red, green, blue; a sprite dot as wide as `shape.width` / 256 pixels and
+// `line_repeat` rows high). `colours`: what a colour code is in red, green, blue.
 void draw_sprites(const ImageBuffer& buffer, const SpriteTables& tables, SpriteSize size,
                   const PictureShape& shape, int line_repeat, std::span<std::uint8_t> rows,
                   const std::array<Rgb8, kPaletteEntries>& colours);

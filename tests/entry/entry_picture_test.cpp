@@ -194,6 +194,21 @@ TEST_F(EntryRoad, SpritesWhenAskedAndTheDumpHoldsTheirTables) {
   EXPECT_EQ(load("CUT.SC5", std::nullopt, sprites).sprites.mode, SpriteMode::none);
   EXPECT_EQ(load("WHOLE.SC5").sprites.mode, SpriteMode::none);
 
+  // SCREEN 12's picture takes no palette; its sprites take the table the dump holds at 0xFA80.
+  samples::Bytes wheel(0xFAA0);
+  wheel[0xFA00] = 9;
+  wheel[0xFA01] = 20;
+  wheel[0xFA04] = 216;
+  wheel[0xF800] = 3;
+  wheel[0xF000] = 0x80;
+  wheel[0xFA86] = 0x70;  // entry 3: red 7
+  wheel[0xFA87] = 0x02;  // green 2
+  write("WHEEL.S12", samples::bsave(wheel));
+  const auto yjk = exported(load("WHEEL.S12", std::nullopt, sprites)).second;
+  const std::size_t at = 10 * 256 * 3 + 20 * 3;
+  EXPECT_EQ((std::vector<std::uint8_t>(yjk.begin() + at, yjk.begin() + at + 3)),
+            (std::vector<std::uint8_t>{255, 73, 0}));
+
   const EntryPicture two = load("TILES.SC2", std::nullopt, sprites);
   EXPECT_EQ(two.sprites.mode, SpriteMode::one);
   EXPECT_EQ(two.sprites.attributes, 0x1B00u);

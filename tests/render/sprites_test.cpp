@@ -402,6 +402,25 @@ TEST(Sprites, DirectColourKindsTakeTheColourOfTheCode) {
   EXPECT_EQ(std::count(rows.begin(), rows.end(), 0), static_cast<long>(rows.size() - 3));
 }
 
+// The data book's fixed colours of SCREEN 8's sprites as bytes of its picture, green, red, blue.
+TEST(Sprites, Screen8TakesTheFixedColoursOfItsSprites) {
+  const SpriteTables screen8{SpriteMode::two, 0xFA00, 0xF000};
+  Vram vram(screen8);
+  vram.pattern(0, 0, 0xC0);
+  vram.sprite(0, 9, 3, 0);
+  vram.colours(0, {8});
+  vram.sprite(1, 19, 3, 0);
+  vram.colours(1, {9});
+  vram.end(2);
+  const PictureShape shape{256, 212, 8};
+  std::vector<std::uint8_t> rows(shape.bytes());
+  draw_sprites(vram.buffer(), screen8, k8, shape, 1, rows, {});
+  EXPECT_EQ(rows[10 * 256 + 3], 0b100'111'01);  // 8: green 4, red 7, blue 2
+  EXPECT_EQ(rows[10 * 256 + 4], 0b100'111'01);
+  EXPECT_EQ(rows[20 * 256 + 3], 0b000'000'11);  // 9: blue 7
+  EXPECT_EQ(std::count(rows.begin(), rows.end(), 0), static_cast<long>(rows.size() - 4));
+}
+
 TEST(Sprites, OnlyADumpHoldingTheWholeTablesHasThem) {
   struct Case {
     SpriteTables tables;
