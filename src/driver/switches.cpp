@@ -211,7 +211,7 @@ constexpr auto kLongOptions = std::to_array<LongOption>({
        return ArgumentsOutcome::run;
      }},
     {"--sprites=",
-     {{{"SIZE", "the same, the sprites SIZE dots square: 8 or 16, magnified by 8x2 or 16x2"}}},
+     {{{"SIZE", "the same, sprites of SIZE: 8 or 16 dots square, or 8x2 or 16x2 magnified"}}},
      &sprite_size},
     {"--palette=",
      {{{"msx1",
