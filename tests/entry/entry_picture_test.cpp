@@ -160,6 +160,11 @@ TEST_F(EntryRoad, Msx1ColoursForTheMsx1KindsWithoutATable) {
 
   EXPECT_EQ(exported(load("BARE.SC2")).first[2], (Rgb8{36, 219, 36}));  // power-on 1, 6, 1
   EXPECT_EQ(exported(load("OWN.SC2", std::nullopt, msx1)).first[2], (Rgb8{255, 0, 0}));
+  write("BARE.SC3", bare);
+  write("BARE.SC4", bare);
+  EXPECT_EQ(load("BARE.SC3", std::nullopt, msx1).colours.chip, palette::msx1_colours());
+  EXPECT_EQ(load("BARE.SC4", std::nullopt, msx1).colours.chip, palette::msx1_colours());
+  EXPECT_FALSE(load("BARE.SC3").colours.chip);
   const EntryPicture bars = load("BARS.SC5", std::nullopt, msx1);
   EXPECT_FALSE(bars.colours.chip);
   EXPECT_EQ(bars.colours.msx, load("BARS.SC5").colours.msx);
