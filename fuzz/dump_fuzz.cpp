@@ -1,6 +1,7 @@
 // libFuzzer target: a dump in memory down the entry's road (the header test, the packed-file test,
 // the COPY picture test, its colours) and the export picture's shape and rows (of one page, of a
-// pair, of a COPY picture's part), which read the header's end address.
+// pair, of a COPY picture's part), which read the header's end address; with the settings' bits 6
+// and 7, the sprites of its tables, and bit 5 the MSX1's colours.
 #include <cstdlib>
 #include <memory>
 #include <vector>
@@ -37,6 +38,17 @@ void export_pair(ScreenKind kind, const ImageBuffer& page0, const ImageBuffer& p
   if (shape.height != 424 || rows.size() != shape.bytes()) std::abort();
 }
 
+// The settings byte's sprite size and palette.
+zelv::ViewSettings settings_of(std::uint8_t bits) {
+  constexpr zelv::SpriteSize kSizes[] = {zelv::SpriteSize::none, zelv::SpriteSize::size8,
+                                         zelv::SpriteSize::size16,
+                                         zelv::SpriteSize::size16_magnified};
+  zelv::ViewSettings s;
+  s.sprites = kSizes[bits >> 6 & 3];
+  s.msx1_palette = (bits & 32) != 0 ? zelv::Msx1Palette::msx1 : zelv::Msx1Palette::msx2;
+  return s;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -47,10 +59,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static std::unique_ptr<ImageBuffer> unused_page1;
   static zelv::files::Listings no_listings;
   // A file without a name: nothing beside it is looked for.
-  const auto entry =
-      zelv::entry::load_entry({{}, file, kind}, {*buffer, unused_page1}, no_listings, {});
+  const auto entry = zelv::entry::load_entry({{}, file, kind}, {*buffer, unused_page1}, no_listings,
+                                             settings_of(input.settings));
   if (!entry.picture) return 0;
   export_picture(entry.kind, *buffer, entry.extent);
+  if (entry.sprites.mode != zelv::SpriteMode::none) {
+    static std::vector<zelv::Rgb8> palette;
+    static std::vector<std::uint8_t> rows;
+    const auto shape = zelv::entry::entry_rows(entry, {*buffer, unused_page1}, palette, rows);
+    if (rows.size() != shape.bytes()) std::abort();
+  }
   if (entry.extent.width != 0) return 0;
   // Page 1: the second half of the input, as a file of its own.
   static const auto page1 = std::make_unique<ImageBuffer>();

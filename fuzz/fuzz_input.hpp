@@ -17,7 +17,8 @@
 //   byte 3: 0 no palette file, else a palette file of byte 3 - 1 bytes; beside a name whose page 1
 //           may lie beside it (SC5, SC7, SC8, SCC, sc5, SC6, SCA, SR8, s70) the same bytes are
 //           that page too, or by its first byte another thing of that name (kCompanionForms)
-//   byte 4: length of the stem (at most 31)
+//   byte 4: bits 0-4 the length of the stem, bit 5 --sprites, bit 6 --palette=msx1, bit 7
+//           --sprites=8x2 after it
 namespace zelv::fuzz {
 
 inline constexpr std::size_t kControlBytes = 5;
@@ -26,6 +27,8 @@ inline constexpr std::array<std::string_view, 16> kExtensions = {
     "SC2", "SC3", "SC6", "SCA", "scb", "SR8", "s70", "GL5"};
 inline constexpr std::string_view kSwitchLetters = "xypdmnfr";
 inline constexpr std::size_t kMaxStem = 31;
+inline constexpr std::array<std::string_view, 3> kLongOptionWords = {"--sprites", "--palette=msx1",
+                                                                     "--sprites=8x2"};
 
 // Page 1 by the palette bytes' first byte: these, else a file of the bytes; no bytes: a link to
 // the entry itself.
@@ -43,6 +46,7 @@ struct FuzzCase {
   bool existing_rgb = false;
   bool rgb_directory = false;
   std::uint8_t switches = 0;
+  std::uint8_t long_options = 0;  // byte 4's bits 5 to 7, in the order of kLongOptionWords
   std::uint8_t space_at_poll = 0;
   bool wait_key = false;
   bool palette_file = false;
@@ -69,7 +73,8 @@ inline FuzzCase decode(std::span<const std::uint8_t> in) {
     in = in.subspan(part.size());
     return part;
   };
-  for (std::uint8_t b : take(std::min<std::size_t>(control[4], kMaxStem))) {
+  c.long_options = static_cast<std::uint8_t>(control[4] >> 5);
+  for (std::uint8_t b : take(control[4] & kMaxStem)) {
     // A file name holds neither of these two bytes.
     c.stem.push_back(b == '/' || b == 0 ? '_' : static_cast<char>(b));
   }
@@ -90,7 +95,7 @@ inline std::vector<std::uint8_t> encode(const FuzzCase& c) {
   out.push_back(c.switches);
   out.push_back(static_cast<std::uint8_t>(c.space_at_poll | c.wait_key << 7));
   out.push_back(c.palette_file ? static_cast<std::uint8_t>(c.palette.size() + 1) : 0);
-  out.push_back(static_cast<std::uint8_t>(c.stem.size()));
+  out.push_back(static_cast<std::uint8_t>(c.stem.size() | c.long_options << 5));
   out.insert(out.end(), c.stem.begin(), c.stem.end());
   out.insert(out.end(), c.palette.begin(), c.palette.end());
   out.insert(out.end(), c.dump.begin(), c.dump.end());

@@ -188,6 +188,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       arguments.push_back(std::string("/") + zelv::fuzz::kSwitchLetters[bit]);
   }
   if (c.wait_key) arguments.push_back("/k");
+  for (std::size_t bit = 0; bit < zelv::fuzz::kLongOptionWords.size(); ++bit) {
+    if (c.long_options & (1u << bit))
+      arguments.push_back(std::string(zelv::fuzz::kLongOptionWords[bit]));
+  }
   arguments.push_back(pics.string() + "/");
   const auto parsed = zelv::driver::parse_arguments(arguments, [](const std::string& p) {
     std::error_code ec;

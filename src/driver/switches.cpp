@@ -1,6 +1,7 @@
 #include "driver/switches.hpp"
 
 #include <cstdint>
+#include <utility>
 
 #include "output/fit.hpp"
 
@@ -143,6 +144,33 @@ std::optional<ArgumentsOutcome> fit(std::string_view value, RunOptions& options)
   return ArgumentsOutcome::run;
 }
 
+std::optional<ArgumentsOutcome> msx1_palette(std::string_view value, RunOptions& options) {
+  if (value == "msx1") {
+    options.settings.msx1_palette = Msx1Palette::msx1;
+  } else if (value == "msx2") {
+    options.settings.msx1_palette = Msx1Palette::msx2;
+  } else {
+    return std::nullopt;
+  }
+  return ArgumentsOutcome::run;
+}
+
+std::optional<ArgumentsOutcome> sprite_size(std::string_view value, RunOptions& options) {
+  constexpr auto kSizes = std::to_array<std::pair<std::string_view, SpriteSize>>({
+      {"8", SpriteSize::size8},
+      {"8x2", SpriteSize::size8_magnified},
+      {"16", SpriteSize::size16},
+      {"16x2", SpriteSize::size16_magnified},
+  });
+  for (const auto& [name, size] : kSizes) {
+    if (value == name) {
+      options.settings.sprites = size;
+      return ArgumentsOutcome::run;
+    }
+  }
+  return std::nullopt;
+}
+
 // The host's long options.
 constexpr auto kLongOptions = std::to_array<LongOption>({
     {"--delay=",
@@ -176,6 +204,21 @@ constexpr auto kLongOptions = std::to_array<LongOption>({
        {"-", "write the one selected picture to standard output as PNG"}}},
      &export_to},
     {"--fit=", {{{"SIZE", "scale exported pictures down to fit SIZE x SIZE, aspect kept"}}}, &fit},
+    {"--sprites",
+     {{{"", "draw the sprites a dump's tables hold into exported pictures, 16x16 unmagnified"}}},
+     [](std::string_view, RunOptions& o) -> std::optional<ArgumentsOutcome> {
+       o.settings.sprites = SpriteSize::size16;
+       return ArgumentsOutcome::run;
+     }},
+    {"--sprites=",
+     {{{"SIZE", "the same, sprites of SIZE: 8 or 16 dots square, or 8x2 or 16x2 magnified"}}},
+     &sprite_size},
+    {"--palette=",
+     {{{"msx1",
+        "SCREEN 2 and 3 without a palette table in the MSX1's colours (the TMS9918A's), "
+        "colour 0 black"},
+       {"msx2", "the MSX2's power-on colours for them (the default)"}}},
+     &msx1_palette},
     {"--help",
      {{{"", "show this text"}}},
      [](std::string_view, RunOptions&) -> std::optional<ArgumentsOutcome> {

@@ -7,6 +7,7 @@
 #include "format/names.hpp"
 #include "format/run_length.hpp"
 #include "render/render.hpp"
+#include "render/sprites.hpp"
 
 namespace zelv::entry {
 namespace {
@@ -80,8 +81,8 @@ EntryPicture load_entry(const EntryRequest& entry, Pages pages, files::Listings&
   const bool loaded = picture.load.status == LoadStatus::loaded;
   if (!coloured) {
     // Taken of the file as read, before a COPY picture is laid out.
-    picture.colours =
-        palette::dump_colours(kind, buffer, loaded ? picture.load.bytes : 0, settings.mono_mode);
+    picture.colours = palette::dump_colours(kind, buffer, loaded ? picture.load.bytes : 0,
+                                            settings.mono_mode, settings.msx1_palette);
     if (watch) watch->colours_chosen(picture.colours);
   }
   if (!loaded) return picture;
@@ -94,6 +95,13 @@ EntryPicture load_entry(const EntryRequest& entry, Pages pages, files::Listings&
     return picture;
   }
   if (!entry.path.empty()) picture.page1 = load_page1(name, kind, pages, listings);
+  const SpriteTables sprites = sprite_tables(kind, letter);
+  // The sprites lie on the chip's lines: none on a pair's interlaced ones.
+  if (settings.sprites != SpriteSize::none && !picture.paired() &&
+      render::holds_sprite_tables(buffer, picture.load.bytes, sprites)) {
+    picture.sprites = sprites;
+    picture.sprite_size = settings.sprites;
+  }
   return picture;
 }
 
@@ -103,8 +111,24 @@ render::PictureShape entry_rows(const EntryPicture& entry, const Pages& pages,
     return render::interlaced_picture(entry.kind, pages.page0, *pages.page1, entry.colours.msx,
                                       palette, rows);
   }
-  return render::dump_picture(entry.kind, pages.page0, entry.colours.msx, palette, rows,
-                              entry.extent);
+  const render::PictureShape shape =
+      render::dump_picture(entry.kind, pages.page0, entry.colours.msx, palette, rows, entry.extent);
+  const auto& chip = entry.colours.chip;
+  if (chip) {
+    std::copy_n(chip->begin(), std::min(palette.size(), chip->size()), palette.begin());
+  }
+  if (entry.sprites.mode == SpriteMode::none) return shape;
+  MsxPalette sprite_msx = entry.colours.msx;
+  if (const std::size_t table = entry.sprites.palette; table != 0) {
+    const std::size_t at = kBsaveHeaderSize + table;
+    const std::size_t supplied = entry.load.bytes > at ? entry.load.bytes - at : 0;
+    sprite_msx = palette::table_colours(
+        palette::PaletteTable(pages.page0.data() + at, palette::kPaletteTableSize), supplied);
+  }
+  render::draw_sprites(pages.page0, entry.sprites, entry.sprite_size, shape,
+                       facts_of(entry.kind).export_line_repeat, rows,
+                       chip ? *chip : render::palette_colours(sprite_msx));
+  return shape;
 }
 
 }  // namespace zelv::entry

@@ -57,6 +57,9 @@ struct EntryPicture {
   bool picture = false;
   render::PictureExtent extent;  // a COPY picture's part; 0 wide for the whole dump
   palette::EntryColours colours;
+  // The sprites the export draws: asked for, and the dump holds their tables; mode none else.
+  SpriteTables sprites;
+  SpriteSize sprite_size = SpriteSize::none;
   Page1 page1;
   bool paired() const { return page1.status == Page1Status::paired; }
 };

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <string_view>
 
 #include "format/kinds.hpp"
@@ -24,6 +25,17 @@ constexpr bool kinds_fit_the_buffer() {
       return false;
     }
     if (facts.export_width * facts.export_bits % 8 != 0) return false;
+    // The sprite tables, mode 2's colour table 512 bytes before the attributes, and the sprites'
+    // palette table.
+    for (const SpriteTables& sprites : {facts.sprites, facts.other_sprites}) {
+      if (sprites.mode == SpriteMode::none) continue;
+      if (kBsaveHeaderSize + sprites.attributes + 128 > kImageBufferSize ||
+          kBsaveHeaderSize + sprites.patterns + 2048 > kImageBufferSize ||
+          (sprites.mode == SpriteMode::two && sprites.attributes < 512) ||
+          kBsaveHeaderSize + sprites.palette + 32 > kImageBufferSize) {
+        return false;
+      }
+    }
   }
   return true;
 }

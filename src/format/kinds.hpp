@@ -50,6 +50,23 @@ enum class ExportColours : std::uint8_t {
   direct,       // red, green, blue in the rows themselves
 };
 
+// How the video chip draws the kind's sprites.
+enum class SpriteMode : std::uint8_t {
+  none,
+  one,  // one colour a sprite, in its attribute; 4 a line
+  two,  // a colour a line, from the colour table before the attributes; 8 a line
+};
+
+// Where the video chip reads the sprites from: VRAM addresses of the tables' first bytes.
+struct SpriteTables {
+  SpriteMode mode = SpriteMode::none;
+  std::size_t attributes = 0;
+  std::size_t patterns = 0;
+  // The palette table the sprites take their colours from where the picture takes none of it
+  // (SCREEN 12); 0: the picture's own colours.
+  std::size_t palette = 0;
+};
+
 struct KindFacts {
   ScreenKind kind;
   std::string_view screens;        // the SCREEN modes it is, as people name the kind: "2/4"
@@ -70,24 +87,30 @@ struct KindFacts {
   int export_bits;  // 2, 4, 8 a pixel indexed; 24 red, green, blue
   ExportRows export_rows;
   ExportColours export_colours;
+  bool msx1_colours;     // shown in the MSX1's colours when asked, where the dump has no table
+  SpriteTables sprites;  // as BASIC sets the kind's SCREEN up
+  // The extension letters of a SCREEN of the kind whose sprites lie elsewhere, and their tables.
+  std::string_view other_sprite_letters;
+  SpriteTables other_sprites;
 };
 
 namespace kind_rows {
 using PS = PaletteSource;
 using ER = ExportRows;
 using EC = ExportColours;
+using SM = SpriteMode;
 // clang-format off
 inline constexpr auto kRows = std::to_array<KindFacts>({
-// kind                   SCREEN   letters tails    other names        pages bytes lines palette             table   packed start width repeat bits export rows         export colours
-  {ScreenKind::none,      "",      "",     "",      "",                "",   0,    0,    PS::none,           0,      false, 0,    0,    1,     0,   ER::none,           EC::none},
-  {ScreenKind::screen5,   "5",     "5",    "50 51", "SR5 GE5",         "5",  128,  200,  PS::own,            0x7687, true,  32,   256,  1,     4,   ER::bytes,          EC::msx_palette},
-  {ScreenKind::screen7,   "7",     "7",    "70 71", "SR7 GE7",         "7",  256,  212,  PS::own,            0xFA87, true,  64,   512,  2,     4,   ER::doubled_bytes,  EC::msx_palette},
-  {ScreenKind::screen8,   "8",     "8",    "80 81", "SR8 GE8",         "8",  256,  212,  PS::fixed,          0,      true,  64,   256,  1,     8,   ER::bytes,          EC::screen8},
-  {ScreenKind::screen12,  "12",    "CcSs", "12",    "SRS SRC",         "Cc", 256,  212,  PS::fixed,          0,      true,  64,   256,  1,     24,  ER::yjk,            EC::direct},
-  {ScreenKind::screen2,   "2/4",   "24",   "",      "",                "",   0,    192,  PS::table_if_valid, 0x1B87, false, 32,   256,  1,     4,   ER::patterns,       EC::msx_palette},
-  {ScreenKind::screen6,   "6",     "6",    "60 61", "SR6 GE6",         "6",  128,  212,  PS::own,            0x7687, true,  64,   512,  2,     2,   ER::doubled_bytes,  EC::msx_palette},
-  {ScreenKind::screen10,  "10/11", "AaBb", "10 11", "SRA SRB",         "Aa", 256,  212,  PS::fixed_and_own,  0xFA87, true,  64,   256,  1,     24,  ER::yjk_or_palette, EC::direct},
-  {ScreenKind::screen3,   "3",     "3",    "",      "",                "",   0,    192,  PS::table_if_valid, 0x2027, false, 32,   256,  1,     4,   ER::blocks,         EC::msx_palette},
+// kind                   SCREEN   letters tails    other names        pages bytes lines palette             table   packed start width repeat bits export rows         export colours   MSX1   sprites                          other sprites
+  {ScreenKind::none,      "",      "",     "",      "",                "",   0,    0,    PS::none,           0,      false, 0,    0,    1,     0,   ER::none,           EC::none,        false, {SM::none, 0,      0},      "",  {}},
+  {ScreenKind::screen5,   "5",     "5",    "50 51", "SR5 GE5",         "5",  128,  200,  PS::own,            0x7687, true,  32,   256,  1,     4,   ER::bytes,          EC::msx_palette, false, {SM::two,  0x7600, 0x7800}, "",  {}},
+  {ScreenKind::screen7,   "7",     "7",    "70 71", "SR7 GE7",         "7",  256,  212,  PS::own,            0xFA87, true,  64,   512,  2,     4,   ER::doubled_bytes,  EC::msx_palette, false, {SM::two,  0xFA00, 0xF000}, "",  {}},
+  {ScreenKind::screen8,   "8",     "8",    "80 81", "SR8 GE8",         "8",  256,  212,  PS::fixed,          0,      true,  64,   256,  1,     8,   ER::bytes,          EC::screen8,     false, {SM::two,  0xFA00, 0xF000}, "",  {}},
+  {ScreenKind::screen12,  "12",    "CcSs", "12",    "SRS SRC",         "Cc", 256,  212,  PS::fixed,          0,      true,  64,   256,  1,     24,  ER::yjk,            EC::direct,      false, {SM::two,  0xFA00, 0xF000, 0xFA80}, "", {}},
+  {ScreenKind::screen2,   "2/4",   "24",   "",      "",                "",   0,    192,  PS::table_if_valid, 0x1B87, false, 32,   256,  1,     4,   ER::patterns,       EC::msx_palette, true,  {SM::one,  0x1B00, 0x3800}, "4", {SM::two, 0x1E00, 0x3800}},
+  {ScreenKind::screen6,   "6",     "6",    "60 61", "SR6 GE6",         "6",  128,  212,  PS::own,            0x7687, true,  64,   512,  2,     2,   ER::doubled_bytes,  EC::msx_palette, false, {SM::two,  0x7600, 0x7800}, "",  {}},
+  {ScreenKind::screen10,  "10/11", "AaBb", "10 11", "SRA SRB",         "Aa", 256,  212,  PS::fixed_and_own,  0xFA87, true,  64,   256,  1,     24,  ER::yjk_or_palette, EC::direct,      false, {SM::two,  0xFA00, 0xF000}, "",  {}},
+  {ScreenKind::screen3,   "3",     "3",    "",      "",                "",   0,    192,  PS::table_if_valid, 0x2027, false, 32,   256,  1,     4,   ER::blocks,         EC::msx_palette, true,  {SM::one,  0x1B00, 0x3800}, "",  {}},
 });
 // clang-format on
 }  // namespace kind_rows
@@ -119,6 +142,14 @@ struct ScreenLayout {
 inline constexpr ScreenLayout layout_of(ScreenKind kind) {
   const KindFacts& facts = facts_of(kind);
   return {facts.bytes_per_line, facts.lines_drawn, facts.palette_table_offset};
+}
+
+// The sprite tables of a dump of `kind` whose extension's kind letter is `letter`.
+inline constexpr SpriteTables sprite_tables(ScreenKind kind, char letter) {
+  const KindFacts& facts = facts_of(kind);
+  const bool other =
+      letter != '\0' && facts.other_sprite_letters.find(letter) != std::string_view::npos;
+  return other ? facts.other_sprites : facts.sprites;
 }
 
 inline constexpr bool has_own_palette(ScreenKind kind) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -31,7 +32,13 @@ MsxPalette table_colours(PaletteTable table, std::size_t supplied);
 struct EntryColours {
   screen::DisplayPalette display{};
   MsxPalette msx{};
+  // The colours the export puts out where they are no MSX2 palette's (the MSX1's); else the
+  // chip's of `msx`.
+  std::optional<std::array<Rgb8, kPaletteEntries>> chip;
 };
+
+// The MSX1's fixed colours (the TMS9918A's), colour 0 drawn black.
+const std::array<Rgb8, kPaletteEntries>& msx1_colours();
 
 // The dump's colours as the display shows them.
 EntryColours shown_as_they_are(const MsxPalette& msx);
@@ -40,9 +47,10 @@ screen::DisplayPalette fixed_colours(MonoMode mono_mode);
 // The colours of a palette file whose first `supplied` bytes were read.
 EntryColours palette_file_colours(PaletteTable file, std::size_t supplied);
 // The colours of a dump of `kind` without palette file, from its own table where it has one;
-// `file_bytes`: the bytes the file supplied, 0 when it was not read.
+// `file_bytes`: the bytes the file supplied, 0 when it was not read. `msx1`: the MSX1's colours
+// for the kinds that may take them, where the dump holds no valid table.
 EntryColours dump_colours(ScreenKind kind, const ImageBuffer& buffer, std::size_t file_bytes,
-                          MonoMode mono_mode);
+                          MonoMode mono_mode, Msx1Palette msx1 = Msx1Palette::msx2);
 
 struct PaletteFileRead {
   std::optional<std::size_t> bytes;  // nullopt: no palette file could be opened

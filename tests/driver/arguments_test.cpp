@@ -134,5 +134,33 @@ TEST(Switches, RecursiveIsOnlyThatWord) {
   EXPECT_EQ(parse({"--recursive=yes"}).outcome, ArgumentsOutcome::bad_switch);
 }
 
+TEST(Switches, SpritesTakeASizeAndPaletteAnMsx) {
+  struct Case {
+    std::vector<std::string> args;
+    SpriteSize sprites;
+    Msx1Palette palette;
+  };
+  for (const Case& c :
+       {Case{{}, SpriteSize::none, Msx1Palette::msx2},
+        Case{{"--sprites"}, SpriteSize::size16, Msx1Palette::msx2},
+        Case{{"--sprites=8"}, SpriteSize::size8, Msx1Palette::msx2},
+        Case{{"--sprites=8x2"}, SpriteSize::size8_magnified, Msx1Palette::msx2},
+        Case{{"--sprites=16"}, SpriteSize::size16, Msx1Palette::msx2},
+        Case{{"--sprites=16x2"}, SpriteSize::size16_magnified, Msx1Palette::msx2},
+        Case{{"--sprites=8", "--sprites"}, SpriteSize::size16, Msx1Palette::msx2},
+        Case{{"--palette=msx1"}, SpriteSize::none, Msx1Palette::msx1},
+        Case{{"--palette=msx1", "--palette=msx2"}, SpriteSize::none, Msx1Palette::msx2}}) {
+    const auto parsed = parse(c.args);
+    ASSERT_EQ(parsed.outcome, ArgumentsOutcome::run) << testing::PrintToString(c.args);
+    EXPECT_EQ(parsed.options.settings.sprites, c.sprites) << testing::PrintToString(c.args);
+    EXPECT_EQ(parsed.options.settings.msx1_palette, c.palette) << testing::PrintToString(c.args);
+  }
+  for (const char* bad :
+       {"--sprites=", "--sprites=32", "--sprites=16x4", "--sprites=8X2", "--spritesx",
+        "--palette=", "--palette=MSX1", "--palette=tms9918", "--palette"}) {
+    EXPECT_EQ(parse({bad}).outcome, ArgumentsOutcome::bad_switch) << bad;
+  }
+}
+
 }  // namespace
 }  // namespace zelv::driver

@@ -405,5 +405,44 @@ TEST_F(ExportTest, UnseenScreenChangesNoOutput) {
   }
 }
 
+// A SCREEN 7 dump of the whole video memory with one 8x8 sprite in palette entry 14, and a SCREEN
+// 2 dump without a palette table: --sprites draws the one, --palette=msx1 colours the other.
+TEST_F(ExportTest, SpritesAndTheMsx1ColoursWhenAsked) {
+  Bytes seven(0xFAA0);
+  seven[0xFA00] = 9;  // first line 10, x 20
+  seven[0xFA01] = 20;
+  seven[0xFA04] = 216;
+  seven[0xF800] = 14;
+  seven[0xF000] = 0x80;
+  seven[0xFA80 + 28] = 0x70;
+  seven[0xFA80 + 29] = 0x07;
+  write_file(dir_ / "S.SC7", dump(0xFA9F, seven));
+  Bytes two(0x4000);
+  two[0] = 0xFF;       // pattern 0's first row
+  two[0x2000] = 0x40;  // in colour 4 on colour 0
+  write_file(dir_ / "T.SC2", dump(0x3FFF, two));
+
+  ASSERT_EQ(run({"--export=out", "S.SC7", "T.SC2"}).exit_code, 0);
+  const Picture plain = exported("S.SC7.png");
+  ASSERT_TRUE(plain.ok);
+  EXPECT_EQ(plain.at(40, 20), (Rgb{0, 0, 0}));
+  EXPECT_EQ(exported("T.SC2.png").at(0, 0), (Rgb{36, 36, 255}));  // power-on 1, 1, 7
+
+  const RunResult r = run({"--sprites=8", "--palette=msx1", "--export=out", "S.SC7", "T.SC2"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  const Picture sprite = exported("S.SC7.png");
+  ASSERT_TRUE(sprite.ok);
+  for (const auto& [x, y] : {std::pair{40, 20}, {41, 20}, {40, 21}, {41, 21}}) {
+    EXPECT_EQ(sprite.at(x, y), (Rgb{255, 255, 0})) << x << " " << y;
+  }
+  EXPECT_EQ(sprite.at(39, 20), (Rgb{0, 0, 0}));
+  EXPECT_EQ(sprite.at(42, 20), (Rgb{0, 0, 0}));
+  EXPECT_EQ(sprite.at(40, 22), (Rgb{0, 0, 0}));
+  const Picture tms = exported("T.SC2.png");
+  ASSERT_TRUE(tms.ok);
+  EXPECT_EQ(tms.at(0, 0), (Rgb{89, 85, 224}));
+  EXPECT_EQ(tms.at(0, 1), (Rgb{0, 0, 0}));
+}
+
 }  // namespace
 }  // namespace zelv::testing
