@@ -2,198 +2,23 @@
 
 #include <archive.h>
 #include <archive_entry.h>
-#include <fcntl.h>
-#include <locale.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdlib>
-#include <limits>
 #include <optional>
 #include <string>
 
-#include "containers/fat_image.hpp"
+#include "containers/archive_handle.hpp"
+#include "containers/archive_names.hpp"
+#include "containers/kept_entries.hpp"
 #include "containers/lha_archive.hpp"
 
 namespace zelv::containers {
 namespace {
 
-// libarchive turns names into the locale's characters: under UTF-8 they come out as the
-// archive's own bytes, or as UTF-8 where the archive says what its names are. Per thread, so
-// that the program's own locale is never changed.
-class Utf8Names {
- public:
-  Utf8Names() : previous_(utf8() ? ::uselocale(utf8()) : nullptr) {}
-  ~Utf8Names() {
-    if (previous_) ::uselocale(previous_);
-  }
-  Utf8Names(const Utf8Names&) = delete;
-  Utf8Names& operator=(const Utf8Names&) = delete;
-
- private:
-  static locale_t utf8() {
-    static const locale_t locale = ::newlocale(LC_ALL_MASK, "C.UTF-8", locale_t{});
-    return locale;
-  }
-  locale_t previous_;
-};
-
-struct FreeArchive {
-  void operator()(archive* a) const { archive_read_free(a); }
-};
-using Handle = std::unique_ptr<archive, FreeArchive>;
-
-// LHA names take a path through wide characters that refuses Shift-JIS: read as Latin-1, each
-// byte comes back as one wide character.
-// Every archive format, or the packed stream's bytes as one entry, which may be a disk image.
-enum class Formats : std::uint8_t { archives, raw };
-
-Handle new_handle(Formats formats = Formats::archives) {
-  Handle a(archive_read_new());
-  archive_read_support_filter_gzip(a.get());
-  archive_read_support_filter_bzip2(a.get());
-  archive_read_support_filter_xz(a.get());
-  archive_read_support_filter_lzma(a.get());
-  if (formats == Formats::raw) {
-    archive_read_support_format_raw(a.get());
-    return a;
-  }
-  archive_read_support_format_lha(a.get());
-  archive_read_support_format_zip(a.get());
-  archive_read_support_format_7zip(a.get());
-  archive_read_support_format_tar(a.get());
-  archive_read_set_format_option(a.get(), "lha", "hdrcharset", "ISO-8859-1");
-  return a;
-}
-
-bool sjis_lead(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
-
-void append_utf8(std::string& out, std::uint32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | c >> 6);
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | c >> 12);
-    out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | c >> 18);
-    out += static_cast<char>(0x80 | (c >> 12 & 0x3F));
-    out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
-
-// The header's bytes again. libarchive made DOS's '\' a '/', also where it was the second byte
-// of a Shift-JIS character: no '/' can be one, so those are put back.
-std::string lha_name(const wchar_t* wide) {
-  std::string out;
-  bool bytes = true;
-  for (const wchar_t* w = wide; *w; ++w) bytes = bytes && static_cast<std::uint32_t>(*w) < 256;
-  if (!bytes) {  // a header that stores its names as UTF-16
-    for (const wchar_t* w = wide; *w; ++w) append_utf8(out, static_cast<std::uint32_t>(*w));
-    return out;
-  }
-  for (const wchar_t* w = wide; *w; ++w) {
-    const auto c = static_cast<unsigned char>(*w);
-    out += static_cast<char>(c);
-    if (sjis_lead(c) && w[1]) {
-      ++w;
-      out += *w == L'/' ? '\\' : static_cast<char>(static_cast<unsigned char>(*w));
-    }
-  }
-  return out;
-}
-
-// Without "./" before it or '/' after a directory's name.
-std::string tidy(std::string name) {
-  while (name.starts_with("./")) name.erase(0, 2);
-  while (name.starts_with('/')) name.erase(0, 1);
-  while (name.ends_with('/')) name.pop_back();
-  return name == "." ? std::string() : name;
-}
-
 // Long names in a packed stream can be worth more than their bytes: the listing keeps this many.
 constexpr std::size_t kListingNameBytes = 16 * 1024 * 1024;
-
-// What an entry is kept to: one byte past the largest read tells that there was more.
-constexpr std::uint64_t kKeptEntryBytes = kInnerContainerLimit + 1;
-
-// Entries' data once unpacked, in an unlinked file of its own rather than in memory (30,000
-// pictures are some 1.5 GB): a walk in another order than the archive's unpacks none twice. A
-// file that cannot be made or written keeps nothing more; the archive is then read again.
-class KeptData {
- public:
-  KeptData() = default;
-  ~KeptData() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  KeptData(const KeptData&) = delete;
-  KeptData& operator=(const KeptData&) = delete;
-
-  // Where an entry's data may begin, if this many more bytes may still be kept.
-  std::optional<std::uint64_t> room(std::uint64_t bytes) {
-    if (failed_ || end_ + bytes > kArchiveWalkLimit || !open()) return std::nullopt;
-    return end_;
-  }
-  bool write(std::uint64_t at, const void* data, std::size_t size) {
-    const auto* bytes = static_cast<const std::uint8_t*>(data);
-    while (size > 0 && !failed_) {
-      const ssize_t n = ::pwrite(fd_, bytes, size, static_cast<off_t>(at));
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) {
-        failed_ = true;
-        break;
-      }
-      bytes += n;
-      at += static_cast<std::uint64_t>(n);
-      size -= static_cast<std::size_t>(n);
-    }
-    return !failed_;
-  }
-  void taken(std::uint64_t end) { end_ = std::max(end_, end); }
-  bool good() const { return !failed_; }
-  bool read(std::uint64_t at, std::uint8_t* into, std::size_t size) const {
-    while (size > 0) {
-      const ssize_t n = ::pread(fd_, into, size, static_cast<off_t>(at));
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) return false;
-      into += n;
-      at += static_cast<std::uint64_t>(n);
-      size -= static_cast<std::size_t>(n);
-    }
-    return true;
-  }
-
- private:
-  bool open() {
-    if (fd_ >= 0) return true;
-    const char* tmp = std::getenv("TMPDIR");
-    const std::string dir = tmp && *tmp ? tmp : "/tmp";
-    fd_ = ::open(dir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-    if (fd_ < 0) {
-      std::string name = dir + "/zelv-kept-XXXXXX";
-      fd_ = ::mkostemp(name.data(), O_CLOEXEC);
-      if (fd_ >= 0) ::unlink(name.c_str());
-    }
-    failed_ = fd_ < 0;
-    return !failed_;
-  }
-
-  int fd_ = -1;
-  bool failed_ = false;
-  std::uint64_t end_ = 0;
-};
-
-// An entry's data as unpacked: all of it, or kKeptEntryBytes where there was more.
-struct Kept {
-  std::uint64_t at = 0;
-  std::uint64_t length = 0;
-  bool damaged = false;  // the data broke off after `length` bytes
-};
 
 class ArchiveContainer final : public Container {
  public:
@@ -236,7 +61,7 @@ class ArchiveContainer final : public Container {
     out.error = refusal(index, limit);
     if (out.error != ContainerError::none) return out;
     if (kept_[index] && (limit < kKeptEntryBytes || kept_[index]->length < kKeptEntryBytes))
-      if (from_kept(entries_[index], *kept_[index], limit, out)) return out;
+      if (kept_data_.read_entry(entries_[index], *kept_[index], limit, out)) return out;
     if (ordinals_[index] < furthest_) out_of_order_ = true;
     furthest_ = std::max(furthest_, ordinals_[index]);
     out.error = seek_to(ordinals_[index]);
@@ -272,22 +97,8 @@ class ArchiveContainer final : public Container {
   Opened packed_disk() {
     const Utf8Names names;
     formats_ = Formats::raw;
-    archive_entry* header = nullptr;
-    if (!open_handle() || archive_filter_count(handle_.get()) <= 1 ||
-        archive_read_next_header(handle_.get(), &header) != ARCHIVE_OK)
-      return {nullptr, ContainerError::not_a_container};
-    std::vector<std::uint8_t> image(kDiskImageLimit + 1);
-    std::size_t got = 0;
-    while (got < image.size()) {
-      const la_ssize_t n = archive_read_data(handle_.get(), image.data() + got, image.size() - got);
-      if (n <= 0) break;
-      got += static_cast<std::size_t>(n);
-    }
-    image.resize(got);
-    const auto geometry = fat_geometry(image, image.size());
-    if (!geometry) return {nullptr, ContainerError::not_a_container};
-    if (image.size() > kDiskImageLimit) return {nullptr, ContainerError::image_too_large};
-    return {open_fat_image(std::move(image), *geometry), ContainerError::none};
+    if (!open_handle()) return {nullptr, ContainerError::not_a_container};
+    return packed_disk_image(handle_.get());
   }
 
  private:
@@ -357,8 +168,15 @@ class ArchiveContainer final : public Container {
     if (!unpacks && !at)
       return archive_read_data_skip(a) == ARCHIVE_OK ? ContainerError::none
                                                      : ContainerError::archive_damaged;
+    return unpack(header, at ? entry : std::nullopt, at.value_or(0));
+  }
+
+  // The header's data unpacked, and kept at `at` as the data of `kept_as` where that is given.
+  ContainerError unpack(archive_entry* header, std::optional<std::size_t> kept_as,
+                        std::uint64_t at) {
+    archive* a = handle_.get();
     std::uint64_t allowance = this->allowance(header);
-    Kept kept{at.value_or(0), 0, false};
+    Kept kept{at, 0, false};
     while (true) {
       const void* block = nullptr;
       std::size_t size = 0;
@@ -366,19 +184,13 @@ class ArchiveContainer final : public Container {
       const int r = archive_read_data_block(a, &block, &size, &offset);
       if (r == ARCHIVE_EOF || r < ARCHIVE_WARN) {  // a damaged entry: the next may do
         kept.damaged = r != ARCHIVE_EOF;
-        if (at && kept_data_.good()) {
+        if (kept_as && kept_data_.good()) {
           kept_data_.taken(kept.at + kept.length);
-          kept_[*entry] = kept;
+          kept_[*kept_as] = kept;
         }
         return ContainerError::none;
       }
-      if (at && offset >= 0 && static_cast<std::uint64_t>(offset) < kKeptEntryBytes) {
-        const auto from = static_cast<std::uint64_t>(offset);
-        const std::size_t part =
-            static_cast<std::size_t>(std::min<std::uint64_t>(size, kKeptEntryBytes - from));
-        kept_data_.write(kept.at + from, block, part);
-        kept.length = std::max(kept.length, from + part);
-      }
+      if (kept_as) kept_data_.keep(kept, offset, block, size);
       const std::uint64_t free = std::min<std::uint64_t>(size, allowance);
       allowance -= free;
       shown_ += free;
@@ -393,26 +205,6 @@ class ArchiveContainer final : public Container {
     if (entry.directory || entry.encrypted) return false;
     if (unpacks) return !entry.size_known || entry.size < kKeptEntryBytes;
     return out_of_order_ && entry.size_known && entry.size <= kPictureEntryLimit;
-  }
-
-  // As `read_data` would have read it: false where the kept file cannot be read back.
-  bool from_kept(const Entry& entry, const Kept& kept, std::size_t limit, EntryData& out) const {
-    const std::uint64_t want =
-        entry.size_known ? std::min<std::uint64_t>(entry.size, limit) : limit;
-    const bool more = kept.length > want;
-    out.bytes.resize(static_cast<std::size_t>(more ? want : kept.length));
-    if (!kept_data_.read(kept.at, out.bytes.data(), out.bytes.size())) {
-      out.bytes.clear();
-      return false;
-    }
-    if (more)
-      out.error =
-          entry.size_known ? ContainerError::entry_size_wrong : ContainerError::entry_too_large;
-    else if (kept.damaged)
-      out.error = ContainerError::archive_damaged;
-    else if (entry.size_known && kept.length != entry.size)
-      out.error = ContainerError::entry_size_wrong;
-    return true;
   }
 
   ContainerError refusal(std::size_t index, std::size_t limit) const {

@@ -13,6 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "containers/archive_names.hpp"
+#include "containers/lha_names.hpp"
+
 namespace zelv::containers {
 namespace {
 
@@ -127,78 +130,6 @@ struct Reader {
   }
   LHAFileHeader* next() { return reader ? lha_reader_next_file(reader.get()) : nullptr; }
 };
-
-std::uint32_t le16(std::span<const std::uint8_t> b, std::size_t at) {
-  return static_cast<std::uint32_t>(b[at] | b[at + 1] << 8);
-}
-
-bool sjis_lead(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
-
-// A DOS name's '\' is a separator, never where it is the second byte of a Shift-JIS character.
-std::string dos_path(std::span<const std::uint8_t> name) {
-  std::string out;
-  for (std::size_t i = 0; i < name.size(); ++i) {
-    const auto c = name[i];
-    if (sjis_lead(c) && i + 1 < name.size()) {
-      out += static_cast<char>(c);
-      out += static_cast<char>(name[++i]);
-    } else {
-      out += c == '\\' ? '/' : static_cast<char>(c);
-    }
-  }
-  return out;
-}
-
-// The name as the header stores it, from its own bytes: liblhasa makes an all-capitals DOS
-// name lower case and every '\' a '/', Shift-JIS second bytes too. Level 3 headers, which no
-// MSX archiver writes, keep liblhasa's reading.
-std::string stored_name(const LHAFileHeader& h) {
-  const std::span<const std::uint8_t> raw(h.raw_data, h.raw_data_len);
-  std::string base, directory, file;
-  bool has_file = false, has_directory = false;
-  std::size_t ext = 0, next = 0;
-  if (h.header_level <= 1 && raw.size() >= 22 && 22u + raw[21] <= raw.size()) {
-    base = dos_path(raw.subspan(22, raw[21]));
-    if (h.header_level == 1 && 22u + raw[21] + 5 <= raw.size()) {
-      ext = 22u + raw[21] + 5;
-      next = le16(raw, ext - 2);
-    }
-  } else if (h.header_level == 2 && raw.size() >= 26) {
-    ext = 26;
-    next = le16(raw, 24);
-  } else {
-    const std::string path = h.path ? h.path : "";
-    const std::string leaf = h.filename ? h.filename : "";
-    return path.empty() || leaf.empty() ? path + leaf
-                                        : (path.ends_with('/') ? path : path + "/") + leaf;
-  }
-  while (next >= 3 && ext + next <= raw.size()) {
-    const auto data = raw.subspan(ext + 1, next - 3);
-    if (raw[ext] == 0x01) {
-      file.assign(data.begin(), data.end());
-      has_file = true;
-    } else if (raw[ext] == 0x02) {
-      directory.assign(data.begin(), data.end());
-      std::replace(directory.begin(), directory.end(), '\xFF', '/');
-      has_directory = true;
-    }
-    ext += next;
-    next = le16(raw, ext - 2);
-  }
-  std::string name = has_file ? file : base;
-  if (has_directory && !directory.empty()) {
-    if (!directory.ends_with('/')) directory += '/';
-    name = directory + name;
-  }
-  return name;
-}
-
-std::string tidy(std::string name) {
-  while (name.starts_with("./")) name.erase(0, 2);
-  while (name.starts_with('/')) name.erase(0, 1);
-  while (name.ends_with('/')) name.pop_back();
-  return name == "." ? std::string() : name;
-}
 
 bool is_directory(const LHAFileHeader& h) {
   return std::strncmp(h.compress_method, LHA_COMPRESS_TYPE_DIR, 5) == 0;
