@@ -123,6 +123,13 @@ inline constexpr std::string_view kCannotWriteOutput = "zelv: cannot write %s: %
 inline constexpr std::string_view kCannotRead = "zelv: cannot read %s: %s\n";
 inline constexpr std::string_view kCannotWriteStdout = "zelv: cannot write standard output: %s\n";
 inline constexpr std::string_view kOutOfMemory = "zelv: out of memory\n";
+// A switch or option refused, and why.
+inline constexpr std::string_view kBadArgument = "zelv: %s: %s\n";
+inline constexpr std::string_view kNoPath = "zelv: no file named\n";
+// A path argument that brought no entry, named as typed.
+inline constexpr std::string_view kNoSuchPath = "zelv: %s: no such file or directory\n";
+inline constexpr std::string_view kNothingMatches = "zelv: %s: no file matches\n";
+inline constexpr std::string_view kCannotWriteRgb = "zelv: cannot write %s\n";
 inline constexpr std::string_view kCannotUseSnapshotDir =
     "zelv: cannot use snapshot directory %s: %s\n";
 inline constexpr std::string_view kFrontEndFailed = "zelv: %s\n";

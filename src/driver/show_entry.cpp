@@ -85,10 +85,12 @@ void EntryShow::colours_chosen(const palette::EntryColours& colours) {
     case palette::RgbFileResult::open_failed:
       output_failed_ = true;
       console_.err_with_name(messages::own_text(console_, messages::kCannotOpen), name);
+      if (console_.own_lines_quiet()) console_.host_error(messages::kCannotWriteRgb, name);
       break;
     case palette::RgbFileResult::write_failed:
       output_failed_ = true;
       console_.err_with_name(messages::own_text(console_, messages::kCannotWrite), name);
+      if (console_.own_lines_quiet()) console_.host_error(messages::kCannotWriteRgb, name);
       break;
   }
 }

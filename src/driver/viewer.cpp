@@ -75,7 +75,7 @@ bool Viewer::reach(std::size_t index) {
     }
     if (listed.entries.empty()) {
       console_.out_line(messages::own_text(console_, messages::kNoMatch));
-      outcome_.note_no_match();
+      outcome_.note_no_match(argument);
       continue;
     }
     std::move(listed.entries.begin(), listed.entries.end(), std::back_inserter(entries_));

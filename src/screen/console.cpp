@@ -145,8 +145,10 @@ void Console::flush_stream(std::FILE* stream) {
 
 void Console::write(std::FILE* stream, std::string_view shown, std::string_view screen_bytes) {
   // Standard error is unbuffered: what stood before it on standard output goes first.
-  if (stream != out_) flush_stream(out_);
-  put(stream, shown);
+  if (!own_lines_quiet_) {
+    if (stream != out_) flush_stream(out_);
+    put(stream, shown);
+  }
   if (text_ != nullptr) text_->write(screen_bytes, shift_jis_);
 }
 

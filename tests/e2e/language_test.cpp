@@ -96,23 +96,25 @@ class Language : public ::testing::Test {
     const RunResult bad = run(env, {"/z"}, binary);
     EXPECT_EQ(bad.out, texts.bad_switch) << where;
     EXPECT_EQ(bad.exit_code, 1) << where;
-    const RunResult no_path = run(env, {"--display=none"}, binary);
+    const RunResult no_path = run(env, {"--display=none", "--verbose"}, binary);
     EXPECT_EQ(no_path.out, texts.no_file_name) << where;
     EXPECT_EQ(no_path.exit_code, 1) << where;
-    const RunResult entries = run(env, {"--display=none", "NONE.SC8", "BAD.SC8", "L.SC8"}, binary);
+    const RunResult entries =
+        run(env, {"--display=none", "--verbose", "NONE.SC8", "BAD.SC8", "L.SC8"}, binary);
     EXPECT_EQ(entries.out,
               texts.no_match + "BAD.SC8\n" + texts.unsupported + "L.SC8\n" + texts.usage)
         << where;
     // The system's reason comes in the locale's language, as the system words it.
-    const std::string host_lines =
-        testing::not_a_picture("BAD.SC8") + texts.cannot_open + "zelv: L.SC8: cannot open: ";
+    const std::string host_lines = "zelv: NONE.SC8: no such file or directory\n" +
+                                   testing::not_a_picture("BAD.SC8") + texts.cannot_open +
+                                   "zelv: L.SC8: cannot open: ";
     EXPECT_TRUE(entries.err.starts_with(host_lines)) << where << entries.err;
     EXPECT_EQ(entries.err.find('\n', host_lines.size()), entries.err.size() - 1)
         << where << entries.err;
     EXPECT_EQ(entries.exit_code, 2) << where;
     // The .rgb file cut short by a file-size limit of 20 bytes.
-    const RunResult full =
-        run(env, {"--display=none", "/r", "W.SC8"}, binary, {"/usr/bin/prlimit", "--fsize=20"});
+    const RunResult full = run(env, {"--display=none", "--verbose", "/r", "W.SC8"}, binary,
+                               {"/usr/bin/prlimit", "--fsize=20"});
     EXPECT_EQ(full.out, "W.SC8\n") << where;
     EXPECT_EQ(full.err, texts.cannot_write) << where;
     EXPECT_EQ(full.exit_code, 1) << where;
@@ -149,7 +151,7 @@ TEST_F(Language, TheLocaleRulesPickEnglishOrKeepJapanese) {
 // The text screen shows what was printed: an English line gives another snapshot.
 TEST_F(Language, TheTextScreenShowsTheChosenLanguage) {
   const auto snapshot = [&](const std::string& lang, const std::string& dir) {
-    run({lang}, {"--display=none", "--snapshot=" + dir, "BAD.SC8"});
+    run({lang}, {"--display=none", "--verbose", "--snapshot=" + dir, "BAD.SC8"});
     return testing::read_file(dir_ / dir / "0001-BAD.SC8.png");
   };
   const auto english = snapshot("LANG=en_US.UTF-8", "en");

@@ -31,7 +31,8 @@ bool echoes(int terminal) {
 // controlling one, and each wait takes its key from there, whether the pictures are shown there
 // or not.
 TEST_F(TerminalKeys, WaitsTakeTheirKeysFromTheControllingTerminal) {
-  for (const char* display : {"--display=none", "--display=terminal --terminal=symbols"}) {
+  for (const char* display :
+       {"--display=none --verbose", "--display=terminal --terminal=symbols"}) {
     SCOPED_TRACE(display);
     testing::RunSetup setup;
     setup.cwd = dir_;
@@ -63,7 +64,8 @@ TEST_F(TerminalKeys, WithoutATerminalTheEndedInputLetsTheWaitsGoOn) {
   setup.cwd = dir_;
   setup.no_input = true;
   const auto r = testing::run_command(
-      {"/usr/bin/setsid", "-w", ZELV_BINARY, "--display=none", "/k", "A.SC8", "B.SC8"}, setup);
+      {"/usr/bin/setsid", "-w", ZELV_BINARY, "--display=none", "--verbose", "/k", "A.SC8", "B.SC8"},
+      setup);
   EXPECT_EQ(r.out, "A.SC8\n\a\nB.SC8\n\a\n");
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(r.exit_code, 0);

@@ -1201,7 +1201,7 @@ TEST(TerminalTmux, StopHandsTheTerminalBackAndContinueTakesItAgain) {
   const SampleDir samples("stop");
   const fs::path& dir = samples.path;
   Tmux tmux(dir, "set -m\nexport TERM=tmux-256color\n\"" ZELV_BINARY
-                 "\" --display=none /k BARS.SC5 CARD.SC7\n"
+                 "\" --display=none --verbose /k BARS.SC5 CARD.SC7\n"
                  "stty -a | grep -o -- '-\\?icanon' > stopped; echo STOPPED\nfg\necho \"rc=$?\"");
   ASSERT_TRUE(tmux.wait_for("BARS.SC5"));
   std::this_thread::sleep_for(300ms);
