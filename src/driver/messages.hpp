@@ -97,8 +97,8 @@ inline constexpr auto kHelpEnd = std::to_array<std::string_view>({
     "export directory that cannot be used, or a display that cannot be had, whatever",
     "else failed; 128+N when ended by signal N.",
     "",
-    "The program's own texts are Japanese, or English where LANGUAGE, LC_ALL,",
-    "LC_MESSAGES or LANG ask for it; --help and the zelv: lines are English.",
+    "The program's own texts are Japanese in a Japanese locale and in the C and",
+    "POSIX locales, else English; --help and the zelv: lines are English.",
     "",
     "Full documentation: man zelv",
 });

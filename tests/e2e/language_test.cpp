@@ -26,7 +26,7 @@ using testing::RunSetup;
 const fs::path& locale_dir() {
   static const fs::path dir = [] {
     const auto d = testing::fresh_dir("language-locales");
-    for (const char* locale : {"en_US", "ja_JP"}) {
+    for (const char* locale : {"en_US", "ja_JP", "de_DE"}) {
       const std::string command = std::string("localedef --no-archive -f UTF-8 -i ") + locale +
                                   " " + (d / (std::string(locale) + ".UTF-8")).string() +
                                   " >/dev/null 2>&1";
@@ -131,6 +131,13 @@ TEST_F(Language, TheLocaleRulesPickEnglishOrKeepJapanese) {
       {"LANG=ja_JP.UTF-8", "LANGUAGE=en"},
       {"LANG=en_US.UTF-8", "LANGUAGE="},
       {"LANG=en_US.UTF-8", "LANGUAGE=de:en_GB:en"},
+      // Every language but Japanese without a catalogue of its own reads English.
+      {"LANG=en_US.UTF-8", "LANGUAGE=xx:yy_ZZ"},
+      {"LANG=de_DE.UTF-8"},
+      {"LANG=de_DE.UTF-8", "LANGUAGE=fr:de"},
+      {"LC_MESSAGES=de_DE.UTF-8", "LANG=ja_JP.UTF-8"},
+      // No name: passed over.
+      {"LANG=de_DE.UTF-8", "LANGUAGE=../../ja:/ja"},
   };
   for (const auto& env : english) expect_texts(env, kEnglish);
   const std::vector<std::string> japanese[] = {
@@ -141,11 +148,23 @@ TEST_F(Language, TheLocaleRulesPickEnglishOrKeepJapanese) {
       {"LANG=en_US.UTF-8", "LC_ALL=C"},
       {"LANG=POSIX", "LANGUAGE=en"},
       {"LANG=C.UTF-8", "LANGUAGE=en"},
-      // A locale that does not exist, and languages nobody translated to.
+      // A locale that does not exist.
       {"LANG=xx_YY.UTF-8", "LANGUAGE=en"},
-      {"LANG=en_US.UTF-8", "LANGUAGE=xx:yy_ZZ"},
+      {"LANG=de_DE.UTF-8", "LANGUAGE=xx:ja_JP:en"},
   };
   for (const auto& env : japanese) expect_texts(env, kJapanese);
+}
+
+// LANGUAGE is a list of language names, never a way to a catalogue of someone else's.
+TEST_F(Language, ANameThatIsAPathIsPassedOver) {
+  const fs::path planted = dir_ / "planted/LC_MESSAGES/zelv.mo";
+  fs::create_directories(planted.parent_path());
+  fs::copy_file(fs::path(ZELV_BUILD_LOCALE_DIR) / "en/LC_MESSAGES/zelv.mo", planted);
+  const std::string up = "../../../../../../../../../..";
+  for (const std::string& language : {up + (dir_ / "planted").string(), std::string("..")}) {
+    const RunResult r = run({"LANG=ja_JP.UTF-8", "LANGUAGE=" + language}, {"-h"});
+    EXPECT_EQ(r.out, testing::kUsage) << language;
+  }
 }
 
 // The text screen shows what was printed: an English line gives another snapshot.
