@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -184,6 +185,15 @@ TEST_F(Cli, ARunWithoutAScreenWritesOnlyItsFailures) {
   const auto verbose = run_zelv({"--export=out", "--verbose", "A.SC5", "BAD.SC8"}, in_dir());
   EXPECT_EQ(verbose.out, "A.SC5\nBAD.SC8\n" + testing::kUnsupported);
   EXPECT_EQ(verbose.err, testing::cannot_open("A.PL5") + testing::not_a_picture("BAD.SC8"));
+}
+
+// The README's first command: the samples all show.
+TEST_F(Cli, TheSamplesAllShow) {
+  ASSERT_EQ(
+      std::system((std::string(ZELV_MAKE_SAMPLES) + " " + (dir_ / "samples").string()).c_str()), 0);
+  const auto r = run_zelv({"--display=none", "samples/"}, in_dir());
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.exit_code, 0);
 }
 
 TEST_F(Cli, EveryEntryOfADirectoryInNameOrderWithItsMessages) {

@@ -65,8 +65,9 @@ std::uint64_t fnv1a(std::string_view bytes) {
 // The samples in a fresh directory, as a user would have them; removed when done.
 struct SampleDir {
   explicit SampleDir(const std::string& name) : path(testing::fresh_dir("terminal-" + name)) {
-    for (const auto& sample : samples::all_samples())
-      testing::write_file(path / sample.name, sample.bytes);
+    for (auto* list : {samples::all_samples, samples::fixture_samples}) {
+      for (const auto& sample : list()) testing::write_file(path / sample.name, sample.bytes);
+    }
     fs::create_directories(path / "shots");
   }
   ~SampleDir() {
