@@ -41,6 +41,7 @@ bool EntryShow::show(const Entry& entry) {
   console_.out_name_line(file_path);
   const std::string path = entry.host_prefix + entry.name;
   base_name_ = split_name(path).base_name;
+  path_ = path;
   const entry::EntryPicture picture =
       entry::load_entry({path, std::nullopt, ScreenKind::none}, {*buffer_, page1_}, listings_,
                         options_.settings, this);
@@ -78,7 +79,7 @@ void EntryShow::colours_chosen(const palette::EntryColours& colours) {
   colours_ = colours;
   display_.set_palette(colours.display);
   if (!options_.settings.write_rgb_file) return;
-  const std::string name = rgb_file_name(entry_source_.beside_container(base_name_));
+  const std::string& name = rgb_file();
   switch (palette::write_rgb_file(name, colours.display)) {
     case palette::RgbFileResult::written:
       break;
@@ -93,6 +94,18 @@ void EntryShow::colours_chosen(const palette::EntryColours& colours) {
       if (console_.own_lines_quiet()) console_.host_error(messages::kCannotWriteRgb, name);
       break;
   }
+}
+
+const std::string& EntryShow::rgb_file() {
+  auto [known, fresh] = rgb_files_.try_emplace(path_);
+  if (!fresh) return known->second;
+  const std::string base = entry_source_.beside_container(base_name_);
+  const std::size_t cut = base.rfind('/');
+  const std::string_view directory =
+      cut == std::string::npos ? std::string_view() : std::string_view(base).substr(0, cut + 1);
+  const std::string_view leaf = std::string_view(base).substr(directory.size());
+  known->second = rgb_names_.claim(directory, "", leaf, rgb_file_name(""));
+  return known->second;
 }
 
 void EntryShow::report_page1(const entry::Page1& page1) {

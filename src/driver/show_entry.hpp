@@ -1,5 +1,6 @@
 #pragma once
 
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -65,12 +66,19 @@ class EntryShow final : private entry::EntryWatch {
   palette::EntryColours colours_;  // those of the entry being shown
   render::CarryState carry_;
   std::string base_name_;  // of the entry being shown, which its .rgb file takes
+  std::string path_;       // of the entry being shown
+  // The .rgb file each entry took: a later entry of the same base name takes NAME~2.rgb, an
+  // entry shown again its own.
+  output::OutputNames rgb_names_;
+  std::map<std::string, std::string> rgb_files_;
   int entry_number_ = 0;
   bool output_failed_ = false;
   bool font_warning_given_ = false;
   // Something shows the screen: a front end, a snapshot or a /k wait (whose keys the renderers'
   // polls would take). Unseen, the screen is not drawn and the carried error keeps no carry.
   bool screen_seen_;
+
+  const std::string& rgb_file();
 };
 
 }  // namespace zelv::driver

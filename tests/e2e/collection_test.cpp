@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -142,6 +143,36 @@ TEST_F(Collection, EveryNameThatIsThereIsItself) {
   const auto in_dir = zelv({"x:"});
   EXPECT_EQ(in_dir.out, "x:/IN.SC8\n" + kUnsupported);
   EXPECT_EQ(in_dir.exit_code, testing::kEntryNotShown);
+}
+
+// Two entries of one base name beside one place: the later takes X~2.rgb; an entry shown again
+// writes its own again.
+TEST_F(Collection, RgbFilesOfOneNameTakeTheNextNumber) {
+  fs::create_directories(dir_ / "d1");
+  fs::create_directories(dir_ / "d2");
+  testing::write_file(dir_ / "d1/X.SC5", samples::screen5_colour_bars());
+  testing::write_file(dir_ / "d2/X.SC5", samples::screen8_gradient());
+  testing::write_file(dir_ / "X.SC5", samples::screen5_colour_bars());
+  testing::write_file(dir_ / "X.SC8", samples::screen8_gradient());
+  ASSERT_EQ(std::system(("cd '" + dir_.string() + "' && zip -q c.zip d1/X.SC5 d2/X.SC5").c_str()),
+            0);
+  const auto alone = [&](const std::string& picture) {
+    EXPECT_EQ(zelv({"/r", picture}).exit_code, 0) << picture;
+    auto bytes = testing::read_file(dir_ / "X.rgb");
+    fs::remove(dir_ / "X.rgb");
+    return bytes;
+  };
+  const auto bars = alone("X.SC5"), fixed = alone("X.SC8");
+  ASSERT_NE(bars, fixed);
+  EXPECT_EQ(zelv({"/r", "X.SC5", "X.SC8", "X.SC5"}).exit_code, 0);
+  EXPECT_EQ(testing::read_file(dir_ / "X.rgb"), bars);
+  EXPECT_EQ(testing::read_file(dir_ / "X~2.rgb"), fixed);
+  EXPECT_FALSE(fs::exists(dir_ / "X~3.rgb"));
+  const auto second = alone("c.zip/d2/X.SC5");
+  ASSERT_NE(second, bars);
+  EXPECT_EQ(zelv({"/r", "c.zip/d1/X.SC5", "c.zip/d2/X.SC5"}).exit_code, 0);
+  EXPECT_EQ(testing::read_file(dir_ / "X.rgb"), bars);
+  EXPECT_EQ(testing::read_file(dir_ / "X~2.rgb"), second);
 }
 
 // The .rgb files and snapshots the run writes into the pictures' directory leave the palette
