@@ -27,7 +27,11 @@ ArgumentEntries list_argument(const std::string& argument, bool recursive,
   const bool directory =
       !argument.empty() && (is_separator(argument.back()) || named == Named::directory);
   const PathSearch search = parse_path_argument(argument, directory);
-  if (recursive && directory) return walk_tree(search.dir_prefix, listings);
+  if (recursive && directory) {
+    ArgumentEntries walked = walk_tree(search.dir_prefix, listings);
+    for (Entry& entry : walked.entries) entry.argument_prefix = search.dir_prefix.size();
+    return walked;
+  }
   ArgumentEntries listed;
   const FileList list = named == Named::file ? list_named_file(argument, listings)
                                              : list_files(search.search_pattern, listings);
@@ -35,7 +39,7 @@ ArgumentEntries list_argument(const std::string& argument, bool recursive,
   const std::string host_prefix = host_path(search.dir_prefix);
   listed.entries.reserve(list.names.size());
   for (const std::string& name : list.names) {
-    listed.entries.push_back({search.dir_prefix, host_prefix, name});
+    listed.entries.push_back({search.dir_prefix, host_prefix, name, search.dir_prefix.size()});
   }
   return listed;
 }

@@ -50,7 +50,9 @@ bool EntryShow::show(const Entry& entry) {
     console_.out_line(messages::own_text(console_, messages::kUsage));
     console_.err_with_name(messages::own_text(console_, messages::kCannotOpen), file_path);
   }
-  const std::string name(split_name(entry.name).leaf);
+  // The name its outputs take: the file's own, or with --tree the path below its argument.
+  const std::string name = options_.tree ? file_path.substr(entry.argument_prefix)
+                                         : std::string(split_name(entry.name).leaf);
   bool drawn = false;
   if (load.status == entry::LoadStatus::loaded) {
     report_page1(picture.page1);

@@ -186,6 +186,14 @@ constexpr auto kLongOptions = std::to_array<LongOption>({
      {{{"SIZE", "scale exported pictures down to fit SIZE x SIZE, aspect kept"}}},
      &fit,
      "SIZE is 1 to 4096"},
+    {"--tree",
+     {{{"",
+        "write exports and snapshots into the folders (disk images and archives among them) "
+        "of each file below its PATH: DIR/SUB/FILE.png"}}},
+     [](std::string_view, RunOptions& o) -> std::optional<ArgumentsOutcome> {
+       o.tree = true;
+       return ArgumentsOutcome::run;
+     }},
     {"--verbose",
      {{{"", "print the file names and the program's messages also where no screen shows them"}}},
      [](std::string_view, RunOptions& o) -> std::optional<ArgumentsOutcome> {

@@ -27,6 +27,7 @@ struct RunOptions {
   int fit_size = 0;                                // exports scaled down to fit; 0: as they are
   std::optional<std::chrono::microseconds> delay;  // the slideshow's wait after each picture
   bool recursive = false;  // a directory argument brings the directories below it
+  bool tree = false;       // exports and snapshots keep the folders below their argument
   bool verbose = false;    // the program's own lines on the streams also where no screen is
 };
 

@@ -175,6 +175,41 @@ TEST_F(Collection, RgbFilesOfOneNameTakeTheNextNumber) {
   EXPECT_EQ(testing::read_file(dir_ / "X~2.rgb"), second);
 }
 
+// --tree: each export and snapshot below the folders its file lies in under its argument, a disk
+// image or archive among them; without it, one folder, a later name taking ~2.
+TEST_F(Collection, TreeKeepsTheFoldersBelowEachArgument) {
+  fs::create_directories(dir_ / "c/games/a");
+  fs::create_directories(dir_ / "c/games/b");
+  testing::write_file(dir_ / "c/games/a/TITLE.SC5", samples::screen5_colour_bars());
+  testing::write_file(dir_ / "c/games/b/TITLE.SC5", samples::screen5_colour_bars());
+  testing::write_file(dir_ / "T.SC8", samples::screen8_gradient());
+  ASSERT_EQ(std::system(("cd '" + dir_.string() + "' && zip -q c/pack.zip T.SC8").c_str()), 0);
+  const auto files_in = [&](const std::string& folder) {
+    std::vector<std::string> found;
+    for (const auto& entry : fs::recursive_directory_iterator(dir_ / folder)) {
+      if (entry.is_regular_file()) found.push_back(fs::relative(entry.path(), dir_).string());
+    }
+    std::sort(found.begin(), found.end());
+    return found;
+  };
+  const auto tree = testing::run_zelv(
+      {"--tree", "--recursive", "--export=OUT", "--snapshot=S", "c/", "T.SC8"}, in_dir());
+  EXPECT_EQ(tree.exit_code, 0) << tree.err;
+  EXPECT_EQ(tree.out + tree.err, "");
+  EXPECT_EQ(files_in("OUT"),
+            (std::vector<std::string>{"OUT/T.SC8.png", "OUT/games/a/TITLE.SC5.png",
+                                      "OUT/games/b/TITLE.SC5.png", "OUT/pack.zip/T.SC8.png"}));
+  EXPECT_EQ(files_in("S"), (std::vector<std::string>{
+                               "S/0004-T.SC8.png", "S/games/a/0002-TITLE.SC5.png",
+                               "S/games/b/0003-TITLE.SC5.png", "S/pack.zip/0001-T.SC8.png"}));
+  EXPECT_EQ(testing::read_file(dir_ / "OUT/games/a/TITLE.SC5.png"),
+            testing::read_file(dir_ / "OUT/games/b/TITLE.SC5.png"));
+  const auto flat = testing::run_zelv({"--recursive", "--export=FLAT", "c/"}, in_dir());
+  EXPECT_EQ(flat.exit_code, 0) << flat.err;
+  EXPECT_EQ(files_in("FLAT"), (std::vector<std::string>{"FLAT/T.SC8.png", "FLAT/TITLE.SC5.png",
+                                                        "FLAT/TITLE.SC5~2.png"}));
+}
+
 // The .rgb files and snapshots the run writes into the pictures' directory leave the palette
 // files it finds as they would be without them, whatever their case.
 TEST_F(Collection, PaletteFilesInEitherCaseAreFoundWhileTheRunWritesBesideThem) {
