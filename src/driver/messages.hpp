@@ -163,6 +163,9 @@ inline constexpr std::string_view kBadContainer = "zelv: %s: %s\n";
 // The WHY of kBadContainer.
 std::string_view container_reason(containers::ContainerError error);
 
+// The progress of a long run that saves its pictures: done of those listed, and how fast.
+std::string progress_line(std::size_t done, std::size_t listed, double per_second);
+
 // One of the program's own texts above in the user's language and the run's output encoding.
 std::string own_text(const screen::Console& console, std::string_view source);
 

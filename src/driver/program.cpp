@@ -42,6 +42,7 @@ bool path_exists(const std::string& path) {
 // went well; but a write that a break signal broke off or left out (a reader that stopped
 // reading, then `kill`) is the break's, and the run ends as the signal asks.
 int finished(screen::Console& console, int exit_code) {
+  console.clear_status();
   console.flush();
   if (const int code = screen::requested_break(); code != 0 && console.interrupted()) {
     return code;

@@ -9,6 +9,10 @@ namespace {
 constexpr std::int16_t kWholeScreen = 0;
 constexpr std::int16_t kFilled = 3;
 
+// A run shorter than this shows no progress; a longer one redraws it this often.
+constexpr auto kProgressAfter = std::chrono::seconds(1);
+constexpr auto kProgressEvery = std::chrono::milliseconds(100);
+
 }  // namespace
 
 EntryShow::EntryShow(const RunOptions& options, std::unique_ptr<ImageBuffer> buffer,
@@ -205,6 +209,18 @@ void EntryShow::finish_output() {
   if (exports_ == nullptr) return;
   exports_->finish();
   report_export_failures();
+}
+
+void EntryShow::show_progress(std::size_t at, std::size_t known) {
+  const bool saving = snapshots_ != nullptr || (exports_ != nullptr && !exports_->to_stdout());
+  if (!saving || !console_.own_lines_quiet() || !console_.err_is_terminal()) return;
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point now = Clock::now();
+  if (at == 0) progress_start_ = now;
+  if (now - progress_start_ < kProgressAfter || now - progress_drawn_ < kProgressEvery) return;
+  progress_drawn_ = now;
+  const double seconds = std::chrono::duration<double>(now - progress_start_).count();
+  console_.show_status(messages::progress_line(at, known, static_cast<double>(at) / seconds));
 }
 
 // A pipe waiting for a picture must hear that none came.

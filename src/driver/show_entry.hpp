@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <map>
 #include <memory>
 #include <string>
@@ -33,6 +34,9 @@ class EntryShow final : private entry::EntryWatch {
   bool show(const Entry& entry);
   // Waits for the snapshots and exports still being written and reports those that failed.
   void finish_output();
+  // Before entry `at` of the `known` listed so far: a long run that saves its pictures and shows
+  // no screen tells how far it is, on a terminal's standard error.
+  void show_progress(std::size_t at, std::size_t known);
   // With an export to standard output that wrote nothing, says so and fails the run.
   void end_of_stdout_export();
   bool exports_to_stdout() const { return exports_ != nullptr && exports_->to_stdout(); }
@@ -71,6 +75,7 @@ class EntryShow final : private entry::EntryWatch {
   // entry shown again its own.
   output::OutputNames rgb_names_;
   std::map<std::string, std::string> rgb_files_;
+  std::chrono::steady_clock::time_point progress_start_{}, progress_drawn_{};
   int entry_number_ = 0;
   bool output_failed_ = false;
   bool font_warning_given_ = false;

@@ -39,6 +39,7 @@ void Viewer::show_all(const std::vector<std::string>& paths) {
     return;
   }
   for (std::optional<std::size_t> at = 0; at;) {
+    show_.show_progress(*at, entries_.size());
     at = walk_on(*at, wait_step(show_.show(entries_[*at])));
   }
 }

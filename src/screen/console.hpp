@@ -40,6 +40,12 @@ class Console {
   void host_error(std::string_view text, std::string_view first, std::string_view second = {});
 
   void flush();
+  // One line of progress on standard error when it is a terminal, redrawn in place; a write to
+  // standard error takes its place first, and `clear_status` takes it away. Never to a pipe or a
+  // file, nor onto the text screen.
+  bool err_is_terminal() const { return err_is_terminal_; }
+  void show_status(std::string_view line);
+  void clear_status();
   void set_text_screen(TextScreen* text) { text_ = text; }
   // Standard output was closed when the program started: every write to it counts as failed.
   void mark_out_closed() { out_closed_ = true; }
@@ -76,6 +82,7 @@ class Console {
   std::string out_pending_;
   bool out_closed_ = false;
   bool own_lines_quiet_ = false;
+  bool status_shown_ = false;
   int out_error_ = 0;
   bool err_failed_ = false;
   bool interrupted_ = false;

@@ -12,6 +12,8 @@
 namespace zelv {
 namespace {
 
+namespace fs = std::filesystem;
+
 class TerminalKeys : public testing::InDirectory {
  protected:
   void SetUp() override {
@@ -55,6 +57,36 @@ TEST_F(TerminalKeys, WaitsTakeTheirKeysFromTheControllingTerminal) {
     const int status = run.wait();
     EXPECT_EQ(testing::exit_code_of(status), 0);
     EXPECT_TRUE(echoes(run.input())) << "the terminal is given back as it was";
+  }
+}
+
+// A run that saves its pictures and takes over a second tells how far it is on a terminal's
+// standard error, in one line taken away at the end; never into a file.
+TEST_F(TerminalKeys, ALongSavingRunShowsItsProgressOnATerminalOnly) {
+  for (const char* to : {"", " 2>err.log"}) {
+    SCOPED_TRACE(to);
+    testing::RunSetup setup;
+    setup.cwd = dir_;
+    setup.terminal = testing::PtySize{};
+    testing::Child run = testing::spawn_command(
+        {"/bin/sh", "-c",
+         std::string("\"$0\" --export=out --delay=1.1 A.SC8 B.SC8") + to + "; echo END",
+         ZELV_BINARY},
+        setup);
+    // The slideshow's wait holds the run past the second before the next file.
+    std::string seen;
+    ASSERT_TRUE(testing::read_until(run, "END", seen)) << seen;
+    EXPECT_EQ(testing::exit_code_of(run.wait()), 0);
+    const std::size_t line = seen.find("\rzelv: 1 of 2 files, ");
+    if (*to == '\0') {
+      ASSERT_NE(line, std::string::npos) << seen;
+      EXPECT_NE(seen.find("\r\x1b[K", line + 1), std::string::npos) << seen;
+    } else {
+      EXPECT_EQ(line, std::string::npos) << seen;
+      EXPECT_EQ(testing::read_file(dir_ / "err.log").size(), 0u);
+    }
+    EXPECT_TRUE(fs::exists(dir_ / "out/B.SC8.png"));
+    fs::remove_all(dir_ / "out");
   }
 }
 
