@@ -81,7 +81,9 @@ std::vector<std::vector<std::uint8_t>> broken_packed_files() {
 constexpr std::uint8_t kMemorySettings[] = {0x23, 0x00, 0x27, 0x0B, 0x13};
 
 void put_memory_seeds(SeedWriter& seeds) {
-  for (const auto& sample : zelv::samples::all_samples()) {
+  auto dumps = zelv::samples::all_samples();
+  for (auto& sample : zelv::samples::fixture_samples()) dumps.push_back(std::move(sample));
+  for (const auto& sample : dumps) {
     const std::string ext = sample.name.substr(sample.name.rfind('.') + 1);
     const zelv::ScreenKind kind = zelv::kind_from_extension(ext);
     if (kind == zelv::ScreenKind::none) continue;
@@ -127,7 +129,9 @@ int main(int argc, char** argv) {
   auto put = [&](const zelv::fuzz::FuzzCase& c) { seeds.put(zelv::fuzz::encode(c)); };
 
   const auto palette = zelv::samples::screen5_bars_palette_file();
-  for (const auto& sample : zelv::samples::all_samples()) {
+  auto dumps = zelv::samples::all_samples();
+  for (auto& sample : zelv::samples::fixture_samples()) dumps.push_back(std::move(sample));
+  for (const auto& sample : dumps) {
     if (sample.name.ends_with(".PL5")) continue;
     zelv::fuzz::FuzzCase c;
     c.extension = extension_of(sample.name);

@@ -131,7 +131,9 @@ for name in BARS.SC5 CARD.SC7 GRADIENT.SC8 PACKED.SC8 WHEEL.SCC PHOTO.SRS PACKED
   for _ in $(seq 50); do thumbnail 128 "$work/samples/$name" "$out"; done
   echo "thumbnail of $name: $((($(date +%s%N) - start) / 50000)) us"
 done
-if thumbnail 128 "$work/samples/BROKEN.SC8" "$work/broken.png"; then fail "a thumbnail of BROKEN.SC8"; fi
+# A dump whose header is refused: the samples show, so the test makes its own.
+{ printf '\374' && tail -c +2 "$work/samples/GRADIENT.SC8"; } >"$work/BROKEN.SC8"
+if thumbnail 128 "$work/BROKEN.SC8" "$work/broken.png"; then fail "a thumbnail of BROKEN.SC8"; fi
 [ ! -e "$work/broken.png" ] || fail "a failed thumbnail left its file"
 
 # The package's file types and GdkPixbuf loaders, as the desktop finds them once installed.

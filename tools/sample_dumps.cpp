@@ -348,7 +348,6 @@ std::vector<SampleFile> all_samples() {
       {"PHOTO.SC8", screen8_photo(1)},
       {"WHEEL.SCC", screen12_colour_wheel()},
       {"PHOTO.SRS", screen12_photo(2)},
-      {"BROKEN.SC8", bad_header()},
       {"TILES.SC2", screen2_tiles()},
       {"PLAIN.SC4", plain_tiles},
       {"BANDS.SC6", screen6_bands()},
@@ -358,6 +357,8 @@ std::vector<SampleFile> all_samples() {
       {"PACKED.SRS", run_length_packed(screen12_colour_wheel())},
   };
 }
+
+std::vector<SampleFile> fixture_samples() { return {{"BROKEN.SC8", bad_header()}}; }
 
 std::vector<SampleFile> collection_samples() {
   return {
@@ -391,7 +392,7 @@ std::vector<SampleFile> pages_beside(std::string_view name) {
 }
 
 std::optional<Bytes> sample_named(std::string_view name) {
-  for (auto* samples : {all_samples, collection_samples}) {
+  for (auto* samples : {all_samples, fixture_samples, collection_samples}) {
     for (auto& sample : samples()) {
       if (sample.name == name) return std::move(sample.bytes);
     }

@@ -58,8 +58,11 @@ struct SampleFile {
   std::string name;
   Bytes bytes;
 };
-// Every sample under its file name, as tools/make_samples writes them.
+// Every sample under its file name, as tools/make_samples writes them: pictures a newcomer is
+// shown first, each of which shows.
 std::vector<SampleFile> all_samples();
+// The tests' own files beside them: a dump whose header is refused.
+std::vector<SampleFile> fixture_samples();
 // The forms real collections hold beyond plain dumps: packed pictures of every kind, names real
 // tools write, SCREEN 3, COPY pictures and interlaced pairs.
 std::vector<SampleFile> collection_samples();

@@ -2,36 +2,49 @@
 
 #include <sys/stat.h>
 
+#include <cstdint>
+
 #include "driver/file_list.hpp"
 #include "driver/tree_walk.hpp"
 
 namespace zelv::driver {
 namespace {
 
-bool names_directory(const std::string& path) {
+enum class Named : std::uint8_t { nothing, directory, file };
+
+Named what_is_named(const std::string& path) {
   struct stat info;
-  return stat(host_path(path).c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+  if (stat(path.c_str(), &info) != 0) return Named::nothing;
+  return S_ISDIR(info.st_mode) ? Named::directory : Named::file;
 }
 
 }  // namespace
 
 ArgumentEntries list_argument(const std::string& argument, bool recursive,
                               files::Listings& listings) {
+  // The shell has expanded the patterns it saw: an argument that names a file is that file.
+  const Named named = argument.empty() ? Named::nothing : what_is_named(argument);
   // With --recursive a disk image or archive is walked as the directory it stands for.
   files::InnerTrees* trees = listings.inner_trees();
   const bool directory =
       !argument.empty() &&
-      (is_separator(argument.back()) || names_directory(argument) ||
+      (is_separator(argument.back()) || named == Named::directory ||
        (recursive && trees != nullptr && trees->holds_directory(host_path(argument))));
   const PathSearch search = parse_path_argument(argument, directory);
-  if (recursive && directory) return walk_tree(search.dir_prefix, listings);
+  if (recursive && directory) {
+    ArgumentEntries walked = walk_tree(search.dir_prefix, listings);
+    for (Entry& entry : walked.entries) entry.argument_prefix = search.dir_prefix.size();
+    return walked;
+  }
   ArgumentEntries listed;
-  const FileList list = list_files(search.search_pattern, listings);
+  const FileList list = named == Named::file && !directory
+                            ? list_named_file(argument, listings)
+                            : list_files(search.search_pattern, listings);
   if (list.status != ListStatus::files) return listed;
   const std::string host_prefix = host_path(search.dir_prefix);
   listed.entries.reserve(list.names.size());
   for (const std::string& name : list.names) {
-    listed.entries.push_back({search.dir_prefix, host_prefix, name});
+    listed.entries.push_back({search.dir_prefix, host_prefix, name, search.dir_prefix.size()});
   }
   return listed;
 }

@@ -8,12 +8,13 @@
 namespace zelv::driver {
 
 // One file of the run: the path printed is `shown_prefix` + `name`, the file opened
-// `host_prefix` + `name`. They differ where the typed prefix has backslashes: in a listed name a
-// backslash is part of the name (the second byte of many Shift-JIS characters).
+// `host_prefix` + `name`; the path's first `argument_prefix` bytes are its argument's directory,
+// below which --tree keeps the rest.
 struct Entry {
   std::string shown_prefix;
   std::string host_prefix;
   std::string name;
+  std::size_t argument_prefix = 0;
 };
 
 struct ArgumentEntries {

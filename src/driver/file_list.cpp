@@ -92,13 +92,7 @@ bool wildcard_match(std::string_view pattern, std::string_view name) {
          glob_match(pattern.substr(0, pattern.size() - 2), name);
 }
 
-std::string host_path(std::string_view path) {
-  std::string out(path);
-  std::replace(out.begin(), out.end(), '\\', '/');
-  // "x:" is listed as the directory "x:": the name put after it must be opened in there too.
-  if (!out.empty() && out.back() == ':') out += '/';
-  return out;
-}
+std::string host_path(std::string_view path) { return std::string(path); }
 
 namespace {
 
@@ -177,6 +171,15 @@ FileList list_files(std::string_view search_pattern, files::Listings& listings) 
   }
   return with_containers_opened(search_directory(directory, name_pattern, listings), directory,
                                 listings);
+}
+
+FileList list_named_file(std::string_view path, files::Listings& listings) {
+  const std::size_t cut = last_separator(path);
+  const std::string directory =
+      cut == std::string_view::npos ? std::string(".") : std::string(path.substr(0, cut + 1));
+  return with_containers_opened(
+      look_up_name(directory, path.substr(cut == std::string_view::npos ? 0 : cut + 1), listings),
+      directory, listings);
 }
 
 FileList list_files(std::string_view search_pattern) {

@@ -15,8 +15,9 @@ struct PathSearch {
   std::string dir_prefix;
 };
 
-// Backslash and colon end a directory part as on the PC-98; so does "/" here.
-constexpr bool is_separator(char c) { return c == '\\' || c == ':' || c == '/'; }
+// The host's one separator: a backslash or a colon, which ended a directory part on the PC-98,
+// is a byte of a name here (a Shift-JIS character's second byte among them).
+constexpr bool is_separator(char c) { return c == '/'; }
 
 // An argument ending in a separator, or naming a directory, lists every file in it.
 PathSearch parse_path_argument(std::string_view argument, bool names_directory);
@@ -24,8 +25,7 @@ PathSearch parse_path_argument(std::string_view argument, bool names_directory);
 // "*" and "?" as the PC-98 matched them, letters without regard to case; "X.*" also matches "X".
 bool wildcard_match(std::string_view pattern, std::string_view name);
 
-// A path as typed (backslashes allowed) as this system names it. A colon that ends it ends a
-// directory part, so a name put after it goes into that directory.
+// A path as typed as this system names it: as it is.
 std::string host_path(std::string_view path);
 
 enum class ListStatus : std::uint8_t {
@@ -46,6 +46,9 @@ struct FileList {
 // the exact name when it exists, else the names differing from it in case alone, from `listings`.
 FileList list_files(std::string_view search_pattern, files::Listings& listings);
 FileList list_files(std::string_view search_pattern);
+// The one file an argument names, whatever bytes its name holds ("*", "?"): a disk image or
+// archive listed as a directory, as `list_files` lists it.
+FileList list_named_file(std::string_view path, files::Listings& listings);
 // What a directory argument lists, for a directory as this system names it.
 FileList list_directory(const std::string& host_directory, files::Listings& listings);
 

@@ -1,15 +1,16 @@
 #include "driver/language.hpp"
 
 #include <fcntl.h>
-#include <libintl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <clocale>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <span>
 
 #include "files/file_io.hpp"
@@ -21,9 +22,6 @@ namespace {
 constexpr const char* kDomain = "zelv";
 constexpr std::size_t kLargestCatalogue = 1 << 20;
 constexpr std::uint32_t kMagic = 0x950412de;
-// The catalogues po/ holds; the Japanese one gives the source texts back, so that a Japanese
-// user's LANGUAGE=ja:en stays Japanese.
-constexpr const char* kLanguages[] = {"en", "ja"};
 
 // The parts of a message catalogue the C library reads, in the catalogue's byte order.
 class CatalogueReader {
@@ -78,26 +76,19 @@ std::string read_catalogue(const std::string& path, std::size_t size) {
   return bytes;
 }
 
-// A catalogue of ours that is present is sound and no link; a missing one is left to gettext.
-bool catalogue_usable(const std::string& path) {
-  struct stat info;
-  if (lstat(path.c_str(), &info) != 0) return errno == ENOENT;
-  if (!S_ISREG(info.st_mode) || info.st_size > static_cast<off_t>(kLargestCatalogue)) {
-    return false;
-  }
-  return catalogue_is_sound(read_catalogue(path, static_cast<std::size_t>(info.st_size)));
-}
-
-bool bind_catalogues() {
+// Our catalogue of `language`, when it is there, sound and no link; else nothing.
+std::string usable_catalogue(std::string_view language) {
   const std::optional<std::string> exe_dir = files::executable_dir();
-  if (!exe_dir) return false;
-  const std::string dir = catalogue_dir(*exe_dir);
-  for (const char* language : kLanguages) {
-    const std::string path = dir + "/" + language + "/LC_MESSAGES/" + kDomain + ".mo";
-    if (!catalogue_usable(path)) return false;
+  if (!exe_dir) return {};
+  const std::string path =
+      catalogue_dir(*exe_dir) + "/" + std::string(language) + "/LC_MESSAGES/" + kDomain + ".mo";
+  struct stat info;
+  if (lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode) ||
+      info.st_size > static_cast<off_t>(kLargestCatalogue)) {
+    return {};
   }
-  return bindtextdomain(kDomain, dir.c_str()) != nullptr &&
-         bind_textdomain_codeset(kDomain, "UTF-8") != nullptr;
+  std::string bytes = read_catalogue(path, static_cast<std::size_t>(info.st_size));
+  return catalogue_is_sound(bytes) ? bytes : std::string();
 }
 
 // The C and POSIX locales, C.UTF-8 among them, keep the source texts whatever LANGUAGE says.
@@ -108,15 +99,68 @@ bool plain_locale() {
   return locale == "C" || locale == "POSIX" || locale.starts_with("C.");
 }
 
+// A language or locale name (de, en_GB, ja_JP.UTF-8, sr@latin), never a path: anything else
+// the environment holds is no name and is passed over.
+bool is_language_name(std::string_view name) {
+  if (name.empty() || name.find("..") != std::string_view::npos) return false;
+  for (const char c : name) {
+    const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+    const bool digit = c >= '0' && c <= '9';
+    if (!letter && !digit && c != '_' && c != '-' && c != '.' && c != '@') return false;
+  }
+  return true;
+}
+
+std::string_view language_of(std::string_view name) {
+  return name.substr(0, name.find_first_of("_.@"));
+}
+
+enum class Language : std::uint8_t { source, english };
+
+// The first of LANGUAGE's names that is one of ours decides, then the locale's own: Japanese
+// keeps the source texts, and every other language without a catalogue of its own reads
+// English.
+Language chosen_language() {
+  if (plain_locale()) return Language::source;
+  const char* list = std::getenv("LANGUAGE");
+  std::string_view names = list == nullptr ? "" : list;
+  while (!names.empty()) {
+    const std::size_t colon = names.find(':');
+    const std::string_view name = names.substr(0, colon);
+    names = colon == std::string_view::npos ? "" : names.substr(colon + 1);
+    if (!is_language_name(name)) continue;
+    if (language_of(name) == "ja") return Language::source;
+    if (language_of(name) == "en") return Language::english;
+  }
+  const std::string_view locale = std::setlocale(LC_MESSAGES, nullptr);
+  if (is_language_name(locale) && language_of(locale) == "ja") return Language::source;
+  return Language::english;
+}
+
+// The translation of `source` in a sound catalogue, or nothing.
+std::optional<std::string_view> look_up(std::string_view catalogue, std::string_view source) {
+  const CatalogueReader mo(catalogue);
+  const std::uint32_t count = mo.word(8), originals = mo.word(12), translations = mo.word(16);
+  for (std::uint32_t i = 0; i < count; ++i) {
+    const std::string_view original =
+        catalogue.substr(mo.word(originals + 8 * i + 4), mo.word(originals + 8 * i));
+    if (original != source) continue;
+    return catalogue.substr(mo.word(translations + 8 * i + 4), mo.word(translations + 8 * i));
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
-// A locale the system lacks leaves "C": the messages then stay in English.
+// A locale the system lacks leaves "C": the messages then keep the source texts.
 void take_message_locale() { (void)std::setlocale(LC_MESSAGES, ""); }
 
 std::string_view translated(std::string_view source) {
-  static const bool translating = !plain_locale() && bind_catalogues();
-  if (!translating) return source;
-  return dgettext(kDomain, source.data());
+  // Read once, from our own catalogue only: nothing the environment names is opened.
+  static const std::string catalogue =
+      chosen_language() == Language::english ? usable_catalogue("en") : std::string();
+  if (catalogue.empty()) return source;
+  return look_up(catalogue, source).value_or(source);
 }
 
 bool catalogue_is_sound(std::string_view bytes) {

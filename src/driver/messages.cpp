@@ -1,11 +1,20 @@
 #include "driver/messages.hpp"
 
+#include <cstdio>
+
 #include "driver/language.hpp"
 
 namespace zelv::messages {
 
 std::string own_text(const screen::Console& console, std::string_view source) {
   return console.own(driver::translated(source));
+}
+
+std::string progress_line(std::size_t done, std::size_t listed, double per_second) {
+  char line[96];
+  (void)std::snprintf(line, sizeof line, "zelv: %zu of %zu files, %.0f a second", done, listed,
+                      per_second);
+  return line;
 }
 
 std::string_view container_reason(containers::ContainerError error) {

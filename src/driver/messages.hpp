@@ -97,8 +97,8 @@ inline constexpr auto kHelpEnd = std::to_array<std::string_view>({
     "export directory that cannot be used, or a display that cannot be had, whatever",
     "else failed; 128+N when ended by signal N.",
     "",
-    "The program's own texts are Japanese, or English where LANGUAGE, LC_ALL,",
-    "LC_MESSAGES or LANG ask for it; --help and the zelv: lines are English.",
+    "The program's own texts are Japanese in a Japanese locale and in the C and",
+    "POSIX locales, else English; --help and the zelv: lines are English.",
     "",
     "Full documentation: man zelv",
 });
@@ -123,6 +123,13 @@ inline constexpr std::string_view kCannotWriteOutput = "zelv: cannot write %s: %
 inline constexpr std::string_view kCannotRead = "zelv: cannot read %s: %s\n";
 inline constexpr std::string_view kCannotWriteStdout = "zelv: cannot write standard output: %s\n";
 inline constexpr std::string_view kOutOfMemory = "zelv: out of memory\n";
+// A switch or option refused, and why.
+inline constexpr std::string_view kBadArgument = "zelv: %s: %s\n";
+inline constexpr std::string_view kNoPath = "zelv: no file named\n";
+// A path argument that brought no entry, named as typed.
+inline constexpr std::string_view kNoSuchPath = "zelv: %s: no such file or directory\n";
+inline constexpr std::string_view kNothingMatches = "zelv: %s: no file matches\n";
+inline constexpr std::string_view kCannotWriteRgb = "zelv: cannot write %s\n";
 inline constexpr std::string_view kCannotUseSnapshotDir =
     "zelv: cannot use snapshot directory %s: %s\n";
 inline constexpr std::string_view kFrontEndFailed = "zelv: %s\n";
@@ -155,6 +162,9 @@ inline constexpr std::string_view kNotAPage =
 inline constexpr std::string_view kBadContainer = "zelv: %s: %s\n";
 // The WHY of kBadContainer.
 std::string_view container_reason(containers::ContainerError error);
+
+// The progress of a long run that saves its pictures: done of those listed, and how fast.
+std::string progress_line(std::size_t done, std::size_t listed, double per_second);
 
 // One of the program's own texts above in the user's language and the run's output encoding.
 std::string own_text(const screen::Console& console, std::string_view source);

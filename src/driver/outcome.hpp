@@ -20,7 +20,8 @@ class RunOutcome {
   // "pics/*" names it as the pattern "pics/*.*" lists it.
   void note_failed_entry(std::string_view path, EntryFailure failure,
                          const files::IoError& error = {});
-  void note_no_match() { entry_failed_ = true; }
+  // A path argument that brought no entry, named as typed.
+  void note_no_match(std::string_view argument);
 
   bool entry_failed() const { return entry_failed_; }
   // 0, 2 when an entry could not be shown; 1 when an output failed, whatever else went wrong.

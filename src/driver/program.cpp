@@ -42,6 +42,7 @@ bool path_exists(const std::string& path) {
 // went well; but a write that a break signal broke off or left out (a reader that stopped
 // reading, then `kill`) is the break's, and the run ends as the signal asks.
 int finished(screen::Console& console, int exit_code) {
+  console.clear_status();
   console.flush();
   if (const int code = screen::requested_break(); code != 0 && console.interrupted()) {
     return code;
@@ -108,6 +109,7 @@ int start_and_run(const RunOptions& options, screen::Console& console, bool stdo
     console.host_error(messages::kNothingShown, {});
   }
   auto& front_end = made.front_end;
+  if (!options.verbose && !front_end->shows_screen()) console.keep_own_lines_off_streams();
   const auto run = Run::start(options, console, *front_end, snapshots.get(), exports.get());
   return run ? run->show_all() : 1;
 }
@@ -121,9 +123,14 @@ int run_program(int argc, char** argv) {
   // A file-size limit then fails the write that reaches it instead of ending the run.
   (void)std::signal(SIGXFSZ, SIG_IGN);
   const std::vector<std::string> arguments(argv + 1, argv + argc);
-  screen::Console console(nullptr, screen::locale_is_shift_jis());
-  if (stdout_closed) console.mark_out_closed();
   const ParsedArguments parsed = parse_arguments(arguments, path_exists);
+  // With the picture on standard output, every text goes to standard error, whatever ended the
+  // reading of the arguments.
+  const bool picture_to_stdout =
+      parsed.options.export_target == output::ExportWriter::kStandardOutput;
+  screen::Console console(nullptr, screen::locale_is_shift_jis(),
+                          picture_to_stdout ? stderr : stdout, stderr);
+  if (stdout_closed && !picture_to_stdout) console.mark_out_closed();
   switch (parsed.outcome) {
     case ArgumentsOutcome::usage:
       console.out_line(messages::own_text(console, messages::kUsage));
@@ -142,21 +149,21 @@ int run_program(int argc, char** argv) {
                        " (terminal)");
       return finished(console, 0);
     case ArgumentsOutcome::bad_switch:
-      console.out_with_name(messages::own_text(console, messages::kBadSwitch), parsed.bad_switch);
+      // The standard error line names it once: the program's own line stays where a screen
+      // would show it.
+      if (parsed.options.verbose || (!picture_to_stdout && !shows_no_screen(parsed.options))) {
+        console.out_with_name(messages::own_text(console, messages::kBadSwitch), parsed.bad_switch);
+      }
+      console.host_error(messages::kBadArgument, parsed.bad_switch, parsed.bad_why);
       return finished(console, 1);
     case ArgumentsOutcome::run:
       break;
   }
   hosts::install_break_handlers();
-  // With the picture on standard output, the program's own lines go to standard error.
-  screen::Console text_to_stderr(nullptr, screen::locale_is_shift_jis(), stderr, stderr);
-  const bool picture_to_stdout =
-      parsed.options.export_target == output::ExportWriter::kStandardOutput;
-  screen::Console& run_console = picture_to_stdout ? text_to_stderr : console;
   try {
-    return finished(run_console, start_and_run(parsed.options, run_console, stdout_closed));
+    return finished(console, start_and_run(parsed.options, console, stdout_closed));
   } catch (const screen::BreakRequested& stop) {
-    return finished(run_console, stop.exit_code);
+    return finished(console, stop.exit_code);
   } catch (const std::bad_alloc&) {
     console.host_error(messages::kOutOfMemory, {});
     return finished(console, 1);

@@ -25,6 +25,7 @@ std::unique_ptr<Run> Run::start(const RunOptions& options, screen::Console& cons
   std::unique_ptr<ImageBuffer> buffer(new (std::nothrow) ImageBuffer{});
   if (!buffer) {
     console.out_line(messages::own_text(console, messages::kMemoryError));
+    console.host_error(messages::kOutOfMemory, {});
     return nullptr;
   }
   return std::unique_ptr<Run>(
@@ -39,7 +40,11 @@ Run::Run(const RunOptions& options, screen::Console& console, screen::FrontEnd& 
       display_(front_end),
       viewer_(options, std::move(buffer), display_, console, snapshots, exports,
               screen_seen(options, front_end, snapshots)) {
-  console_.set_text_screen(&display_.screen().text);
+  // A text screen nobody sees and no stream shows is not written: its measures cost more than
+  // the export they would slow.
+  if (!console_.own_lines_quiet() || screen_seen(options, front_end, snapshots)) {
+    console_.set_text_screen(&display_.screen().text);
+  }
   display_.set_display_mode(kDisplayMode);
 }
 
@@ -48,6 +53,7 @@ int Run::show_all() {
                                     [](const std::string& p) { return !p.empty(); });
   if (!any_path) {
     console_.out_line(messages::own_text(console_, messages::kNoFileName));
+    console_.host_error(messages::kNoPath, {});
     return 1;
   }
   if (!viewer_.one_entry_for_stdout(options_.paths)) return 1;

@@ -9,6 +9,10 @@ namespace {
 constexpr std::int16_t kWholeScreen = 0;
 constexpr std::int16_t kFilled = 3;
 
+// A run shorter than this shows no progress; a longer one redraws it this often.
+constexpr auto kProgressAfter = std::chrono::seconds(1);
+constexpr auto kProgressEvery = std::chrono::milliseconds(100);
+
 }  // namespace
 
 EntryShow::EntryShow(const RunOptions& options, std::unique_ptr<ImageBuffer> buffer,
@@ -41,6 +45,7 @@ bool EntryShow::show(const Entry& entry) {
   console_.out_name_line(file_path);
   const std::string path = entry.host_prefix + entry.name;
   base_name_ = split_name(path).base_name;
+  path_ = path;
   const entry::EntryPicture picture =
       entry::load_entry({path, std::nullopt, ScreenKind::none}, {*buffer_, page1_}, listings_,
                         options_.settings, this);
@@ -49,7 +54,9 @@ bool EntryShow::show(const Entry& entry) {
     console_.out_line(messages::own_text(console_, messages::kUsage));
     console_.err_with_name(messages::own_text(console_, messages::kCannotOpen), file_path);
   }
-  const std::string name(split_name(entry.name).leaf);
+  // The name its outputs take: the file's own, or with --tree the path below its argument.
+  const std::string name = options_.tree ? file_path.substr(entry.argument_prefix)
+                                         : std::string(split_name(entry.name).leaf);
   bool drawn = false;
   if (load.status == entry::LoadStatus::loaded) {
     report_page1(picture.page1);
@@ -78,19 +85,33 @@ void EntryShow::colours_chosen(const palette::EntryColours& colours) {
   colours_ = colours;
   display_.set_palette(colours.display);
   if (!options_.settings.write_rgb_file) return;
-  const std::string name = rgb_file_name(entry_source_.beside_container(base_name_));
+  const std::string& name = rgb_file();
   switch (palette::write_rgb_file(name, colours.display)) {
     case palette::RgbFileResult::written:
       break;
     case palette::RgbFileResult::open_failed:
       output_failed_ = true;
       console_.err_with_name(messages::own_text(console_, messages::kCannotOpen), name);
+      if (console_.own_lines_quiet()) console_.host_error(messages::kCannotWriteRgb, name);
       break;
     case palette::RgbFileResult::write_failed:
       output_failed_ = true;
       console_.err_with_name(messages::own_text(console_, messages::kCannotWrite), name);
+      if (console_.own_lines_quiet()) console_.host_error(messages::kCannotWriteRgb, name);
       break;
   }
+}
+
+const std::string& EntryShow::rgb_file() {
+  auto [known, fresh] = rgb_files_.try_emplace(path_);
+  if (!fresh) return known->second;
+  const std::string base = entry_source_.beside_container(base_name_);
+  const std::size_t cut = base.rfind('/');
+  const std::string_view directory =
+      cut == std::string::npos ? std::string_view() : std::string_view(base).substr(0, cut + 1);
+  const std::string_view leaf = std::string_view(base).substr(directory.size());
+  known->second = rgb_names_.claim(directory, "", leaf, rgb_file_name(""));
+  return known->second;
 }
 
 void EntryShow::report_page1(const entry::Page1& page1) {
@@ -188,6 +209,18 @@ void EntryShow::finish_output() {
   if (exports_ == nullptr) return;
   exports_->finish();
   report_export_failures();
+}
+
+void EntryShow::show_progress(std::size_t at, std::size_t known) {
+  const bool saving = snapshots_ != nullptr || (exports_ != nullptr && !exports_->to_stdout());
+  if (!saving || !console_.own_lines_quiet() || !console_.err_is_terminal()) return;
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point now = Clock::now();
+  if (at == 0) progress_start_ = now;
+  if (now - progress_start_ < kProgressAfter || now - progress_drawn_ < kProgressEvery) return;
+  progress_drawn_ = now;
+  const double seconds = std::chrono::duration<double>(now - progress_start_).count();
+  console_.show_status(messages::progress_line(at, known, static_cast<double>(at) / seconds));
 }
 
 // A pipe waiting for a picture must hear that none came.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <chrono>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -32,6 +34,9 @@ class EntryShow final : private entry::EntryWatch {
   bool show(const Entry& entry);
   // Waits for the snapshots and exports still being written and reports those that failed.
   void finish_output();
+  // Before entry `at` of the `known` listed so far: a long run that saves its pictures and shows
+  // no screen tells how far it is, on a terminal's standard error.
+  void show_progress(std::size_t at, std::size_t known);
   // With an export to standard output that wrote nothing, says so and fails the run.
   void end_of_stdout_export();
   bool exports_to_stdout() const { return exports_ != nullptr && exports_->to_stdout(); }
@@ -65,12 +70,20 @@ class EntryShow final : private entry::EntryWatch {
   palette::EntryColours colours_;  // those of the entry being shown
   render::CarryState carry_;
   std::string base_name_;  // of the entry being shown, which its .rgb file takes
+  std::string path_;       // of the entry being shown
+  // The .rgb file each entry took: a later entry of the same base name takes NAME~2.rgb, an
+  // entry shown again its own.
+  output::OutputNames rgb_names_;
+  std::map<std::string, std::string> rgb_files_;
+  std::chrono::steady_clock::time_point progress_start_{}, progress_drawn_{};
   int entry_number_ = 0;
   bool output_failed_ = false;
   bool font_warning_given_ = false;
   // Something shows the screen: a front end, a snapshot or a /k wait (whose keys the renderers'
   // polls would take). Unseen, the screen is not drawn and the carried error keeps no carry.
   bool screen_seen_;
+
+  const std::string& rgb_file();
 };
 
 }  // namespace zelv::driver

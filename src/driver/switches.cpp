@@ -10,6 +10,8 @@ namespace {
 
 // A day: a longer wait is a typing mistake rather than a slideshow.
 constexpr std::int64_t kMaxDelaySeconds = 86400;
+static_assert(kMaxDelaySeconds == 86400 && output::kMaxFitSize == 4096,
+              "the options' refusals name the bounds");
 
 constexpr auto kRun = ArgumentsOutcome::run;
 
@@ -177,7 +179,8 @@ constexpr auto kLongOptions = std::to_array<LongOption>({
      {{{"SECONDS",
         "a slideshow: wait SECONDS (such as 3 or 0.5) after each picture, then go on; "
         "a key acts at once; /k waits instead"}}},
-     &delay},
+     &delay,
+     "SECONDS is a number above 0, at most 86400"},
     {"--recursive",
      {{{"", "a directory brings the directories below it too (64 levels)"}}},
      [](std::string_view, RunOptions& o) -> std::optional<ArgumentsOutcome> {
@@ -188,22 +191,29 @@ constexpr auto kLongOptions = std::to_array<LongOption>({
      {{{"MODE",
         "auto (the default): a window on a desktop, else the terminal, else none; with "
         "--snapshot or --export none; or window, terminal, none"}}},
-     &display},
+     &display,
+     "MODE is auto, window, terminal or none"},
     {"--terminal=",
      {{{"FORM",
         "how the terminal shows pictures: kitty, sixel, iterm, symbols, or auto (the "
         "default: the environment, else ask)"}}},
-     &terminal},
+     &terminal,
+     "FORM is kitty, sixel, iterm, symbols or auto"},
     {"--snapshot=",
      {{{"DIR", "write each screen as DIR/NNNN-FILE.png, FILE the file's name"}}},
-     &snapshot},
+     &snapshot,
+     "DIR is missing"},
     {"--export=",
      {{{"DIR",
         "write each picture as DIR/FILE.png in the MSX's own colours; a later file of the "
         "same name gives DIR/FILE~2.png"},
        {"-", "write the one selected picture to standard output as PNG"}}},
-     &export_to},
-    {"--fit=", {{{"SIZE", "scale exported pictures down to fit SIZE x SIZE, aspect kept"}}}, &fit},
+     &export_to,
+     "DIR is missing"},
+    {"--fit=",
+     {{{"SIZE", "scale exported pictures down to fit SIZE x SIZE, aspect kept"}}},
+     &fit,
+     "SIZE is 1 to 4096"},
     {"--sprites",
      {{{"", "draw the sprites a dump's tables hold into exported pictures, 16x16 unmagnified"}}},
      [](std::string_view, RunOptions& o) -> std::optional<ArgumentsOutcome> {
@@ -212,13 +222,29 @@ constexpr auto kLongOptions = std::to_array<LongOption>({
      }},
     {"--sprites=",
      {{{"SIZE", "the same, sprites of SIZE: 8 or 16 dots square, or 8x2 or 16x2 magnified"}}},
-     &sprite_size},
+     &sprite_size,
+     "SIZE is 8, 8x2, 16 or 16x2"},
     {"--palette=",
      {{{"msx1",
         "SCREEN 2 and 3 without a palette table in the MSX1's colours (the TMS9918A's), "
         "colour 0 black"},
        {"msx2", "the MSX2's power-on colours for them (the default)"}}},
-     &msx1_palette},
+     &msx1_palette,
+     "the palette is msx1 or msx2"},
+    {"--tree",
+     {{{"",
+        "write exports and snapshots into the folders (disk images and archives among them) "
+        "of each file below its PATH: DIR/SUB/FILE.png"}}},
+     [](std::string_view, RunOptions& o) -> std::optional<ArgumentsOutcome> {
+       o.tree = true;
+       return ArgumentsOutcome::run;
+     }},
+    {"--verbose",
+     {{{"", "print the file names and the program's messages also where no screen shows them"}}},
+     [](std::string_view, RunOptions& o) -> std::optional<ArgumentsOutcome> {
+       o.verbose = true;
+       return ArgumentsOutcome::run;
+     }},
     {"--help",
      {{{"", "show this text"}}},
      [](std::string_view, RunOptions&) -> std::optional<ArgumentsOutcome> {
@@ -241,14 +267,21 @@ std::optional<ArgumentsOutcome> apply_short_switch(char letter, RunOptions& opti
   return std::nullopt;
 }
 
-// nullopt for an argument that is none of the options, or a value one does not take.
-std::optional<ArgumentsOutcome> apply_long_option(std::string_view argument, RunOptions& options) {
+constexpr std::string_view kNotAnOption = "not an option";
+constexpr std::string_view kNotASwitch = "not a switch";
+
+struct Applied {
+  std::optional<ArgumentsOutcome> outcome;  // nullopt: refused
+  std::string_view why;
+};
+
+Applied apply_long_option(std::string_view argument, RunOptions& options) {
   for (const LongOption& row : kLongOptions) {
     if (row.name.ends_with('=') ? argument.starts_with(row.name) : argument == row.name) {
-      return row.apply(argument.substr(row.name.size()), options);
+      return {row.apply(argument.substr(row.name.size()), options), row.refused};
     }
   }
-  return std::nullopt;
+  return {std::nullopt, kNotAnOption};
 }
 
 }  // namespace
@@ -263,25 +296,34 @@ bool is_switch(const std::string& argument, const PathExists& exists) {
   return argument.find('/', 1) == std::string::npos && !exists(argument);
 }
 
+bool shows_no_screen(const RunOptions& options) {
+  if (options.display == hosts::DisplayChoice::none) return true;
+  const bool saving = options.snapshot_dir || options.export_target;
+  return saving && options.display == hosts::DisplayChoice::automatic;
+}
+
 ParsedArguments parse_arguments(std::span<const std::string> arguments, const PathExists& exists) {
   ParsedArguments parsed;
+  bool decided = false;
   for (const std::string& argument : arguments) {
     if (!is_switch(argument, exists)) {
       parsed.options.paths.push_back(argument);
       continue;
     }
+    Applied applied{std::nullopt, kNotASwitch};
     if (argument.starts_with("--")) {
-      const auto outcome = apply_long_option(argument, parsed.options);
-      if (outcome == ArgumentsOutcome::run) continue;
-      parsed.outcome = outcome.value_or(ArgumentsOutcome::bad_switch);
+      applied = apply_long_option(argument, parsed.options);
     } else {
       const char letter = argument.size() > 1 ? argument[1] : '\0';
-      const auto outcome = apply_short_switch(letter, parsed.options);
-      if (outcome == ArgumentsOutcome::run) continue;
-      parsed.outcome = outcome.value_or(ArgumentsOutcome::bad_switch);
+      applied.outcome = apply_short_switch(letter, parsed.options);
     }
-    if (parsed.outcome == ArgumentsOutcome::bad_switch) parsed.bad_switch = argument;
-    return parsed;
+    if (decided || applied.outcome == ArgumentsOutcome::run) continue;
+    decided = true;
+    parsed.outcome = applied.outcome.value_or(ArgumentsOutcome::bad_switch);
+    if (parsed.outcome == ArgumentsOutcome::bad_switch) {
+      parsed.bad_switch = argument;
+      parsed.bad_why = applied.why;
+    }
   }
   return parsed;
 }

@@ -27,6 +27,8 @@ struct RunOptions {
   int fit_size = 0;                                // exports scaled down to fit; 0: as they are
   std::optional<std::chrono::microseconds> delay;  // the slideshow's wait after each picture
   bool recursive = false;  // a directory argument brings the directories below it
+  bool tree = false;       // exports and snapshots keep the folders below their argument
+  bool verbose = false;    // the program's own lines on the streams also where no screen is
 };
 
 enum class ArgumentsOutcome { run, usage, long_usage, version, bad_switch };
@@ -34,7 +36,8 @@ enum class ArgumentsOutcome { run, usage, long_usage, version, bad_switch };
 struct ParsedArguments {
   ArgumentsOutcome outcome = ArgumentsOutcome::run;
   RunOptions options;
-  std::string bad_switch;  // the whole argument, for the message
+  std::string bad_switch;    // the whole argument, for the message
+  std::string_view bad_why;  // what is wrong with it, for the host's line
 };
 
 // One line of --help: `value` follows a long option's name (a placeholder in capitals, or the
@@ -56,6 +59,7 @@ struct LongOption {
   std::array<SwitchHelp, 2> help;
   // nullopt for a value it does not take
   std::optional<ArgumentsOutcome> (*apply)(std::string_view value, RunOptions& options);
+  std::string_view refused = {};  // why a value it does not take is wrong
 };
 
 std::span<const ShortSwitch> short_switches();
@@ -67,7 +71,11 @@ using PathExists = std::function<bool(const std::string&)>;
 // it holds no other "/" and names nothing that exists.
 bool is_switch(const std::string& argument, const PathExists& exists);
 
-// Goes through the arguments from first to last; a help or bad switch ends the reading at once.
+// A run the options show no screen for, unless the front end made says otherwise.
+bool shows_no_screen(const RunOptions& options);
+
+// Goes through the arguments from first to last; the first help or bad switch decides the
+// outcome, and the arguments behind it only tell where its text goes (--export=-, --verbose).
 ParsedArguments parse_arguments(std::span<const std::string> arguments, const PathExists& exists);
 
 }  // namespace zelv::driver

@@ -39,6 +39,7 @@ void Viewer::show_all(const std::vector<std::string>& paths) {
     return;
   }
   for (std::optional<std::size_t> at = 0; at;) {
+    show_.show_progress(*at, entries_.size());
     at = walk_on(*at, wait_step(show_.show(entries_[*at])));
   }
 }
@@ -75,7 +76,7 @@ bool Viewer::reach(std::size_t index) {
     }
     if (listed.entries.empty()) {
       console_.out_line(messages::own_text(console_, messages::kNoMatch));
-      outcome_.note_no_match();
+      outcome_.note_no_match(argument);
       continue;
     }
     std::move(listed.entries.begin(), listed.entries.end(), std::back_inserter(entries_));

@@ -60,7 +60,12 @@ ExportTargetCheck ExportWriter::prepare() const {
 }
 
 std::string ExportWriter::path_for(std::string_view name) {
-  return names_.claim(target_, "", name, kSuffix);
+  std::string path = names_.claim(target_, "", name, kSuffix);
+  // A folder that cannot be made fails the write, which names the file.
+  if (const std::string_view folders = folders_of(path, name); !folders.empty()) {
+    (void)prepare_directory(std::string(folders));
+  }
+  return path;
 }
 
 std::unique_ptr<PngFile> ExportWriter::blank() { return files_->blank(); }

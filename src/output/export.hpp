@@ -37,7 +37,8 @@ class ExportWriter {
   // Each picture scaled down to fit size x size; 0: as it is.
   void set_fit(int size) { fit_size_ = size; }
 
-  // A file to fill for the picture of the listed name, then to submit.
+  // A file to fill for the picture of the listed name, then to submit; a name with folders in it
+  // goes into them, made as needed.
   std::unique_ptr<PngFile> blank();
   void submit(std::string_view name, std::unique_ptr<PngFile> file);
   // Failures found since the last call; standard output's path is kStandardOutput.

@@ -84,10 +84,21 @@ std::string OutputNames::directory_key(const std::string& directory) {
   return keys_.emplace(directory, key).first->second;
 }
 
+std::string_view folders_of(std::string_view claimed, std::string_view name) {
+  if (name.find('/') == std::string_view::npos) return {};
+  return claimed.substr(0, claimed.rfind('/') + 1);
+}
+
 std::string OutputNames::claim(std::string_view directory, std::string_view prefix,
                                std::string_view name, std::string_view suffix) {
   std::string path(directory);
   if (!path.empty() && path.back() != '/') path += '/';
+  for (std::size_t cut = name.find('/'); cut != std::string_view::npos; cut = name.find('/')) {
+    const std::string_view folder = name.substr(0, cut);
+    const bool no_name = folder.empty() || folder == "." || folder == "..";
+    path.append(no_name ? std::string_view("_") : fitted_name(folder, 0)).append("/");
+    name.remove_prefix(cut + 1);
+  }
   const std::string key = directory_key(path) + "/";
   std::string tail(suffix);
   for (int n = 2;; ++n) {

@@ -16,12 +16,17 @@ std::size_t character_cut(std::string_view name, std::size_t room);
 // `suffix_bytes` more.
 std::string_view fitted_name(std::string_view name, std::size_t suffix_bytes);
 
+// The folders part of a path `claim` gave for a NAME with folders in it, to be made; "" else.
+std::string_view folders_of(std::string_view claimed, std::string_view name);
+
 // The names every writer of one run has taken, so that no output replaces another: snapshots and
 // exports may share a directory, and one listed name may come twice.
 class OutputNames {
  public:
   // DIRECTORY/PREFIX NAME SUFFIX, or PREFIX NAME~2 SUFFIX and on when an earlier output of the
-  // run took that name in that directory; NAME cut so that the file name fits.
+  // run took that name in that directory; NAME cut so that the file name fits. A NAME with
+  // folders in it (A/B/FILE) goes into them below DIRECTORY, each folder a name of its own
+  // (one of nothing, "." or ".." is "_").
   std::string claim(std::string_view directory, std::string_view prefix, std::string_view name,
                     std::string_view suffix);
 

@@ -33,7 +33,11 @@ files::IoError SnapshotWriter::prepare() const { return prepare_directory(direct
 std::string SnapshotWriter::path_for(int number, std::string_view name) {
   char prefix[16];
   (void)std::snprintf(prefix, sizeof prefix, "%04d-", number);
-  return names_.claim(directory_, prefix, name, ".png");
+  std::string path = names_.claim(directory_, prefix, name, ".png");
+  if (const std::string_view folders = folders_of(path, name); !folders.empty()) {
+    (void)prepare_directory(std::string(folders));
+  }
+  return path;
 }
 
 // Looked up once, at the first snapshot: a run without snapshots never opens the font.

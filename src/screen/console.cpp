@@ -104,6 +104,7 @@ void Console::note_interrupted(std::FILE* stream) {
 
 void Console::put(std::FILE* stream, std::string_view bytes) {
   if (stream == out_ && out_closed_) return note_failure(stream, EBADF);
+  if (stream == err_ && status_shown_) clear_status();
   if (stream == out_ && out_buffered_) {
     out_pending_.append(bytes);
     if (out_pending_.size() >= kOutBlock) flush_stream(out_);
@@ -145,8 +146,10 @@ void Console::flush_stream(std::FILE* stream) {
 
 void Console::write(std::FILE* stream, std::string_view shown, std::string_view screen_bytes) {
   // Standard error is unbuffered: what stood before it on standard output goes first.
-  if (stream != out_) flush_stream(out_);
-  put(stream, shown);
+  if (!own_lines_quiet_) {
+    if (stream != out_) flush_stream(out_);
+    put(stream, shown);
+  }
   if (text_ != nullptr) text_->write(screen_bytes, shift_jis_);
 }
 
@@ -175,6 +178,19 @@ void Console::err_with_name(std::string_view text, std::string_view name) {
 void Console::host_error(std::string_view text, std::string_view first, std::string_view second) {
   flush();
   put(err_, fill_in(text, {shown_name(err_, first), shown_name(err_, second)}));
+}
+
+void Console::show_status(std::string_view line) {
+  if (!err_is_terminal_ || err_ == out_) return;
+  flush_stream(out_);
+  send(err_, std::string("\r").append(line).append("\x1b[K"));
+  status_shown_ = true;
+}
+
+void Console::clear_status() {
+  if (!status_shown_) return;
+  status_shown_ = false;
+  send(err_, "\r\x1b[K");
 }
 
 void Console::flush() {

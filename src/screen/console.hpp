@@ -40,9 +40,19 @@ class Console {
   void host_error(std::string_view text, std::string_view first, std::string_view second = {});
 
   void flush();
+  // One line of progress on standard error when it is a terminal, redrawn in place; a write to
+  // standard error takes its place first, and `clear_status` takes it away. Never to a pipe or a
+  // file, nor onto the text screen.
+  bool err_is_terminal() const { return err_is_terminal_; }
+  void show_status(std::string_view line);
+  void clear_status();
   void set_text_screen(TextScreen* text) { text_ = text; }
   // Standard output was closed when the program started: every write to it counts as failed.
   void mark_out_closed() { out_closed_ = true; }
+  // A run that shows no screen has no text screen for the program's own lines: they reach the
+  // text screen model (a snapshot's) but neither stream; host messages still go to standard error.
+  void keep_own_lines_off_streams() { own_lines_quiet_ = true; }
+  bool own_lines_quiet() const { return own_lines_quiet_; }
 
   // The first write to standard output that failed, as an errno value; 0 while none has.
   int out_error() const { return out_error_; }
@@ -71,6 +81,8 @@ class Console {
   bool out_buffered_;
   std::string out_pending_;
   bool out_closed_ = false;
+  bool own_lines_quiet_ = false;
+  bool status_shown_ = false;
   int out_error_ = 0;
   bool err_failed_ = false;
   bool interrupted_ = false;

@@ -26,10 +26,11 @@ TEST(PathArgument, GivesPatternAndPrefix) {
       {"PIC.SC5", false, "PIC.SC5", ""},
       {"*.SC8", false, "*.SC8", ""},
       {"pics/", false, "pics/*.*", "pics/"},
-      {"PICS\\", false, "PICS\\*.*", "PICS\\"},
-      {"A:", false, "A:*.*", "A:"},
-      {"A:PIC.SC5", false, "A:PIC.SC5", "A:"},
-      {"pics\\sub\\*.SC?", false, "pics\\sub\\*.SC?", "pics\\sub\\"},
+      // A backslash and a colon are bytes of a name on this system.
+      {"PICS\\", false, "PICS\\", ""},
+      {"A:", false, "A:", ""},
+      {"A:PIC.SC5", false, "A:PIC.SC5", ""},
+      {"pics\\sub/*.SC?", false, "pics\\sub/*.SC?", "pics\\sub/"},
       {"../pics/A.SC7", false, "../pics/A.SC7", "../pics/"},
       {"pics", true, "pics/*.*", "pics/"},
       {"", false, "", ""},
@@ -41,13 +42,13 @@ TEST(PathArgument, GivesPatternAndPrefix) {
   }
 }
 
-TEST(PathArgument, ShiftJisTrailByteOfBackslashEndsTheDirectory) {
-  // 0x95 0x5C is one double-byte character; its second byte still counts as a backslash.
+TEST(PathArgument, ShiftJisTrailByteOfBackslashIsPartOfTheName) {
+  // 0x95 0x5C is one double-byte character (表).
   const PathSearch spec = parse_path_argument(
-      "\x95\x5C"
+      "d/\x95\x5C"
       "A.SC5",
       false);
-  EXPECT_EQ(spec.dir_prefix, "\x95\x5C");
+  EXPECT_EQ(spec.dir_prefix, "d/");
 }
 
 TEST(Wildcard, MatchesLikeTheDirectorySearch) {
@@ -269,19 +270,11 @@ TEST(ListFiles, ListingOfADirectoryIsKeptForTheRun) {
   std::filesystem::remove_all(dir);
 }
 
-// Each directory part ends at a backslash, a colon or a "/"; the path a listed file is opened by
-// names the directory that was listed.
-TEST(HostPath, NamesTheDirectoryThatIsListed) {
-  struct Case {
-    const char* typed;
-    const char* host;
-  };
-  const Case cases[] = {
-      {"", ""},          {"PIC.SC5", "PIC.SC5"}, {"pics\\", "pics/"}, {"a\\b/", "a/b/"},
-      {"x:", "x:/"},     {"x:/", "x:/"},         {"x:\\", "x:/"},     {"a/x:", "a/x:/"},
-      {"x:y:", "x:y:/"}, {"x:a.sc5", "x:a.sc5"},
-  };
-  for (const Case& c : cases) EXPECT_EQ(host_path(c.typed), c.host) << c.typed;
+// A name as typed is the name the system is asked for.
+TEST(HostPath, KeepsBackslashesAndColons) {
+  for (const char* typed : {"", "PIC.SC5", "pics\\", "a\\b/", "x:", "x:/", "x:a.sc5"}) {
+    EXPECT_EQ(host_path(typed), typed);
+  }
 }
 
 }  // namespace

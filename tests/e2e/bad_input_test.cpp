@@ -120,7 +120,7 @@ struct FileAfter {
 struct Row {
   std::string name{};
   std::function<void(const fs::path&)> make{};
-  std::vector<std::string> args{};  // after --display=none --snapshot=snap
+  std::vector<std::string> args{};  // after --display=none --verbose --snapshot=snap
   std::string out{};
   std::string err{};
   int exit_code = 0;
@@ -151,7 +151,7 @@ testing::RunResult run_row(const Row& row, const fs::path& dir, const std::strin
             "--regid=" + std::to_string(kNobody), "--clear-groups"};
   }
   argv.insert(argv.end(), row.through.begin(), row.through.end());
-  argv.insert(argv.end(), {binary, "--display=none", "--snapshot=snap"});
+  argv.insert(argv.end(), {binary, "--display=none", "--verbose", "--snapshot=snap"});
   argv.insert(argv.end(), row.args.begin(), row.args.end());
   testing::RunSetup setup;
   setup.cwd = dir;
@@ -383,6 +383,7 @@ std::vector<Row> rows() {
                .make = [](const fs::path& d) { fs::create_directory(d / "X.SC5"); },
                .args = {"*.SC5", "X.SC5"},
                .out = kNoMatch + kNoMatch,
+               .err = "zelv: *.SC5: no file matches\nzelv: X.SC5: no file matches\n",
                .exit_code = kEntryNotShown});
   t.push_back({.name = "DirectoryNamedLikeAPaletteFile",
                .make =
@@ -419,6 +420,7 @@ std::vector<Row> rows() {
                .make = [](const fs::path& d) { ASSERT_EQ(mkfifo((d / "X.SC8").c_str(), 0644), 0); },
                .args = {"X.SC8", "*.*"},
                .out = kNoMatch + kNoMatch,
+               .err = "zelv: X.SC8: no file matches\nzelv: *.*: no file matches\n",
                .exit_code = kEntryNotShown});
   // Links are followed: one to a device and one to a FIFO are not pictures either.
   t.push_back({.name = "LinksToADeviceAndAFifo",
@@ -430,6 +432,7 @@ std::vector<Row> rows() {
                    },
                .args = {"*.SC8"},
                .out = kNoMatch,
+               .err = "zelv: *.SC8: no file matches\n",
                .exit_code = kEntryNotShown});
   t.push_back({.name = "FifosNamedLikeThePaletteAndRgbFiles",
                .make =

@@ -19,7 +19,7 @@ TEST_P(Break, SignalDuringTheWaitEndsTheRunWithItsCode) {
   testing::RunSetup setup;
   setup.cwd = dir;
   // Standard input stays open and silent: only the signal can end the wait.
-  testing::Child run = testing::spawn_zelv({"--display=none", "/k", "A.SC8"}, setup);
+  testing::Child run = testing::spawn_zelv({"--display=none", "--verbose", "/k", "A.SC8"}, setup);
   std::string seen;
   ASSERT_TRUE(testing::read_until(run, "\a\n", seen)) << seen;
   kill(run.pid(), GetParam());

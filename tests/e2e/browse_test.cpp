@@ -153,8 +153,8 @@ TEST_F(Browse, RecursiveWalksATreeWithLinksAndADepthCut) {
   testing::RunSetup setup;
   setup.cwd = dir_;
   setup.no_input = true;
-  const testing::RunResult r =
-      testing::run_zelv({"--display=none", "--recursive", "--export=out", "pics"}, setup);
+  const testing::RunResult r = testing::run_zelv(
+      {"--display=none", "--verbose", "--recursive", "--export=out", "pics"}, setup);
   EXPECT_EQ(r.exit_code, 0) << r.err;
   std::vector<std::string> paths;
   std::istringstream lines(r.out);
@@ -184,7 +184,7 @@ TEST_F(Browse, RecursiveEntersABoundFolderOnce) {
   setup.no_input = true;
   const testing::RunResult r = testing::run_command(
       {"/usr/bin/unshare", "-rm", "sh", "-c", "mount --bind pics pics/a && exec \"$@\"", "sh",
-       ZELV_BINARY, "--display=none", "--recursive", "pics"},
+       ZELV_BINARY, "--display=none", "--verbose", "--recursive", "pics"},
       setup);
   EXPECT_EQ(r.exit_code, 0) << r.err;
   EXPECT_EQ(r.out, "pics/A.SC8\npics/B.SC5\npics/C.SCC\n");
@@ -196,10 +196,11 @@ TEST_F(Browse, WithoutRecursiveFoldersBelowAreNotLookedAt) {
   testing::RunSetup setup;
   setup.cwd = dir_;
   setup.no_input = true;
-  const testing::RunResult plain = testing::run_zelv({"--display=none", "only"}, setup);
+  const testing::RunResult plain =
+      testing::run_zelv({"--display=none", "--verbose", "only"}, setup);
   EXPECT_EQ(plain.exit_code, 2);
   const testing::RunResult below =
-      testing::run_zelv({"--display=none", "--recursive", "only"}, setup);
+      testing::run_zelv({"--display=none", "--verbose", "--recursive", "only"}, setup);
   EXPECT_EQ(below.exit_code, 0) << below.err;
   EXPECT_NE(below.out.find("only/sub/D.SC8"), std::string::npos) << below.out;
 }

@@ -73,7 +73,8 @@ TEST_F(ExitStatus, AFolderWithFailuresNamesEachOnStandardErrorAndEndsWithTwo) {
   put(in("README.TXT"), {'h', 'e', 'l', 'l', 'o', '\n'});
   fs::create_symlink("gone", dir_ / in("LINK.SC8"));
 
-  const auto r = testing::run_zelv({"--display=none", "--export=out", "mixed/"}, in_dir());
+  const auto r =
+      testing::run_zelv({"--display=none", "--verbose", "--export=out", "mixed/"}, in_dir());
   EXPECT_EQ(r.exit_code, kEntryNotShown);
   // The palette file is the companion of B.SC5: its lines as ever, no failure.
   EXPECT_EQ(r.err.find("B.PL5: not a picture"), std::string::npos) << r.err;
@@ -120,7 +121,7 @@ TEST_F(ExitStatus, EachOutcomeHasItsStatus) {
       {"a failed output and a failed entry", {"/r", "GOOD.SC8", "BAD.SC8"}, kRunFailed},
   };
   for (const StatusCase& c : cases) {
-    std::vector<std::string> args = {"--display=none"};
+    std::vector<std::string> args = {"--display=none", "--verbose"};
     args.insert(args.end(), c.args.begin(), c.args.end());
     EXPECT_EQ(testing::run_zelv(args, in_dir()).exit_code, c.exit_code) << c.name;
   }
@@ -133,9 +134,9 @@ TEST_F(ExitStatus, LinesForScriptsStayWholeUnderParallelRuns) {
     std::snprintf(name, sizeof name, "F%d.SC8", i);
     put(name, samples::bad_header());
   }
-  std::vector<std::string> argv = {"/bin/sh", "-c",
-                                   "ls *.SC8 | xargs -P4 -n1 \"$0\" --display=none 2>&1 >/dev/null",
-                                   ZELV_BINARY};
+  std::vector<std::string> argv = {
+      "/bin/sh", "-c", "ls *.SC8 | xargs -P4 -n1 \"$0\" --display=none --verbose 2>&1 >/dev/null",
+      ZELV_BINARY};
   const auto r = testing::run_command(std::move(argv), in_dir());
   EXPECT_EQ(r.exit_code, 123) << "xargs reports that some run failed";
   const auto lines = lines_of(r.out);
@@ -152,26 +153,30 @@ TEST_F(ExitStatus, LinesForScriptsStayWholeUnderParallelRuns) {
 // A write that failed is kept for the exit status, whatever is written after it.
 TEST_F(ExitStatus, AFailedWriteIsNotForgottenByALaterOne) {
   put("A.SC7", samples::screen7_test_card());
-  const auto r = through_shell(">/dev/full", {"--display=none", "A.SC7"});
+  const auto r = through_shell(">/dev/full", {"--display=none", "--verbose", "A.SC7"});
   EXPECT_EQ(r.exit_code, kRunFailed);
   EXPECT_EQ(r.err, testing::cannot_open("A.PL7") +
                        "zelv: cannot write standard output: No space left on device\n");
   // Standard error full: nowhere to say so, but the status says it.
   put("BAD.SC8", samples::bad_header());
-  EXPECT_EQ(through_shell("2>/dev/full", {"--display=none", "BAD.SC8"}).exit_code, kRunFailed);
-  EXPECT_EQ(through_shell("2>/dev/null", {"--display=none", "BAD.SC8"}).exit_code, kEntryNotShown);
+  EXPECT_EQ(through_shell("2>/dev/full", {"--display=none", "--verbose", "BAD.SC8"}).exit_code,
+            kRunFailed);
+  EXPECT_EQ(through_shell("2>/dev/null", {"--display=none", "--verbose", "BAD.SC8"}).exit_code,
+            kEntryNotShown);
 }
 
 TEST_F(ExitStatus, AClosedStandardOutputIsReported) {
   put("A.SC8", samples::screen8_gradient());
   for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
-           {"--display=none", "A.SC8"}, {"--version"}, {"-h"}, {"/z"}}) {
+           {"--display=none", "--verbose", "A.SC8"}, {"--version"}, {"-h"}, {"/z"}}) {
     const auto r = through_shell(">&-", args);
     EXPECT_EQ(r.exit_code, kRunFailed) << args.back();
-    EXPECT_EQ(r.err, "zelv: cannot write standard output: Bad file descriptor\n") << args.back();
+    EXPECT_EQ(r.err, std::string(args.back() == "/z" ? "zelv: /z: not a switch\n" : "") +
+                         "zelv: cannot write standard output: Bad file descriptor\n")
+        << args.back();
   }
   // Nothing for standard output: nothing lost.
-  const auto quiet = through_shell(">&-", {"--display=none", "--export=-", "A.SC8"});
+  const auto quiet = through_shell(">&-", {"--display=none", "--verbose", "--export=-", "A.SC8"});
   EXPECT_EQ(quiet.exit_code, kRunFailed) << "the picture had nowhere to go";
 }
 
@@ -188,7 +193,7 @@ TEST_F(ExitStatus, ControlBytesOfANameAreEscapedOnATerminal) {
   for (const std::string& name : {csi_name, accented, c1_character}) put(name, {});
   RunSetup setup = in_dir();
   setup.terminal = testing::PtySize{};
-  const auto r = testing::run_zelv({"--display=none", "*.SC8"}, setup);
+  const auto r = testing::run_zelv({"--display=none", "--verbose", "*.SC8"}, setup);
   EXPECT_NE(r.out.find("\\23331mX.SC8\r\n"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("zelv: \\23331mX.SC8: not a picture"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("\\302\\233Y.SC8\r\n"), std::string::npos) << r.out;

@@ -347,10 +347,11 @@ TEST_F(ExportTest, StandardOutputFullOrClosedFails) {
        {Case{">/dev/full", "No space left on device"}, Case{">&-", "Bad file descriptor"}}) {
     RunSetup setup;
     setup.cwd = dir_;
-    const RunResult r = run_command(
-        {"/bin/sh", "-c",
-         std::string("\"") + ZELV_BINARY + "\" --display=none --export=- J.SC8 " + c.redirection},
-        setup);
+    const RunResult r =
+        run_command({"/bin/sh", "-c",
+                     std::string("\"") + ZELV_BINARY +
+                         "\" --display=none --verbose --export=- J.SC8 " + c.redirection},
+                    setup);
     EXPECT_EQ(r.exit_code, 1) << c.redirection;
     EXPECT_NE(r.err.find("zelv: cannot write standard output: " + c.reason), std::string::npos)
         << r.err;
@@ -364,7 +365,8 @@ TEST_F(ExportTest, StandardOutputOnATerminalIsRefused) {
   RunSetup setup;
   setup.cwd = dir_;
   setup.terminal = PtySize{};
-  const std::string zelv = std::string("\"") + ZELV_BINARY + "\" --display=none --export=- J.SC8";
+  const std::string zelv =
+      std::string("\"") + ZELV_BINARY + "\" --display=none --verbose --export=- J.SC8";
   const RunResult on_terminal = run_command({"/bin/sh", "-c", zelv}, setup);
   EXPECT_EQ(on_terminal.exit_code, 1);
   EXPECT_EQ(on_terminal.out,

@@ -32,7 +32,7 @@ class HardeningTest : public ::testing::Test {
   }
   void TearDown() override { fs::remove_all(dir_); }
   RunResult run(std::vector<std::string> args) {
-    args.insert(args.begin(), "--display=none");
+    args.insert(args.begin(), {"--display=none", "--verbose"});
     RunSetup setup;
     setup.cwd = dir_;
     return run_zelv(args, setup);
@@ -97,7 +97,7 @@ TEST_F(HardeningTest, OneSignalEndsABlockedWrite) {
   for (int signal_number : {SIGTERM, SIGINT, SIGHUP}) {
     RunSetup setup;
     setup.cwd = dir_;
-    Child child = spawn_zelv({"--display=none", "--export=-", "P.SCC"}, setup);
+    Child child = spawn_zelv({"--display=none", "--verbose", "--export=-", "P.SCC"}, setup);
     child.close_input();
     // The pipe full: the program's write is blocked.
     const int capacity = fcntl(child.output(), F_GETPIPE_SZ);
@@ -134,7 +134,7 @@ TEST_F(HardeningTest, OneSignalEndsAWriteBlockedOnATerminal) {
     RunSetup setup;
     setup.cwd = dir_;
     setup.terminal = PtySize{};
-    Child child = spawn_zelv({"--display=none", "*.TXT"}, setup);
+    Child child = spawn_zelv({"--display=none", "--verbose", "*.TXT"}, setup);
     // Blocked once what the terminal holds has stopped growing for a while.
     int queued = 0;
     for (int i = 0, still = 0, last = -1; i < 1000 && still < 10; ++i) {
@@ -208,7 +208,8 @@ TEST_F(HardeningTest, NoTemporaryFilesLeftWhenARunIsKilled) {
       fs::remove_all(dir_ / "out");
       RunSetup setup;
       setup.cwd = dir_;
-      Child child = spawn_zelv({"--display=none", "--snapshot=out", "--export=out", "*.*"}, setup);
+      Child child = spawn_zelv(
+          {"--display=none", "--verbose", "--snapshot=out", "--export=out", "*.*"}, setup);
       child.close_input();
       std::this_thread::sleep_for(std::chrono::milliseconds(5 + 12 * attempt));
       kill(child.pid(), signal_number);
@@ -242,9 +243,10 @@ TEST_F(HardeningTest, AFolderIsRewrittenWholeUnderALowDescriptorLimit) {
     ::sync();
     RunSetup setup;
     setup.cwd = dir_;
-    const RunResult r = run_command({"/bin/sh", "-c", "ulimit -n \"$0\" && exec \"$@\"", limit,
-                                     ZELV_BINARY, "--display=none", "--export=out", "after/"},
-                                    setup);
+    const RunResult r =
+        run_command({"/bin/sh", "-c", "ulimit -n \"$0\" && exec \"$@\"", limit, ZELV_BINARY,
+                     "--display=none", "--verbose", "--export=out", "after/"},
+                    setup);
     EXPECT_EQ(r.exit_code, 0) << limit << "\n" << r.err;
     EXPECT_EQ(names_in(dir_ / "out"), names_in(dir_ / "expected")) << limit;
     for (const std::string& name : names_in(dir_ / "expected")) {
@@ -274,7 +276,7 @@ TEST_F(HardeningTest, APaletteLinkToATerminalIsNotTakenForTheProgram) {
   fs::create_symlink(slave, dir_ / "BARS.PL5");
   RunSetup setup;
   setup.cwd = dir_;
-  Child child = spawn_zelv({"--display=none", "/k", "BARS.SC5"}, setup);
+  Child child = spawn_zelv({"--display=none", "--verbose", "/k", "BARS.SC5"}, setup);
   std::string seen;
   ASSERT_TRUE(read_until(child, "\a\n", seen)) << seen;
   EXPECT_EQ(controlling_terminal(child.pid()), 0);

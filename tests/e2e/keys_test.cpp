@@ -44,8 +44,8 @@ TEST_F(Keys, AnEscapeSequenceAtTheTerminalIsOneKey) {
   testing::RunSetup setup;
   setup.cwd = dir_;
   setup.terminal = testing::PtySize{};
-  testing::Child run =
-      testing::spawn_zelv({"--display=none", "/k", "A.SC8", "B.SC8", "C.SC8", "D.SC8"}, setup);
+  testing::Child run = testing::spawn_zelv(
+      {"--display=none", "--verbose", "/k", "A.SC8", "B.SC8", "C.SC8", "D.SC8"}, setup);
   std::string seen;
   ASSERT_TRUE(testing::read_until(run, "\a\r\n", seen)) << seen;
   type(run, "\x1b[C");  // Right
@@ -74,7 +74,7 @@ TEST_F(Keys, PastedSequencesAreOneKeyEach) {
   setup.cwd = dir_;
   setup.terminal = testing::PtySize{};
   testing::Child run =
-      testing::spawn_zelv({"--display=none", "/k", "A.SC8", "B.SC8", "C.SC8"}, setup);
+      testing::spawn_zelv({"--display=none", "--verbose", "/k", "A.SC8", "B.SC8", "C.SC8"}, setup);
   std::string seen;
   ASSERT_TRUE(testing::read_until(run, "\a\r\n", seen)) << seen;
   type(run, "\x1b[B\x1b[B");
@@ -154,10 +154,10 @@ TEST_F(KeysOnADesktop, SavingPicturesOpensNoWindowAndNeverWaits) {
     setup.time_limit = 20s;
     const testing::RunResult r = testing::run_zelv(args, setup);
     EXPECT_EQ(r.exit_code, 0) << r.err;
-    const bool to_stdout = args.front() == "--export=-";
-    EXPECT_NE((to_stdout ? r.err : r.out).find("A.SC8"), std::string::npos);
-    if (!to_stdout) {
-      EXPECT_EQ(r.err, "") << "no hint: the pictures are saved";
+    // No screen: none of the program's lines, and no hint, since the pictures are saved.
+    EXPECT_EQ(r.err, "");
+    if (args.front() != "--export=-") {
+      EXPECT_EQ(r.out, "");
     }
   }
   EXPECT_TRUE(fs::exists(dir_ / "out" / "A.SC8.png"));

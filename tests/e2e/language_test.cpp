@@ -26,7 +26,7 @@ using testing::RunSetup;
 const fs::path& locale_dir() {
   static const fs::path dir = [] {
     const auto d = testing::fresh_dir("language-locales");
-    for (const char* locale : {"en_US", "ja_JP"}) {
+    for (const char* locale : {"en_US", "ja_JP", "de_DE"}) {
       const std::string command = std::string("localedef --no-archive -f UTF-8 -i ") + locale +
                                   " " + (d / (std::string(locale) + ".UTF-8")).string() +
                                   " >/dev/null 2>&1";
@@ -96,23 +96,25 @@ class Language : public ::testing::Test {
     const RunResult bad = run(env, {"/z"}, binary);
     EXPECT_EQ(bad.out, texts.bad_switch) << where;
     EXPECT_EQ(bad.exit_code, 1) << where;
-    const RunResult no_path = run(env, {"--display=none"}, binary);
+    const RunResult no_path = run(env, {"--display=none", "--verbose"}, binary);
     EXPECT_EQ(no_path.out, texts.no_file_name) << where;
     EXPECT_EQ(no_path.exit_code, 1) << where;
-    const RunResult entries = run(env, {"--display=none", "NONE.SC8", "BAD.SC8", "L.SC8"}, binary);
+    const RunResult entries =
+        run(env, {"--display=none", "--verbose", "NONE.SC8", "BAD.SC8", "L.SC8"}, binary);
     EXPECT_EQ(entries.out,
               texts.no_match + "BAD.SC8\n" + texts.unsupported + "L.SC8\n" + texts.usage)
         << where;
     // The system's reason comes in the locale's language, as the system words it.
-    const std::string host_lines =
-        testing::not_a_picture("BAD.SC8") + texts.cannot_open + "zelv: L.SC8: cannot open: ";
+    const std::string host_lines = "zelv: NONE.SC8: no such file or directory\n" +
+                                   testing::not_a_picture("BAD.SC8") + texts.cannot_open +
+                                   "zelv: L.SC8: cannot open: ";
     EXPECT_TRUE(entries.err.starts_with(host_lines)) << where << entries.err;
     EXPECT_EQ(entries.err.find('\n', host_lines.size()), entries.err.size() - 1)
         << where << entries.err;
     EXPECT_EQ(entries.exit_code, 2) << where;
     // The .rgb file cut short by a file-size limit of 20 bytes.
-    const RunResult full =
-        run(env, {"--display=none", "/r", "W.SC8"}, binary, {"/usr/bin/prlimit", "--fsize=20"});
+    const RunResult full = run(env, {"--display=none", "--verbose", "/r", "W.SC8"}, binary,
+                               {"/usr/bin/prlimit", "--fsize=20"});
     EXPECT_EQ(full.out, "W.SC8\n") << where;
     EXPECT_EQ(full.err, texts.cannot_write) << where;
     EXPECT_EQ(full.exit_code, 1) << where;
@@ -129,6 +131,13 @@ TEST_F(Language, TheLocaleRulesPickEnglishOrKeepJapanese) {
       {"LANG=ja_JP.UTF-8", "LANGUAGE=en"},
       {"LANG=en_US.UTF-8", "LANGUAGE="},
       {"LANG=en_US.UTF-8", "LANGUAGE=de:en_GB:en"},
+      // Every language but Japanese without a catalogue of its own reads English.
+      {"LANG=en_US.UTF-8", "LANGUAGE=xx:yy_ZZ"},
+      {"LANG=de_DE.UTF-8"},
+      {"LANG=de_DE.UTF-8", "LANGUAGE=fr:de"},
+      {"LC_MESSAGES=de_DE.UTF-8", "LANG=ja_JP.UTF-8"},
+      // No name: passed over.
+      {"LANG=de_DE.UTF-8", "LANGUAGE=../../ja:/ja"},
   };
   for (const auto& env : english) expect_texts(env, kEnglish);
   const std::vector<std::string> japanese[] = {
@@ -139,17 +148,29 @@ TEST_F(Language, TheLocaleRulesPickEnglishOrKeepJapanese) {
       {"LANG=en_US.UTF-8", "LC_ALL=C"},
       {"LANG=POSIX", "LANGUAGE=en"},
       {"LANG=C.UTF-8", "LANGUAGE=en"},
-      // A locale that does not exist, and languages nobody translated to.
+      // A locale that does not exist.
       {"LANG=xx_YY.UTF-8", "LANGUAGE=en"},
-      {"LANG=en_US.UTF-8", "LANGUAGE=xx:yy_ZZ"},
+      {"LANG=de_DE.UTF-8", "LANGUAGE=xx:ja_JP:en"},
   };
   for (const auto& env : japanese) expect_texts(env, kJapanese);
+}
+
+// LANGUAGE is a list of language names, never a way to a catalogue of someone else's.
+TEST_F(Language, ANameThatIsAPathIsPassedOver) {
+  const fs::path planted = dir_ / "planted/LC_MESSAGES/zelv.mo";
+  fs::create_directories(planted.parent_path());
+  fs::copy_file(fs::path(ZELV_BUILD_LOCALE_DIR) / "en/LC_MESSAGES/zelv.mo", planted);
+  const std::string up = "../../../../../../../../../..";
+  for (const std::string& language : {up + (dir_ / "planted").string(), std::string("..")}) {
+    const RunResult r = run({"LANG=ja_JP.UTF-8", "LANGUAGE=" + language}, {"-h"});
+    EXPECT_EQ(r.out, testing::kUsage) << language;
+  }
 }
 
 // The text screen shows what was printed: an English line gives another snapshot.
 TEST_F(Language, TheTextScreenShowsTheChosenLanguage) {
   const auto snapshot = [&](const std::string& lang, const std::string& dir) {
-    run({lang}, {"--display=none", "--snapshot=" + dir, "BAD.SC8"});
+    run({lang}, {"--display=none", "--verbose", "--snapshot=" + dir, "BAD.SC8"});
     return testing::read_file(dir_ / dir / "0001-BAD.SC8.png");
   };
   const auto english = snapshot("LANG=en_US.UTF-8", "en");

@@ -38,7 +38,7 @@ TEST_P(FatalSignal, PutsTheTerminalBackAndEndsByTheSignal) {
   testing::RunSetup setup;
   setup.cwd = dir;
   setup.terminal = testing::PtySize{};
-  testing::Child run = testing::spawn_zelv({"--display=none", "/k", "A.SC8"}, setup);
+  testing::Child run = testing::spawn_zelv({"--display=none", "--verbose", "/k", "A.SC8"}, setup);
   std::string seen;
   ASSERT_TRUE(testing::read_until(run, "\a\r\n", seen)) << seen;
   ASSERT_FALSE(canonical(run.input())) << "not waiting in raw mode";
@@ -60,9 +60,10 @@ TEST(IgnoredSignals, StayIgnored) {
   testing::RunSetup setup;
   setup.cwd = dir;
   setup.at_wait = [](int) {};
-  testing::Child run = testing::spawn_command({"/bin/sh", "-c", "trap '' INT HUP; exec \"$@\"",
-                                               "sh", ZELV_BINARY, "--display=none", "/k", "A.SC8"},
-                                              setup);
+  testing::Child run =
+      testing::spawn_command({"/bin/sh", "-c", "trap '' INT HUP; exec \"$@\"", "sh", ZELV_BINARY,
+                              "--display=none", "--verbose", "/k", "A.SC8"},
+                             setup);
   std::string seen;
   ASSERT_TRUE(testing::read_until(run, "\a\n", seen)) << seen;
   kill(run.pid(), SIGINT);
@@ -85,7 +86,7 @@ TEST(BreakBetweenEntries, EndsARunOfFilesThatAreNoPictures) {
   }
   testing::RunSetup setup;
   setup.cwd = dir;
-  testing::Child run = testing::spawn_zelv({"--display=none", "*.TXT"}, setup);
+  testing::Child run = testing::spawn_zelv({"--display=none", "--verbose", "*.TXT"}, setup);
   std::string seen;
   ASSERT_TRUE(testing::read_until(run, ".TXT\n", seen)) << seen;
   kill(run.pid(), SIGTERM);
@@ -100,7 +101,7 @@ TEST(BreakBetweenEntries, EndsARunBlockedOnStandardOutputAsTheSignalAsks) {
   for (int i = 0; i < 30000; ++i) std::ofstream(dir / ("N" + std::to_string(i) + ".TXT"));
   testing::RunSetup setup;
   setup.cwd = dir;
-  testing::Child run = testing::spawn_zelv({"--display=none", "*.TXT"}, setup);
+  testing::Child run = testing::spawn_zelv({"--display=none", "--verbose", "*.TXT"}, setup);
   // Standard error is read to its end; standard output never.
   std::string errors;
   std::thread drain([&] {
@@ -122,7 +123,7 @@ TEST(JobControl, ABackgroundRunIsNotStoppedAndLeavesTheTerminalAlone) {
   testing::write_file(dir / "BARS.SC5", samples::screen5_colour_bars());
   testing::write_file(dir / "CARD.SC7", samples::screen7_test_card());
   testing::Tmux tmux(dir, "set -m\nstty -g > before\n\"" ZELV_BINARY
-                          "\" --display=none --snapshot=S BARS.SC5 CARD.SC7 >log 2>&1 &\n"
+                          "\" --display=none --verbose --snapshot=S BARS.SC5 CARD.SC7 >log 2>&1 &\n"
                           "wait %1; echo \"rc=$?\"; jobs; stty -g > after");
   ASSERT_TRUE(tmux.wait_for("END")) << tmux.capture();
   const std::string screen = tmux.capture();

@@ -12,6 +12,8 @@
 namespace zelv {
 namespace {
 
+namespace fs = std::filesystem;
+
 class TerminalKeys : public testing::InDirectory {
  protected:
   void SetUp() override {
@@ -31,7 +33,8 @@ bool echoes(int terminal) {
 // controlling one, and each wait takes its key from there, whether the pictures are shown there
 // or not.
 TEST_F(TerminalKeys, WaitsTakeTheirKeysFromTheControllingTerminal) {
-  for (const char* display : {"--display=none", "--display=terminal --terminal=symbols"}) {
+  for (const char* display :
+       {"--display=none --verbose", "--display=terminal --terminal=symbols"}) {
     SCOPED_TRACE(display);
     testing::RunSetup setup;
     setup.cwd = dir_;
@@ -57,13 +60,44 @@ TEST_F(TerminalKeys, WaitsTakeTheirKeysFromTheControllingTerminal) {
   }
 }
 
+// A run that saves its pictures and takes over a second tells how far it is on a terminal's
+// standard error, in one line taken away at the end; never into a file.
+TEST_F(TerminalKeys, ALongSavingRunShowsItsProgressOnATerminalOnly) {
+  for (const char* to : {"", " 2>err.log"}) {
+    SCOPED_TRACE(to);
+    testing::RunSetup setup;
+    setup.cwd = dir_;
+    setup.terminal = testing::PtySize{};
+    testing::Child run = testing::spawn_command(
+        {"/bin/sh", "-c",
+         std::string("\"$0\" --export=out --delay=1.1 A.SC8 B.SC8") + to + "; echo END",
+         ZELV_BINARY},
+        setup);
+    // The slideshow's wait holds the run past the second before the next file.
+    std::string seen;
+    ASSERT_TRUE(testing::read_until(run, "END", seen)) << seen;
+    EXPECT_EQ(testing::exit_code_of(run.wait()), 0);
+    const std::size_t line = seen.find("\rzelv: 1 of 2 files, ");
+    if (*to == '\0') {
+      ASSERT_NE(line, std::string::npos) << seen;
+      EXPECT_NE(seen.find("\r\x1b[K", line + 1), std::string::npos) << seen;
+    } else {
+      EXPECT_EQ(line, std::string::npos) << seen;
+      EXPECT_EQ(testing::read_file(dir_ / "err.log").size(), 0u);
+    }
+    EXPECT_TRUE(fs::exists(dir_ / "out/B.SC8.png"));
+    fs::remove_all(dir_ / "out");
+  }
+}
+
 // No terminal at all: the ended input lets every wait go on at once, as before.
 TEST_F(TerminalKeys, WithoutATerminalTheEndedInputLetsTheWaitsGoOn) {
   testing::RunSetup setup;
   setup.cwd = dir_;
   setup.no_input = true;
   const auto r = testing::run_command(
-      {"/usr/bin/setsid", "-w", ZELV_BINARY, "--display=none", "/k", "A.SC8", "B.SC8"}, setup);
+      {"/usr/bin/setsid", "-w", ZELV_BINARY, "--display=none", "--verbose", "/k", "A.SC8", "B.SC8"},
+      setup);
   EXPECT_EQ(r.out, "A.SC8\n\a\nB.SC8\n\a\n");
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(r.exit_code, 0);

@@ -65,8 +65,9 @@ std::uint64_t fnv1a(std::string_view bytes) {
 // The samples in a fresh directory, as a user would have them; removed when done.
 struct SampleDir {
   explicit SampleDir(const std::string& name) : path(testing::fresh_dir("terminal-" + name)) {
-    for (const auto& sample : samples::all_samples())
-      testing::write_file(path / sample.name, sample.bytes);
+    for (auto* list : {samples::all_samples, samples::fixture_samples}) {
+      for (const auto& sample : list()) testing::write_file(path / sample.name, sample.bytes);
+    }
     fs::create_directories(path / "shots");
   }
   ~SampleDir() {
@@ -1201,7 +1202,7 @@ TEST(TerminalTmux, StopHandsTheTerminalBackAndContinueTakesItAgain) {
   const SampleDir samples("stop");
   const fs::path& dir = samples.path;
   Tmux tmux(dir, "set -m\nexport TERM=tmux-256color\n\"" ZELV_BINARY
-                 "\" --display=none /k BARS.SC5 CARD.SC7\n"
+                 "\" --display=none --verbose /k BARS.SC5 CARD.SC7\n"
                  "stty -a | grep -o -- '-\\?icanon' > stopped; echo STOPPED\nfg\necho \"rc=$?\"");
   ASSERT_TRUE(tmux.wait_for("BARS.SC5"));
   std::this_thread::sleep_for(300ms);

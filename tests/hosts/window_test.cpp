@@ -289,7 +289,7 @@ TEST_F(WindowTest, WindowModeWithoutADesktopIsAClearError) {
     setup.cwd = dir_;
     setup.no_input = true;
     if (!c.display.empty()) setup.env.push_back("DISPLAY=" + c.display);
-    const testing::RunResult result = testing::run_zelv({c.choice, "A.SC5"}, setup);
+    const testing::RunResult result = testing::run_zelv({c.choice, "--verbose", "A.SC5"}, setup);
     EXPECT_EQ(result.exit_code, c.exit_code) << result.err;
     if (c.exit_code == 1) {
       EXPECT_NE(result.err.find("window"), std::string::npos) << result.err;

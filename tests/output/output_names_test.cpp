@@ -68,5 +68,27 @@ TEST(OutputNames, OneRegistryForEveryWriter) {
   std::filesystem::remove_all(dir);
 }
 
+// --tree's names: each folder a name of its own, never one that climbs out of the directory.
+TEST(OutputNames, FoldersOfANameAreFoldersBelowTheDirectory) {
+  OutputNames names;
+  const struct {
+    const char* name;
+    const char* path;
+  } cases[] = {
+      {"games/SD-1.DSK/TITLE.SC5", "out/games/SD-1.DSK/TITLE.SC5.png"},
+      {"games/SD-1.DSK/TITLE.SC5", "out/games/SD-1.DSK/TITLE.SC5~2.png"},
+      {"TITLE.SC5", "out/TITLE.SC5.png"},
+      {"../x/./A.SC5", "out/_/x/_/A.SC5.png"},
+      {"/a//A.SC5", "out/_/a/_/A.SC5.png"},
+  };
+  for (const auto& c : cases) {
+    const std::string path = names.claim("out", "", c.name, ".png");
+    EXPECT_EQ(path, c.path) << c.name;
+    const bool folders = std::string_view(c.name).find('/') != std::string_view::npos;
+    EXPECT_EQ(folders_of(path, c.name),
+              folders ? std::string_view(path).substr(0, path.rfind('/') + 1) : "");
+  }
+}
+
 }  // namespace
 }  // namespace zelv::output

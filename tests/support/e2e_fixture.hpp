@@ -23,9 +23,10 @@ class InDirectory : public ::testing::Test {
     setup.cwd = dir_;
     return setup;
   }
-  // With no display, so that nothing depends on the desktop or terminal the tests run under.
+  // With no display, so that nothing depends on the desktop or terminal the tests run under, and
+  // the program's own lines on the streams as a screen would show them.
   RunResult headless(std::vector<std::string> args) const {
-    args.insert(args.begin(), "--display=none");
+    args.insert(args.begin(), {"--display=none", "--verbose"});
     return run_zelv(args, in_dir());
   }
   std::filesystem::path dir_;
