@@ -145,7 +145,7 @@ export GDK_PIXBUF_MODULE_FILE=$work/loaders.cache
 "$(pkg-config --variable=gdk_pixbuf_query_loaders gdk-pixbuf-2.0)" "$root/${loaders#./}"/*.so \
   >"$GDK_PIXBUF_MODULE_FILE"
 for name in BARS.SC5 CARD.SC7 GRADIENT.SC8 WHEEL.SCC TILES.SC2 BANDS.SC6 FRAMED.SCA; do
-  "$work/pixbuf_open" "$work/samples/$name" "$work/pixbuf.png" >/dev/null ||
+  "$work/pixbuf_open" file "$work/samples/$name" "$work/pixbuf.png" >/dev/null ||
     fail "the package's GdkPixbuf loader cannot open $name"
 done
 echo "package check: ok"

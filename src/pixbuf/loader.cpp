@@ -1,5 +1,6 @@
 // A GdkPixbuf loader for one kind family of MSX pictures: GdkPixbuf tells a module nothing of
-// the file but its bytes, so each family is a module of its own, chosen by its MIME type.
+// the file but its bytes, so each family is a module of its own, chosen by its MIME type. The
+// kind and the files beside it come from the file's name wherever it can be found.
 #define GDK_PIXBUF_ENABLE_BACKEND
 #include <gdk-pixbuf/gdk-pixbuf-io.h>
 #include <gdk-pixbuf/gdk-pixbuf.h>
@@ -11,8 +12,10 @@
 #include <string>
 #include <vector>
 
+#include "format/names.hpp"
 #include "pixbuf/export_picture.hpp"
 #include "pixbuf/module_kinds.hpp"
+#include "pixbuf/stream_source.hpp"
 
 namespace zelv::pixbuf {
 namespace {
@@ -29,6 +32,12 @@ void free_pixels(guchar* pixels, gpointer) { g_free(pixels); }
 GdkPixbuf* pixbuf_of(const std::vector<std::uint8_t>& file, const std::string& path,
                      GError** error) {
   try {
+    // The dumps of SCREEN 7, 8, 10, 11 and 12 are laid out alike: only a name tells them apart.
+    if (kKind.kind == ScreenKind::none && kind_of_name(path) == ScreenKind::none) {
+      set_error(error, path.empty() ? "an MSX picture without a file name: its kind is not known"
+                                    : "the file name tells no kind of MSX picture");
+      return nullptr;
+    }
     const RgbPicture picture = export_picture(file, path, kKind.kind);
     if (picture.width == 0) {
       set_error(error, "not an MSX picture of this kind (no BSAVE video-memory dump)");
@@ -70,12 +79,14 @@ struct Incremental {
   GdkPixbufModuleUpdatedFunc updated_func;
   gpointer user_data;
   std::vector<std::uint8_t> file;
+  // The open files that began as the first bytes did; some programs close theirs before the end.
+  std::vector<std::string> sources;
 };
 
 gpointer begin_load(GdkPixbufModuleSizeFunc size_func, GdkPixbufModulePreparedFunc prepared_func,
                     GdkPixbufModuleUpdatedFunc updated_func, gpointer user_data, GError** error) {
   try {
-    return new Incremental{size_func, prepared_func, updated_func, user_data, {}};
+    return new Incremental{size_func, prepared_func, updated_func, user_data, {}, {}};
   } catch (const std::bad_alloc&) {
     g_set_error_literal(error, GDK_PIXBUF_ERROR, GDK_PIXBUF_ERROR_INSUFFICIENT_MEMORY,
                         "not enough memory for the MSX picture");
@@ -87,7 +98,9 @@ gboolean load_increment(gpointer context, const guchar* buf, guint size, GError*
   auto* state = static_cast<Incremental*>(context);
   const std::size_t room = kReadLimit - std::min(kReadLimit, state->file.size());
   try {
+    const bool first = state->file.empty();
     state->file.insert(state->file.end(), buf, buf + std::min<std::size_t>(size, room));
+    if (first) state->sources = open_files_starting_with(state->file);
   } catch (const std::bad_alloc&) {
     g_set_error_literal(error, GDK_PIXBUF_ERROR, GDK_PIXBUF_ERROR_INSUFFICIENT_MEMORY,
                         "not enough memory for the MSX picture");
@@ -98,7 +111,9 @@ gboolean load_increment(gpointer context, const guchar* buf, guint size, GError*
 
 gboolean stop_load(gpointer context, GError** error) {
   auto* state = static_cast<Incremental*>(context);
-  GdkPixbuf* pixbuf = pixbuf_of(state->file, {}, error);
+  const std::string name =
+      file_holding(state->sources, state->file, state->file.size() < kReadLimit);
+  GdkPixbuf* pixbuf = pixbuf_of(state->file, name, error);
   const bool made = pixbuf != nullptr;
   if (made) {
     const int width = gdk_pixbuf_get_width(pixbuf);
