@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "format/names.hpp"
@@ -27,7 +28,8 @@ void set_error(GError** error, const char* message) {
   g_set_error_literal(error, GDK_PIXBUF_ERROR, GDK_PIXBUF_ERROR_CORRUPT_IMAGE, message);
 }
 
-void free_pixels(guchar* pixels, gpointer) { g_free(pixels); }
+// The pixbuf takes the picture's own rows: a copy would cost a thumbnail more than its drawing.
+void free_pixels(guchar*, gpointer rows) { delete static_cast<std::vector<std::uint8_t>*>(rows); }
 
 GdkPixbuf* pixbuf_of(const std::vector<std::uint8_t>& file, const std::string& path,
                      GError** error) {
@@ -38,14 +40,14 @@ GdkPixbuf* pixbuf_of(const std::vector<std::uint8_t>& file, const std::string& p
                                     : "the file name tells no kind of MSX picture");
       return nullptr;
     }
-    const RgbPicture picture = export_picture(file, path, kKind.kind);
+    RgbPicture picture = export_picture(file, path, kKind.kind);
     if (picture.width == 0) {
       set_error(error, "not an MSX picture of this kind (no BSAVE video-memory dump)");
       return nullptr;
     }
-    auto* pixels = static_cast<guchar*>(g_memdup2(picture.rgb.data(), picture.rgb.size()));
-    return gdk_pixbuf_new_from_data(pixels, GDK_COLORSPACE_RGB, FALSE, 8, picture.width,
-                                    picture.height, picture.width * 3, free_pixels, nullptr);
+    auto* rows = new std::vector<std::uint8_t>(std::move(picture.rgb));
+    return gdk_pixbuf_new_from_data(rows->data(), GDK_COLORSPACE_RGB, FALSE, 8, picture.width,
+                                    picture.height, picture.width * 3, free_pixels, rows);
   } catch (const std::bad_alloc&) {
     g_set_error_literal(error, GDK_PIXBUF_ERROR, GDK_PIXBUF_ERROR_INSUFFICIENT_MEMORY,
                         "not enough memory for the MSX picture");
