@@ -156,6 +156,12 @@ constexpr auto kLongOptions = std::to_array<LongOption>({
        o.recursive = true;
        return ArgumentsOutcome::run;
      }},
+    {"--folder",
+     {{{"", "one file given brings the other pictures of its folder after it, in name order"}}},
+     [](std::string_view, RunOptions& o) -> std::optional<ArgumentsOutcome> {
+       o.folder = true;
+       return ArgumentsOutcome::run;
+     }},
     {"--display=",
      {{{"MODE",
         "auto (the default): a window on a desktop, else the terminal, else none; with "
@@ -240,6 +246,8 @@ ParsedArguments parse_arguments(std::span<const std::string> arguments, const Pa
     if (parsed.outcome == ArgumentsOutcome::bad_switch) parsed.bad_switch = argument;
     return parsed;
   }
+  // Several files given are those files.
+  if (parsed.options.paths.size() != 1) parsed.options.folder = false;
   return parsed;
 }
 

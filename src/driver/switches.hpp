@@ -27,6 +27,7 @@ struct RunOptions {
   int fit_size = 0;                                // exports scaled down to fit; 0: as they are
   std::optional<std::chrono::microseconds> delay;  // the slideshow's wait after each picture
   bool recursive = false;  // a directory argument brings the directories below it
+  bool folder = false;     // the one file given brings the other pictures of its folder
 };
 
 enum class ArgumentsOutcome { run, usage, long_usage, version, bad_switch };

@@ -15,7 +15,7 @@ fail() {
 
 echo "== desktop entry"
 desktop-file-validate "$build/data/zelv.desktop" || fail "desktop-file-validate"
-grep -qx 'Exec=zelv --display=window /k %F' "$build/data/zelv.desktop" || fail "Exec line"
+grep -qx 'Exec=zelv --display=window --folder /k %F' "$build/data/zelv.desktop" || fail "Exec line"
 
 echo "== file types"
 export XDG_DATA_HOME=$work/share XDG_CURRENT_DESKTOP=GNOME
@@ -185,6 +185,25 @@ mime-memory:image/x-msx-screen8 PAIR.SC8 256x212
 loader mixed.sc8 256x424
 file BROKEN.SCC 256x212
 file COPY.GL5 101x57
+TABLE
+
+echo "== --folder"
+# What the desktop entry opens: the file first, then the other pictures of its folder in name
+# order, round to those before it; several files are those files, a folder its files.
+mkdir -p "$work/folder/in"
+(cd "$work/folder" && cp "$work/pics/BARS.SC5" B.SC5 && cp "$work/pics/CARD.SC7" A.SC7 &&
+  cp "$work/pics/GRADIENT.SC8" C.SC8 && cp "$work/pics/BARS.PL5" B.PL5 && echo x >notes.txt &&
+  cp "$work/pics/BARS.SC5" .hidden.SC5 && cp "$work/pics/BARS.SC5" in/D.SC5)
+while IFS='|' read -r args want; do
+  # shellcheck disable=SC2086
+  got=$(cd "$work/folder" && "$zelv" --display=none $args 2>/dev/null | grep -a '\.S' | tr '\n' ' ')
+  [ "$got" = "$want" ] || fail "zelv $args walks '$got', not '$want'"
+done <<'TABLE'
+--folder B.SC5|B.SC5 C.SC8 A.SC7 
+--folder C.SC8|C.SC8 A.SC7 B.SC5 
+--folder in/D.SC5|in/D.SC5 
+--folder B.SC5 A.SC7|B.SC5 A.SC7 
+B.SC5|B.SC5 
 TABLE
 
 echo "== --fit"
