@@ -194,7 +194,8 @@ FileList list_directory(const std::string& host_directory, files::Listings& list
 FileList list_pictures(const std::string& host_directory, files::Listings& listings) {
   FileList list;
   listings.walk(host_directory, [&](std::string_view name, files::EntryKind kind) {
-    if (name[0] == '.' || kind_of_name(name) == ScreenKind::none) return;
+    if (name[0] == '.' || kind_of_name(name) == ScreenKind::none || names_palette_file(name))
+      return;
     if (files::is_file(host_directory, name, kind)) list.names.emplace_back(name);
   });
   return sorted(std::move(list));

@@ -49,8 +49,8 @@ FileList list_files(std::string_view search_pattern);
 // What a directory argument lists, for a directory as this system names it.
 FileList list_directory(const std::string& host_directory, files::Listings& listings);
 
-// The regular files of a directory whose names tell a kind of picture, in byte order of their
-// names; disk images and archives are not opened.
+// The regular files of a directory whose names tell a kind of picture (no palette file), in byte
+// order of their names; disk images and archives are not opened.
 FileList list_pictures(const std::string& host_directory, files::Listings& listings);
 
 // When the file at `path` is a disk image or archive (by content), appends its files to `names`

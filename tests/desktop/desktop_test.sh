@@ -196,7 +196,7 @@ mkdir -p "$work/folder/in"
   cp "$work/pics/BARS.SC5" .hidden.SC5 && cp "$work/pics/BARS.SC5" in/D.SC5)
 while IFS='|' read -r args want; do
   # shellcheck disable=SC2086
-  got=$(cd "$work/folder" && "$zelv" --display=none $args 2>/dev/null | grep -a '\.S' | tr '\n' ' ')
+  got=$(cd "$work/folder" && "$zelv" --display=none $args 2>/dev/null | grep -av ':' | tr '\n' ' ')
   [ "$got" = "$want" ] || fail "zelv $args walks '$got', not '$want'"
 done <<'TABLE'
 --folder B.SC5|B.SC5 C.SC8 A.SC7 
