@@ -31,6 +31,8 @@ done
 for f in "${debs[@]}"; do
   [ -f "$f" ] || fail "no $(basename "$f") in $build"
 done
+qt_majors=()
+for qt_deb in "${debs[@]:2}"; do qt_majors+=("$(dpkg-deb -f "$qt_deb" Package | tr -dc 0-9)"); done
 version=$(dpkg-deb -f "$deb" Version)
 
 loaders=./usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)/gdk-pixbuf-2.0/2.10.0/loaders
@@ -56,6 +58,11 @@ holds "$loaders_deb" "$loaders/libpixbufloader-zelv-bsave.so" "$loaders/libpixbu
   ./usr/share/doc/zelv-gdk-pixbuf-loaders/copyright \
   ./usr/share/doc/zelv-gdk-pixbuf-loaders/changelog.Debian.gz
 ! grep -q "usr/bin\|mime/packages" "$work/contents" || fail "the loaders' package holds the program's files"
+for qt_deb in "${debs[@]:2}"; do
+  major=$(dpkg-deb -f "$qt_deb" Package | tr -dc 0-9)
+  holds "$qt_deb" "./usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)/qt$major/plugins/imageformats/libzelv.so"
+  [[ $(dpkg-deb -f "$qt_deb" Depends) == *"libqt${major}gui"* ]] || fail "the Qt $major plugin does not depend on Qt"
+done
 
 for package in "${debs[@]}"; do
   name=$(dpkg-deb -f "$package" Package)
@@ -109,6 +116,9 @@ for package in "${debs[@]}"; do dpkg -x "$package" "$root"; done
 zelv="$root/usr/bin/zelv"
 cp -r "$build/samples" "$work/samples"
 cp "$build/tests/desktop/pixbuf_open" "$work/" || fail "no pixbuf_open in $build (built with ZELV_TESTS)"
+for major in "${qt_majors[@]}"; do
+  cp "$build/tests/desktop/qt${major}_open" "$work/" || fail "no qt${major}_open in $build"
+done
 mv "$build" "$away"
 cd "$work/samples"
 
@@ -211,6 +221,22 @@ for name in BARS.SC5 CARD.SC7 WHEEL.SCC PAIR.SC8; do
     start=$(date +%s%N)
     for _ in $(seq 50); do gdk-pixbuf-thumbnailer -s 128 "$input" "$work/gdk-thumb.png"; done
     echo "gdk-pixbuf-thumbnailer of $(basename "$input"): $((($(date +%s%N) - start) / 50000)) us"
+  done
+done
+# A Qt program reads them through the package's plugin; a picture through it beside the same
+# program on the PNG export (the whole process, 50 runs each).
+for major in "${qt_majors[@]}"; do
+  export QT_PLUGIN_PATH=$root/usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)/qt$major/plugins
+  for name in BARS.SC5 CARD.SC7 GRADIENT.SC8 WHEEL.SCC TILES.SC2 BANDS.SC6 FRAMED.SCA; do
+    "$work/qt${major}_open" file "$work/samples/$name" "$work/qt.png" >/dev/null ||
+      fail "the Qt $major plugin cannot read $name"
+  done
+  for name in BARS.SC5 CARD.SC7 WHEEL.SCC; do
+    for input in "$work/samples/$name" "$work/$name.png"; do
+      start=$(date +%s%N)
+      for _ in $(seq 50); do "$work/qt${major}_open" file "$input" "$work/qt.png" >/dev/null; done
+      echo "qt${major}_open of $(basename "$input"): $((($(date +%s%N) - start) / 50000)) us"
+    done
   done
 done
 echo "package check: ok"
