@@ -10,7 +10,7 @@
 
 int main(int argc, char** argv) {
   if (argc != 2) {
-    std::fprintf(stderr, "usage: plugin_keys OUT.json\n");
+    (void)std::fputs("usage: plugin_keys OUT.json\n", stderr);
     return 2;
   }
   std::set<std::string> keys;

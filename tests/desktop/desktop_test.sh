@@ -58,6 +58,14 @@ rm bars.sc5 NO_EXTENSION
 echo "== GdkPixbuf loaders"
 export GDK_PIXBUF_MODULE_FILE=$build/pixbuf/loaders.cache
 mime_of() { xdg-mime query filetype "$1"; }
+# The system's thumbnailer, with the sanitizer first when the modules are sanitized.
+thumbnailer() {
+  if [ -n "${ZELV_TEST_PRELOAD-}" ]; then
+    LD_PRELOAD=$ZELV_TEST_PRELOAD ASAN_OPTIONS=detect_leaks=0 gdk-pixbuf-thumbnailer "$@"
+  else
+    gdk-pixbuf-thumbnailer "$@"
+  fi
+}
 # Bad files: none may end in anything but a refusal.
 head -c 0 /dev/zero >EMPTY.SC5
 printf '\376\0' >TWO.SC7
@@ -109,7 +117,7 @@ for name in *; do
     if [ "$way" = thumbnail ]; then
       # At the picture's own size, which the thumbnail keeps.
       side=$( [ -f "$exported" ] && identify -format '%[fx:max(w,h)]' "$exported" || echo 128)
-      out=$(gdk-pixbuf-thumbnailer -s "$side" "$name" "$work/got.png" 2>&1)
+      out=$(thumbnailer -s "$side" "$name" "$work/got.png" 2>&1)
       status=$?
       [ $status -ne 0 ] && out="error: $out" && status=1
     else
@@ -140,7 +148,7 @@ size:128:128 BARS.SC5 128x106
 scale:100:100 CARD.SC7 100x83
 size:128:128 COPY.GL5 128x72
 TABLE
-gdk-pixbuf-thumbnailer -s 128 CARD.SC7 "$work/got.png" && [ "$(identify -format '%w %h' "$work/got.png")" = "128 106" ] ||
+thumbnailer -s 128 CARD.SC7 "$work/got.png" && [ "$(identify -format '%w %h' "$work/got.png")" = "128 106" ] ||
   fail "gdk-pixbuf-thumbnailer -s 128 CARD.SC7"
 # Without a file name the bsave family tells why it draws nothing.
 got=$("$open" memory BARS.SC5 "$work/got.png") || true

@@ -77,7 +77,9 @@ int main(int argc, char** argv) {
       std::printf("error: no format\n");
       return 1;
     }
-    std::printf("%s %dx%d\n", gdk_pixbuf_format_get_name(format), width, height);
+    gchar* name = gdk_pixbuf_format_get_name(format);
+    std::printf("%s %dx%d\n", name, width, height);
+    g_free(name);
     return 0;
   }
   GError* error = nullptr;
