@@ -223,8 +223,8 @@ for name in BARS.SC5 CARD.SC7 WHEEL.SCC PAIR.SC8; do
     echo "gdk-pixbuf-thumbnailer of $(basename "$input"): $((($(date +%s%N) - start) / 50000)) us"
   done
 done
-# A Qt program reads them through the package's plugin; a picture through it beside the same
-# program on the PNG export (the whole process, 50 runs each).
+# A Qt program reads them through the package's plugin; a thumbnail through it beside the same
+# program's of the PNG export (the whole process, 50 runs each).
 for major in "${qt_majors[@]}"; do
   export QT_PLUGIN_PATH=$root/usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)/qt$major/plugins
   for name in BARS.SC5 CARD.SC7 GRADIENT.SC8 WHEEL.SCC TILES.SC2 BANDS.SC6 FRAMED.SCA; do
@@ -234,7 +234,7 @@ for major in "${qt_majors[@]}"; do
   for name in BARS.SC5 CARD.SC7 WHEEL.SCC; do
     for input in "$work/samples/$name" "$work/$name.png"; do
       start=$(date +%s%N)
-      for _ in $(seq 50); do "$work/qt${major}_open" file "$input" "$work/qt.png" >/dev/null; done
+      for _ in $(seq 50); do "$work/qt${major}_open" thumb:128 "$input" "$work/qt.png" >/dev/null; done
       echo "qt${major}_open of $(basename "$input"): $((($(date +%s%N) - start) / 50000)) us"
     done
   done

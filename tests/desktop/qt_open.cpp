@@ -3,6 +3,7 @@
 // Usage: qt_open WAY FILE OUT.png, WAY one of
 //   file           QImageReader on the file's name (the format from its suffix, else the plugins)
 //   buffer:FORMAT  its bytes in a QBuffer, with no name, of the format (an extension) given
+//   thumb:SIZE     by its name, scaled down to fit SIZE x SIZE as thumbnailers do
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QFile>
@@ -20,7 +21,7 @@ int main(int argc, char** argv) {
   const QByteArray way = argv[1];
   std::unique_ptr<QImageReader> reader;
   QBuffer buffer;
-  if (way == "file") {
+  if (way == "file" || way.startsWith("thumb:")) {
     reader = std::make_unique<QImageReader>(QString::fromLocal8Bit(argv[2]));
   } else if (way.startsWith("buffer:")) {
     QFile file(QString::fromLocal8Bit(argv[2]));
@@ -31,7 +32,11 @@ int main(int argc, char** argv) {
   } else {
     return 2;
   }
-  const QImage image = reader->read();
+  QImage image = reader->read();
+  if (way.startsWith("thumb:") && !image.isNull()) {
+    const int size = way.mid(6).toInt();
+    image = image.scaled(size, size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+  }
   if (image.isNull()) {
     std::printf("error: %s\n", reader->errorString().toLocal8Bit().constData());
     return 1;
