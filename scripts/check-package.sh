@@ -16,46 +16,109 @@ fail() {
   exit 1
 }
 
-rm -f "$build"/zelv_*.deb
+# The packages Debian would cut: the program, its GdkPixbuf loaders, the Qt image plugin where
+# Qt was found.
+rm -f "$build"/zelv*.deb
 (cd "$build" && cpack -G DEB >"$work/cpack.log" 2>&1) || { cat "$work/cpack.log"; fail "cpack failed"; }
-deb=$(echo "$build"/zelv_*_"$(dpkg --print-architecture)".deb)
-[ -f "$deb" ] || fail "no zelv_VERSION_ARCH.deb in $build"
-echo "$(basename "$deb"): $(dpkg-deb -f "$deb" Depends); Recommends: $(dpkg-deb -f "$deb" Recommends)"
+! grep -q "CPack Warning" "$work/cpack.log" || { cat "$work/cpack.log"; fail "cpack warned"; }
+arch=$(dpkg --print-architecture)
+deb=$(echo "$build"/zelv_*_"$arch".deb)
+loaders_deb=$(echo "$build"/zelv-gdk-pixbuf-loaders_*_"$arch".deb)
+debs=("$deb" "$loaders_deb")
+for qt_deb in "$build"/zelv-qt*-image-plugin_*_"$arch".deb; do
+  [ -f "$qt_deb" ] && debs+=("$qt_deb")
+done
+for f in "${debs[@]}"; do
+  [ -f "$f" ] || fail "no $(basename "$f") in $build"
+done
+qt_majors=()
+for qt_deb in "${debs[@]:2}"; do qt_majors+=("$(dpkg-deb -f "$qt_deb" Package | tr -dc 0-9)"); done
+version=$(dpkg-deb -f "$deb" Version)
 
-dpkg-deb -c "$deb" | awk '{ print $6 }' >"$work/contents"
 loaders=./usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)/gdk-pixbuf-2.0/2.10.0/loaders
-for f in ./usr/bin/zelv ./usr/lib/zelv/zelv-window.so ./usr/lib/zelv/zelv-terminal.so \
+# What each package holds: every file named, and nothing of another's.
+holds() {
+  local package=$1
+  shift
+  dpkg-deb -c "$package" | awk '{ print $6 }' >"$work/contents"
+  for f in "$@"; do
+    grep -qx "$f" "$work/contents" || fail "$f is not in $(basename "$package")"
+  done
+}
+holds "$deb" ./usr/bin/zelv ./usr/lib/zelv/zelv-window.so ./usr/lib/zelv/zelv-terminal.so \
   ./usr/lib/zelv/zelv-archive.so \
   ./usr/share/man/man1/zelv.1.gz ./usr/share/doc/zelv/copyright ./usr/share/doc/zelv/README.md \
   ./usr/share/doc/zelv/NEWS.md ./usr/share/doc/zelv/changelog.Debian.gz \
   ./usr/share/mime/packages/zelv.xml ./usr/share/applications/zelv.desktop \
   ./usr/share/thumbnailers/zelv.thumbnailer ./usr/libexec/zelv/zelv-thumbnailer \
   ./usr/share/bash-completion/completions/zelv ./usr/share/zsh/vendor-completions/_zelv \
-  ./usr/share/locale/en/LC_MESSAGES/zelv.mo \
-  "$loaders/libpixbufloader-zelv-bsave.so" "$loaders/libpixbufloader-zelv-screen5.so"; do
-  grep -qx "$f" "$work/contents" || fail "$f is not in the package"
-done
-# The modules sit in private directories: no ldconfig, no maintainer scripts at all.
-dpkg-deb -e "$deb" "$work/control"
-for script in preinst postinst prerm postrm; do
-  [ ! -e "$work/control/$script" ] || fail "the package has a $script"
+  ./usr/share/locale/en/LC_MESSAGES/zelv.mo
+! grep -q "pixbufloader\|qt5\|qt6" "$work/contents" || fail "the program's package holds a loader or plugin"
+holds "$loaders_deb" "$loaders/libpixbufloader-zelv-bsave.so" "$loaders/libpixbufloader-zelv-screen5.so" \
+  ./usr/share/doc/zelv-gdk-pixbuf-loaders/copyright \
+  ./usr/share/doc/zelv-gdk-pixbuf-loaders/changelog.Debian.gz
+! grep -q "usr/bin\|mime/packages" "$work/contents" || fail "the loaders' package holds the program's files"
+for qt_deb in "${debs[@]:2}"; do
+  major=$(dpkg-deb -f "$qt_deb" Package | tr -dc 0-9)
+  holds "$qt_deb" "./usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)/qt$major/plugins/imageformats/libzelv.so"
+  [[ $(dpkg-deb -f "$qt_deb" Depends) == *"libqt${major}gui"* ]] || fail "the Qt $major plugin does not depend on Qt"
 done
 
-# lintian: no error or warning; the informational tags are shown.
-lintian --fail-on error,warning --display-info "$deb" 2>&1 | grep -v "running with root" >"$work/lintian" ||
-  { cat "$work/lintian"; fail "lintian"; }
-sed 's/^/lintian: /' "$work/lintian"
+for package in "${debs[@]}"; do
+  name=$(dpkg-deb -f "$package" Package)
+  depends=$(dpkg-deb -f "$package" Depends)
+  echo "$name: $depends; Recommends: $(dpkg-deb -f "$package" Recommends)"
+  # The modules sit in private directories: no ldconfig, no maintainer scripts at all.
+  rm -rf "$work/control"
+  dpkg-deb -e "$package" "$work/control"
+  for script in preinst postinst prerm postrm; do
+    [ ! -e "$work/control/$script" ] || fail "$name has a $script"
+  done
+  # Each dependency named once.
+  twice=$(tr ',' '\n' <<<"$depends" | awk '{ print $1 }' | sort | uniq -d)
+  [ -z "$twice" ] || fail "$name depends on $twice more than once: $depends"
+  [ "$name" = zelv ] || [[ $depends == *"zelv (= $version)"* ]] || fail "$name does not depend on zelv $version"
+  # lintian: no error or warning; the informational tags are shown.
+  lintian --fail-on error,warning --display-info "$package" 2>&1 | grep -v "running with root" >"$work/lintian" ||
+    { cat "$work/lintian"; fail "lintian on $name"; }
+  sed "s/^/lintian: /" "$work/lintian"
+done
 depends=$(dpkg-deb -f "$deb" Depends)
-for lib in libdeflate libsdl2 libchafa libarchive liblhasa libc6; do
+for lib in libdeflate libsdl2 libchafa libarchive liblhasa "libc6 (>= 2.36)"; do
   [[ $depends == *"$lib"* ]] || fail "Depends lacks $lib: $depends"
 done
+for lib in libgdk-pixbuf libgtk libqt; do
+  [[ $depends != *"$lib"* ]] || fail "the program depends on $lib: $depends"
+done
 [ "$(dpkg-deb -f "$deb" Recommends)" = unifont ] || fail "Recommends is not unifont"
+[[ $(dpkg-deb -f "$loaders_deb" Depends) == *libgdk-pixbuf* ]] || fail "the loaders do not depend on GdkPixbuf"
+
+# Installed and removed by dpkg into a root of its own: each package alone once the program is
+# in, nothing left behind.
+inst=$work/installed
+mkdir -p "$inst/var/lib/dpkg/info" "$inst/var/lib/dpkg/updates"
+touch "$inst/var/lib/dpkg/status"
+in_root() { dpkg --root="$inst" --force-depends --force-not-root --force-script-chrootless "$@" >>"$work/dpkg.log" 2>&1; }
+in_root -i "$deb" || { cat "$work/dpkg.log"; fail "dpkg -i zelv"; }
+for package in "${debs[@]:1}"; do
+  name=$(dpkg-deb -f "$package" Package)
+  in_root -i "$package" || { cat "$work/dpkg.log"; fail "dpkg -i $name"; }
+  in_root -r "$name" || { cat "$work/dpkg.log"; fail "dpkg -r $name"; }
+done
+in_root -i "${debs[@]:1}" || { cat "$work/dpkg.log"; fail "dpkg -i of them all"; }
+in_root --purge zelv $(for p in "${debs[@]:1}"; do dpkg-deb -f "$p" Package; done) ||
+  { cat "$work/dpkg.log"; fail "dpkg --purge"; }
+left=$(find "$inst" -mindepth 1 -not -path "$inst/var/lib/dpkg*" -not -type d)
+[ -z "$left" ] || fail "removing the packages left $left"
 
 root="$work/root"
-dpkg -x "$deb" "$root"
+for package in "${debs[@]}"; do dpkg -x "$package" "$root"; done
 zelv="$root/usr/bin/zelv"
 cp -r "$build/samples" "$work/samples"
 cp "$build/tests/desktop/pixbuf_open" "$work/" || fail "no pixbuf_open in $build (built with ZELV_TESTS)"
+for major in "${qt_majors[@]}"; do
+  cp "$build/tests/desktop/qt${major}_open" "$work/" || fail "no qt${major}_open in $build"
+done
 mv "$build" "$away"
 cd "$work/samples"
 
@@ -147,7 +210,35 @@ export GDK_PIXBUF_MODULE_FILE=$work/loaders.cache
 "$(pkg-config --variable=gdk_pixbuf_query_loaders gdk-pixbuf-2.0)" "$root/${loaders#./}"/*.so \
   >"$GDK_PIXBUF_MODULE_FILE"
 for name in BARS.SC5 CARD.SC7 GRADIENT.SC8 WHEEL.SCC TILES.SC2 BANDS.SC6 FRAMED.SCA; do
-  "$work/pixbuf_open" "$work/samples/$name" "$work/pixbuf.png" >/dev/null ||
+  "$work/pixbuf_open" file "$work/samples/$name" "$work/pixbuf.png" >/dev/null ||
     fail "the package's GdkPixbuf loader cannot open $name"
+done
+# gdk-pixbuf-thumbnailer through the package's loaders, beside the same program on the PNG
+# export of the same picture (the whole process, 50 runs each).
+for name in BARS.SC5 CARD.SC7 WHEEL.SCC PAIR.SC8; do
+  [ -f "$work/samples/$name" ] || continue
+  "$zelv" --display=none --export=- "$work/samples/$name" >"$work/$name.png" 2>/dev/null
+  for input in "$work/samples/$name" "$work/$name.png"; do
+    gdk-pixbuf-thumbnailer -s 128 "$input" "$work/gdk-thumb.png" || fail "gdk-pixbuf-thumbnailer on $input"
+    start=$(date +%s%N)
+    for _ in $(seq 50); do gdk-pixbuf-thumbnailer -s 128 "$input" "$work/gdk-thumb.png"; done
+    echo "gdk-pixbuf-thumbnailer of $(basename "$input"): $((($(date +%s%N) - start) / 50000)) us"
+  done
+done
+# A Qt program reads them through the package's plugin; a thumbnail through it beside the same
+# program's of the PNG export (the whole process, 50 runs each).
+for major in "${qt_majors[@]}"; do
+  export QT_PLUGIN_PATH=$root/usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)/qt$major/plugins
+  for name in BARS.SC5 CARD.SC7 GRADIENT.SC8 WHEEL.SCC TILES.SC2 BANDS.SC6 FRAMED.SCA; do
+    "$work/qt${major}_open" file "$work/samples/$name" "$work/qt.png" >/dev/null ||
+      fail "the Qt $major plugin cannot read $name"
+  done
+  for name in BARS.SC5 CARD.SC7 WHEEL.SCC; do
+    for input in "$work/samples/$name" "$work/$name.png"; do
+      start=$(date +%s%N)
+      for _ in $(seq 50); do "$work/qt${major}_open" thumb:128 "$input" "$work/qt.png" >/dev/null; done
+      echo "qt${major}_open of $(basename "$input"): $((($(date +%s%N) - start) / 50000)) us"
+    done
+  done
 done
 echo "package check: ok"

@@ -7,4 +7,5 @@ cd "$(dirname "$0")/.."
 bash scripts/apt-install.sh \
   build-essential cmake ninja-build pkg-config gettext \
   libdeflate-dev libsdl2-dev libchafa-dev libarchive-dev liblhasa-dev libgdk-pixbuf-2.0-dev \
+  qtbase5-dev qt6-base-dev \
   unifont

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdint>
 
 #include "driver/file_list.hpp"
@@ -20,7 +21,7 @@ Named what_is_named(const std::string& path) {
 
 }  // namespace
 
-ArgumentEntries list_argument(const std::string& argument, bool recursive,
+ArgumentEntries list_argument(const std::string& argument, bool recursive, bool folder,
                               files::Listings& listings) {
   // The shell has expanded the patterns it saw: an argument that names a file is that file.
   const Named named = argument.empty() ? Named::nothing : what_is_named(argument);
@@ -42,6 +43,22 @@ ArgumentEntries list_argument(const std::string& argument, bool recursive,
                             : list_files(search.search_pattern, listings);
   if (list.status != ListStatus::files) return listed;
   const std::string host_prefix = host_path(search.dir_prefix);
+  // One file, not one inside a disk image or archive: its folder's pictures around it.
+  if (folder && !directory && list.names.size() == 1 &&
+      list.names[0].find('/') == std::string::npos) {
+    const std::string& name = list.names[0];
+    const FileList pictures =
+        list_pictures(host_prefix.empty() ? std::string(".") : host_prefix, listings);
+    const auto after = std::upper_bound(pictures.names.begin(), pictures.names.end(), name);
+    listed.entries.push_back({search.dir_prefix, host_prefix, name});
+    for (auto at = after; at != pictures.names.end(); ++at) {
+      listed.entries.push_back({search.dir_prefix, host_prefix, *at});
+    }
+    for (auto at = pictures.names.begin(); at != after; ++at) {
+      if (*at != name) listed.entries.push_back({search.dir_prefix, host_prefix, *at});
+    }
+    return listed;
+  }
   listed.entries.reserve(list.names.size());
   for (const std::string& name : list.names) {
     listed.entries.push_back({search.dir_prefix, host_prefix, name, search.dir_prefix.size()});

@@ -23,8 +23,10 @@ struct ArgumentEntries {
 };
 
 // The entries of one path argument, in the order they are shown; with `recursive` a directory
-// argument brings the files of every directory below it.
-ArgumentEntries list_argument(const std::string& argument, bool recursive,
+// argument brings the files of every directory below it. With `folder` an argument that names one
+// file brings it first, then the other pictures of its folder in name order from it on, round to
+// those before it: a picture opened from a file manager browses its folder.
+ArgumentEntries list_argument(const std::string& argument, bool recursive, bool folder,
                               files::Listings& listings);
 
 }  // namespace zelv::driver

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "format/names.hpp"
+
 namespace zelv::driver {
 namespace {
 
@@ -190,6 +192,16 @@ FileList list_files(std::string_view search_pattern) {
 FileList list_directory(const std::string& host_directory, files::Listings& listings) {
   return with_containers_opened(search_directory(host_directory, kEveryFile, listings),
                                 host_directory, listings);
+}
+
+FileList list_pictures(const std::string& host_directory, files::Listings& listings) {
+  FileList list;
+  listings.walk(host_directory, [&](std::string_view name, files::EntryKind kind) {
+    if (name[0] == '.' || kind_of_name(name) == ScreenKind::none || names_palette_file(name))
+      return;
+    if (files::is_file(host_directory, name, kind)) list.names.emplace_back(name);
+  });
+  return sorted(std::move(list));
 }
 
 }  // namespace zelv::driver

@@ -52,6 +52,10 @@ FileList list_named_file(std::string_view path, files::Listings& listings);
 // What a directory argument lists, for a directory as this system names it.
 FileList list_directory(const std::string& host_directory, files::Listings& listings);
 
+// The regular files of a directory whose names tell a kind of picture (no palette file), in byte
+// order of their names; disk images and archives are not opened.
+FileList list_pictures(const std::string& host_directory, files::Listings& listings);
+
 // When the file at `path` is a disk image or archive (by content), appends its files to `names`
 // as `prefix` + their path inside it, as `list_files` lists them, and returns true. For a walk
 // that meets the file in a directory: `prefix` is how the walk names the file, with a '/'.

@@ -187,6 +187,12 @@ constexpr auto kLongOptions = std::to_array<LongOption>({
        o.recursive = true;
        return ArgumentsOutcome::run;
      }},
+    {"--folder",
+     {{{"", "one file given brings the other pictures of its folder after it, in name order"}}},
+     [](std::string_view, RunOptions& o) -> std::optional<ArgumentsOutcome> {
+       o.folder = true;
+       return ArgumentsOutcome::run;
+     }},
     {"--display=",
      {{{"MODE",
         "auto (the default): a window on a desktop, else the terminal, else none; with "
@@ -325,6 +331,8 @@ ParsedArguments parse_arguments(std::span<const std::string> arguments, const Pa
       parsed.bad_why = applied.why;
     }
   }
+  // Several files given are those files.
+  if (parsed.options.paths.size() != 1) parsed.options.folder = false;
   return parsed;
 }
 

@@ -29,6 +29,7 @@ struct RunOptions {
   bool recursive = false;  // a directory argument brings the directories below it
   bool tree = false;       // exports and snapshots keep the folders below their argument
   bool verbose = false;    // the program's own lines on the streams also where no screen is
+  bool folder = false;     // the one file given brings the other pictures of its folder
 };
 
 enum class ArgumentsOutcome { run, usage, long_usage, version, bad_switch };

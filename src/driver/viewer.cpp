@@ -70,7 +70,8 @@ bool Viewer::reach(std::size_t index) {
   while (entries_.size() <= index && paths_ != nullptr && paths_listed_ < paths_->size()) {
     const std::string& argument = (*paths_)[paths_listed_++];
     if (argument.empty()) continue;
-    ArgumentEntries listed = list_argument(argument, options_.recursive, listings_);
+    ArgumentEntries listed =
+        list_argument(argument, options_.recursive, options_.folder, listings_);
     for (const std::string& directory : listed.too_deep) {
       console_.host_error(messages::kTooDeep, directory, std::to_string(kMaxTreeDepth));
     }
@@ -108,7 +109,7 @@ bool Viewer::one_entry_for_stdout(const std::vector<std::string>& paths) {
   std::size_t entries = 0;
   for (const std::string& path : paths) {
     if (path.empty()) continue;
-    entries += list_argument(path, options_.recursive, listings_).entries.size();
+    entries += list_argument(path, options_.recursive, options_.folder, listings_).entries.size();
   }
   if (entries <= 1) return true;
   too_many_for_stdout_ = true;

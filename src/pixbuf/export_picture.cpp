@@ -1,7 +1,9 @@
 #include "pixbuf/export_picture.hpp"
 
+#include <algorithm>
 #include <memory>
 #include <span>
+#include <utility>
 
 #include "entry/entry_picture.hpp"
 
@@ -9,20 +11,25 @@ namespace zelv::pixbuf {
 namespace {
 
 std::vector<std::uint8_t> rgb_rows(const render::PictureShape& shape,
-                                   std::span<const std::uint8_t> rows,
-                                   std::span<const Rgb8> colours) {
-  if (shape.direct_colour()) return {rows.begin(), rows.end()};
-  std::vector<std::uint8_t> rgb;
-  rgb.reserve(static_cast<std::size_t>(shape.width) * static_cast<std::size_t>(shape.height) * 3);
+                                   std::vector<std::uint8_t>& rows, std::span<const Rgb8> colours) {
+  if (shape.direct_colour()) return std::move(rows);
+  std::vector<std::uint8_t> rgb(static_cast<std::size_t>(shape.width) *
+                                static_cast<std::size_t>(shape.height) * 3);
   const int depth = shape.bits_per_pixel;
   const int per_byte = 8 / depth;
   const unsigned mask = (1u << depth) - 1;
+  std::uint8_t* out = rgb.data();
   for (int y = 0; y < shape.height; ++y) {
     const std::uint8_t* row = rows.data() + static_cast<std::size_t>(y) * shape.row_bytes();
-    for (int x = 0; x < shape.width; ++x) {
-      const int shift = 8 - depth * (x % per_byte + 1);
-      const Rgb8& colour = colours[(row[x / per_byte] >> shift) & mask];
-      rgb.insert(rgb.end(), {colour.red, colour.green, colour.blue});
+    for (int x = 0; x < shape.width; x += per_byte) {
+      const unsigned byte = *row++;
+      const int pixels = std::min(per_byte, shape.width - x);
+      for (int k = 0, shift = 8 - depth; k < pixels; ++k, shift -= depth) {
+        const Rgb8& colour = colours[(byte >> shift) & mask];
+        *out++ = colour.red;
+        *out++ = colour.green;
+        *out++ = colour.blue;
+      }
     }
   }
   return rgb;

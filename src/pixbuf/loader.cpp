@@ -1,5 +1,6 @@
 // A GdkPixbuf loader for one kind family of MSX pictures: GdkPixbuf tells a module nothing of
-// the file but its bytes, so each family is a module of its own, chosen by its MIME type.
+// the file but its bytes, so each family is a module of its own, chosen by its MIME type. The
+// kind and the files beside it come from the file's name wherever it can be found.
 #define GDK_PIXBUF_ENABLE_BACKEND
 #include <gdk-pixbuf/gdk-pixbuf-io.h>
 #include <gdk-pixbuf/gdk-pixbuf.h>
@@ -9,10 +10,13 @@
 #include <cstdio>
 #include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "format/names.hpp"
 #include "pixbuf/export_picture.hpp"
 #include "pixbuf/module_kinds.hpp"
+#include "pixbuf/stream_source.hpp"
 
 namespace zelv::pixbuf {
 namespace {
@@ -24,19 +28,26 @@ void set_error(GError** error, const char* message) {
   g_set_error_literal(error, GDK_PIXBUF_ERROR, GDK_PIXBUF_ERROR_CORRUPT_IMAGE, message);
 }
 
-void free_pixels(guchar* pixels, gpointer) { g_free(pixels); }
+// The pixbuf takes the picture's own rows: a copy would cost a thumbnail more than its drawing.
+void free_pixels(guchar*, gpointer rows) { delete static_cast<std::vector<std::uint8_t>*>(rows); }
 
 GdkPixbuf* pixbuf_of(const std::vector<std::uint8_t>& file, const std::string& path,
                      GError** error) {
   try {
-    const RgbPicture picture = export_picture(file, path, kKind.kind);
+    // The dumps of SCREEN 7, 8, 10, 11 and 12 are laid out alike: only a name tells them apart.
+    if (kKind.kind == ScreenKind::none && kind_of_name(path) == ScreenKind::none) {
+      set_error(error, path.empty() ? "an MSX picture without a file name: its kind is not known"
+                                    : "the file name tells no kind of MSX picture");
+      return nullptr;
+    }
+    RgbPicture picture = export_picture(file, path, kKind.kind);
     if (picture.width == 0) {
       set_error(error, "not an MSX picture of this kind (no BSAVE video-memory dump)");
       return nullptr;
     }
-    auto* pixels = static_cast<guchar*>(g_memdup2(picture.rgb.data(), picture.rgb.size()));
-    return gdk_pixbuf_new_from_data(pixels, GDK_COLORSPACE_RGB, FALSE, 8, picture.width,
-                                    picture.height, picture.width * 3, free_pixels, nullptr);
+    auto* rows = new std::vector<std::uint8_t>(std::move(picture.rgb));
+    return gdk_pixbuf_new_from_data(rows->data(), GDK_COLORSPACE_RGB, FALSE, 8, picture.width,
+                                    picture.height, picture.width * 3, free_pixels, rows);
   } catch (const std::bad_alloc&) {
     g_set_error_literal(error, GDK_PIXBUF_ERROR, GDK_PIXBUF_ERROR_INSUFFICIENT_MEMORY,
                         "not enough memory for the MSX picture");
@@ -70,12 +81,14 @@ struct Incremental {
   GdkPixbufModuleUpdatedFunc updated_func;
   gpointer user_data;
   std::vector<std::uint8_t> file;
+  // The open files that began as the first bytes did; some programs close theirs before the end.
+  std::vector<std::string> sources;
 };
 
 gpointer begin_load(GdkPixbufModuleSizeFunc size_func, GdkPixbufModulePreparedFunc prepared_func,
                     GdkPixbufModuleUpdatedFunc updated_func, gpointer user_data, GError** error) {
   try {
-    return new Incremental{size_func, prepared_func, updated_func, user_data, {}};
+    return new Incremental{size_func, prepared_func, updated_func, user_data, {}, {}};
   } catch (const std::bad_alloc&) {
     g_set_error_literal(error, GDK_PIXBUF_ERROR, GDK_PIXBUF_ERROR_INSUFFICIENT_MEMORY,
                         "not enough memory for the MSX picture");
@@ -87,7 +100,9 @@ gboolean load_increment(gpointer context, const guchar* buf, guint size, GError*
   auto* state = static_cast<Incremental*>(context);
   const std::size_t room = kReadLimit - std::min(kReadLimit, state->file.size());
   try {
+    const bool first = state->file.empty();
     state->file.insert(state->file.end(), buf, buf + std::min<std::size_t>(size, room));
+    if (first) state->sources = open_files_starting_with(state->file);
   } catch (const std::bad_alloc&) {
     g_set_error_literal(error, GDK_PIXBUF_ERROR, GDK_PIXBUF_ERROR_INSUFFICIENT_MEMORY,
                         "not enough memory for the MSX picture");
@@ -98,7 +113,9 @@ gboolean load_increment(gpointer context, const guchar* buf, guint size, GError*
 
 gboolean stop_load(gpointer context, GError** error) {
   auto* state = static_cast<Incremental*>(context);
-  GdkPixbuf* pixbuf = pixbuf_of(state->file, {}, error);
+  const std::string name =
+      file_holding(state->sources, state->file, state->file.size() < kReadLimit);
+  GdkPixbuf* pixbuf = pixbuf_of(state->file, name, error);
   const bool made = pixbuf != nullptr;
   if (made) {
     const int width = gdk_pixbuf_get_width(pixbuf);

@@ -15,7 +15,7 @@ fail() {
 
 echo "== desktop entry"
 desktop-file-validate "$build/data/zelv.desktop" || fail "desktop-file-validate"
-grep -qx 'Exec=zelv --display=window /k %F' "$build/data/zelv.desktop" || fail "Exec line"
+grep -qx 'Exec=zelv --display=window --folder /k %F' "$build/data/zelv.desktop" || fail "Exec line"
 
 echo "== file types"
 export XDG_DATA_HOME=$work/share XDG_CURRENT_DESKTOP=GNOME
@@ -58,6 +58,14 @@ rm bars.sc5 NO_EXTENSION
 echo "== GdkPixbuf loaders"
 export GDK_PIXBUF_MODULE_FILE=$build/pixbuf/loaders.cache
 mime_of() { xdg-mime query filetype "$1"; }
+# The system's thumbnailer, with the sanitizer first when the modules are sanitized.
+thumbnailer() {
+  if [ -n "${ZELV_TEST_PRELOAD-}" ]; then
+    LD_PRELOAD=$ZELV_TEST_PRELOAD ASAN_OPTIONS=detect_leaks=0 gdk-pixbuf-thumbnailer "$@"
+  else
+    gdk-pixbuf-thumbnailer "$@"
+  fi
+}
 # Bad files: none may end in anything but a refusal.
 head -c 0 /dev/zero >EMPTY.SC5
 printf '\376\0' >TWO.SC7
@@ -79,31 +87,77 @@ export_of() {
   rm -f "$work/export"/*
   (cd "$2" && "$zelv" --display=none --export="$work/export" "$1" >/dev/null 2>&1) || true
 }
+# Every way into GdkPixbuf by a file gives the export's pixels (at their own size where one is
+# asked); the file behind a stream is found while the program holds it open, so the palette file
+# and page 1 beside it count. Bytes without a file behind them have no name: a loader given the
+# type draws them alone, one without a type cannot tell their kind.
+ways=(file size:-1:-1 scale:-1:-1 loader "mime:TYPE" "mime-memory:TYPE" memory info thumbnail)
 for name in *; do
   case $name in *.PL?) continue ;; esac
-  exported=$work/export/$name.png
-  for way in file stream; do
-    # A stream comes without a name, so without the palette file beside it.
-    if [ $way = file ]; then
-      export_of "$name" .
-    else
-      rm -f "$work/alone"/* && cp "$name" "$work/alone/" && export_of "$name" "$work/alone"
-    fi
-    args=("$name" "$work/$way.png")
-    [ $way = stream ] && args+=("$(mime_of "$name")")
+  # What the export writes of the file in its folder, and of the file alone.
+  exported=$work/beside.png alone=$work/alone.png
+  rm -f "$exported" "$alone"
+  export_of "$name" .
+  [ ! -f "$work/export/$name.png" ] || cp "$work/export/$name.png" "$exported"
+  rm -f "$work/alone"/* && cp "$name" "$work/alone/" && export_of "$name" "$work/alone"
+  [ ! -f "$work/export/$name.png" ] || cp "$work/export/$name.png" "$alone"
+  type=$(mime_of "$name")
+  # A COPY picture has no BSAVE header: only a name or a type tells GdkPixbuf what it is.
+  sniffed=$(head -c 1 "$name" | od -An -tx1 | tr -d ' ')
+  for way in "${ways[@]}"; do
+    way=${way//TYPE/$type}
+    want=$exported
+    case $way in
+      mime-memory:*) want=$alone ;;
+      memory) want= ;;
+      loader) [[ $sniffed == f[de] ]] || want= ;;
+    esac
+    rm -f "$work/got.png"
     set +e
-    out=$("$open" "${args[@]}" 2>&1)
-    status=$?
+    if [ "$way" = thumbnail ]; then
+      # At the picture's own size, which the thumbnail keeps.
+      side=$( [ -f "$exported" ] && identify -format '%[fx:max(w,h)]' "$exported" || echo 128)
+      out=$(thumbnailer -s "$side" "$name" "$work/got.png" 2>&1)
+      status=$?
+      [ $status -ne 0 ] && out="error: $out" && status=1
+    else
+      out=$("$open" "$way" "$name" "$work/got.png" 2>&1)
+      status=$?
+    fi
     set -e
-    if [ -f "$exported" ]; then
+    if [ -n "$want" ] && [ -f "$want" ]; then
       [ $status -eq 0 ] || { fail "$name ($way): $out"; continue; }
-      diff=$(compare -metric AE "$exported" "$work/$way.png" null: 2>&1) || true
+      if [ "$way" = info ]; then
+        size=$(identify -format '%wx%h' "$want")
+        [[ $out == "zelv-"*" $size" ]] || fail "$name ($way): '$out', not $size"
+        continue
+      fi
+      diff=$(compare -metric AE "$want" "$work/got.png" null: 2>&1) || true
       [ "$diff" = 0 ] || fail "$name ($way) differs from its export in $diff pixels"
     else
       [ $status -eq 1 ] && [[ $out == error:* ]] || fail "$name ($way) was not refused: $status $out"
     fi
   done
 done
+# Scaled where asked, within the size and in proportion.
+while read -r way name want; do
+  got=$("$open" "$way" "$name" "$work/got.png" 2>&1) || true
+  [ "$got" = "$want" ] || fail "$name ($way) opened as '$got', not '$want'"
+done <<'TABLE'
+size:128:128 BARS.SC5 128x106
+scale:100:100 CARD.SC7 100x83
+size:128:128 COPY.GL5 128x72
+TABLE
+thumbnailer -s 128 CARD.SC7 "$work/got.png" && [ "$(identify -format '%w %h' "$work/got.png")" = "128 106" ] ||
+  fail "gdk-pixbuf-thumbnailer -s 128 CARD.SC7"
+# Without a file name the bsave family tells why it draws nothing.
+got=$("$open" memory BARS.SC5 "$work/got.png") || true
+[ "$got" = "error: an MSX picture without a file name: its kind is not known" ] ||
+  fail "bytes without a name: $got"
+cp BARS.SC5 NO_EXTENSION
+got=$("$open" loader NO_EXTENSION "$work/got.png") || true
+[ "$got" = "error: the file name tells no kind of MSX picture" ] || fail "a name without a kind: $got"
+rm NO_EXTENSION
 # The loaders claim the types and extensions the file types give each kind family.
 python3 - "$build/data/zelv.xml" "$GDK_PIXBUF_MODULE_FILE" <<'PY' || fail "the loaders and zelv.xml disagree"
 import re, sys, xml.etree.ElementTree as ET
@@ -121,22 +175,43 @@ if loaders != types:
     print(loaders, types)
     sys.exit(1)
 PY
-# The palette file beside the dump is used when the loader has the file's name; a stream has none.
+# The palette file beside the dump is used when the loader has the file's name.
 cp BARS.SC5 NOPAL.SC5
-"$open" BARS.SC5 "$work/named.png" >/dev/null
-"$open" NOPAL.SC5 "$work/nopal.png" >/dev/null
+"$open" file BARS.SC5 "$work/named.png" >/dev/null
+"$open" file NOPAL.SC5 "$work/nopal.png" >/dev/null
 [ "$(compare -metric AE "$work/named.png" "$work/nopal.png" null: 2>&1)" != 0 ] ||
   fail "the palette file made no difference"
 rm NOPAL.SC5
-# A pair only when the loader has the name: page 1 on the odd lines.
-while read -r name want; do
-  got=$("$open" "$name" "$work/pair.png" 2>&1) || true
-  [ "$got" = "$want" ] || fail "$name opened as '$got', not '$want'"
+# A pair only when the loader has the name, or the file behind the stream: page 1 on the odd lines.
+while read -r way name want; do
+  got=$("$open" "$way" "$name" "$work/pair.png" 2>&1) || true
+  [ "$got" = "$want" ] || fail "$name ($way) opened as '$got', not '$want'"
 done <<'TABLE'
-PAIR.S70 512x424
-mixed.sc8 256x424
-BROKEN.SCC 256x212
-COPY.GL5 101x57
+file PAIR.S70 512x424
+mime:image/x-msx-screen8 PAIR.SC8 256x424
+mime-memory:image/x-msx-screen8 PAIR.SC8 256x212
+loader mixed.sc8 256x424
+file BROKEN.SCC 256x212
+file COPY.GL5 101x57
+TABLE
+
+echo "== --folder"
+# What the desktop entry opens: the file first, then the other pictures of its folder in name
+# order, round to those before it; several files are those files, a folder its files.
+mkdir -p "$work/folder/in"
+(cd "$work/folder" && cp "$work/pics/BARS.SC5" B.SC5 && cp "$work/pics/CARD.SC7" A.SC7 &&
+  cp "$work/pics/GRADIENT.SC8" C.SC8 && cp "$work/pics/BARS.PL5" B.PL5 && echo x >notes.txt &&
+  cp "$work/pics/BARS.SC5" .hidden.SC5 && cp "$work/pics/BARS.SC5" in/D.SC5)
+while IFS='|' read -r args want; do
+  # shellcheck disable=SC2086
+  got=$(cd "$work/folder" && "$zelv" --display=none --verbose $args 2>/dev/null | grep -av ':' | tr '\n' ' ')
+  [ "$got" = "$want" ] || fail "zelv $args walks '$got', not '$want'"
+done <<'TABLE'
+--folder B.SC5|B.SC5 C.SC8 A.SC7 
+--folder C.SC8|C.SC8 A.SC7 B.SC5 
+--folder in/D.SC5|in/D.SC5 
+--folder B.SC5 A.SC7|B.SC5 A.SC7 
+B.SC5|B.SC5 
 TABLE
 
 echo "== --fit"
