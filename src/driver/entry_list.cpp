@@ -2,8 +2,14 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cctype>
+#include <set>
+#include <string_view>
+
 #include "driver/file_list.hpp"
 #include "driver/tree_walk.hpp"
+#include "format/names.hpp"
 
 namespace zelv::driver {
 namespace {
@@ -13,6 +19,33 @@ bool names_directory(const std::string& path) {
   return stat(host_path(path).c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
+std::string folded(std::string_view name) {
+  std::string out(name);
+  std::transform(out.begin(), out.end(), out.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return out;
+}
+
+// A file named by itself, no pattern nor a directory around it.
+bool named_alone(std::string_view pattern, const FileList& list, std::size_t dir_length) {
+  const std::string_view leaf = pattern.substr(dir_length);
+  return leaf.find_first_of("*?") == std::string_view::npos && list.names.size() == 1 &&
+         folded(list.names.front()) == folded(leaf);
+}
+
+// Palette files and page 1 of a pair go with their pictures: met in a listing, they are no
+// entries of their own.
+void drop_companions(std::vector<Entry>& entries) {
+  std::set<std::string> pages;
+  for (const Entry& entry : entries) {
+    const std::string page1 = page1_name(entry.name, kind_of_name(entry.name));
+    if (!page1.empty()) pages.insert(entry.host_prefix + folded(page1));
+  }
+  std::erase_if(entries, [&pages](const Entry& entry) {
+    return names_palette_file(entry.name) || pages.contains(entry.host_prefix + folded(entry.name));
+  });
+}
+
 }  // namespace
 
 ArgumentEntries list_argument(const std::string& argument, bool recursive,
@@ -20,7 +53,11 @@ ArgumentEntries list_argument(const std::string& argument, bool recursive,
   const bool directory =
       !argument.empty() && (is_separator(argument.back()) || names_directory(argument));
   const PathSearch search = parse_path_argument(argument, directory);
-  if (recursive && directory) return walk_tree(search.dir_prefix, listings);
+  if (recursive && directory) {
+    ArgumentEntries walked = walk_tree(search.dir_prefix, listings);
+    drop_companions(walked.entries);
+    return walked;
+  }
   ArgumentEntries listed;
   const FileList list = list_files(search.search_pattern, listings);
   if (list.status != ListStatus::files) return listed;
@@ -28,6 +65,9 @@ ArgumentEntries list_argument(const std::string& argument, bool recursive,
   listed.entries.reserve(list.names.size());
   for (const std::string& name : list.names) {
     listed.entries.push_back({search.dir_prefix, host_prefix, name});
+  }
+  if (!named_alone(search.search_pattern, list, search.dir_prefix.size())) {
+    drop_companions(listed.entries);
   }
   return listed;
 }

@@ -13,6 +13,7 @@
 #include "output/export.hpp"
 #include "output/snapshot.hpp"
 #include "palette/palette.hpp"
+#include "render/picture.hpp"
 #include "render/render.hpp"
 #include "screen/console.hpp"
 #include "screen/display.hpp"
@@ -30,6 +31,9 @@ class EntryShow final : private entry::EntryWatch {
 
   // true when a renderer drew the picture (whole or cut short).
   bool show(const Entry& entry);
+  // What the last entry shown was, for the walk's position; no kind where nothing was drawn.
+  ScreenKind shown_kind() const { return shown_kind_; }
+  const render::PictureShape& shown_shape() const { return shown_shape_; }
   // Waits for the snapshots and exports still being written and reports those that failed.
   void finish_output();
   // With an export to standard output that wrote nothing, says so and fails the run.
@@ -66,6 +70,8 @@ class EntryShow final : private entry::EntryWatch {
   render::CarryState carry_;
   std::string base_name_;  // of the entry being shown, which its .rgb file takes
   int entry_number_ = 0;
+  ScreenKind shown_kind_ = ScreenKind::none;
+  render::PictureShape shown_shape_;
   bool output_failed_ = false;
   bool font_warning_given_ = false;
   // Something shows the screen: a front end, a snapshot or a /k wait (whose keys the renderers'

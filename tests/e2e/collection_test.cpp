@@ -54,7 +54,10 @@ TEST_F(Collection, NamesFromTheShellShowWhatThePatternShows) {
   ASSERT_EQ(quoted.exit_code, 2);
   ASSERT_NE(quoted.out.find("pics/BROKEN.SC8\n" + kUnsupported), std::string::npos);
   ASSERT_NE(quoted.err.find(cannot_open("pics/LINK.SC8")), std::string::npos);
-  const auto from_shell = zelv(expanded(dir_ / "pics", "pics/"));
+  // The pattern leaves the palette file to its picture; named by itself it would be tried.
+  std::vector<std::string> named = expanded(dir_ / "pics", "pics/");
+  std::erase(named, "pics/p00000.pl5");
+  const auto from_shell = zelv(named);
   EXPECT_EQ(from_shell.out, quoted.out);
   EXPECT_EQ(from_shell.err, quoted.err);
   EXPECT_EQ(from_shell.exit_code, 2);
@@ -115,10 +118,8 @@ TEST_F(Collection, DirectoryEndingInAColonIsTheOneItsFilesAreOpenedIn) {
   testing::write_file(dir_ / "x:/IN.PL5", samples::screen5_bars_palette_file());
   testing::write_file(dir_ / "x:IN.SC8", samples::bad_header());
   testing::write_file(dir_ / "x:IN.SC5", samples::bad_header());
-  // The palette file is listed too: its third letter makes it a SCREEN 5 dump without a header.
-  auto all = [](const std::string& prefix) {
-    return prefix + "IN.PL5\n" + kUnsupported + prefix + "IN.SC5\n" + prefix + "IN.SC8\n";
-  };
+  // The palette file goes with its picture: no entry of its own.
+  auto all = [](const std::string& prefix) { return prefix + "IN.SC5\n" + prefix + "IN.SC8\n"; };
   struct Case {
     const char* argument;
     std::string out;

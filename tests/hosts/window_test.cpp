@@ -112,7 +112,7 @@ TEST_P(WindowScale, OpensAtTheLargestWholeScaleThatFits) {
   EXPECT_EQ(size.width, 640 * c.scale);
   EXPECT_EQ(size.height, 400 * c.scale);
   EXPECT_EQ(wait_until_shown(x, window, snapshot(1, "B.SC7"), c.scale, 0, 0, dir_), "");
-  press(x, window, "x");
+  press(x, window, "q");
   EXPECT_EQ(run.wait_for_exit(), 0) << run.errors();
 }
 
@@ -169,7 +169,7 @@ TEST_F(WindowTest, KeepsSixteenToTenWithBlackBarsWhenResized) {
     std::this_thread::sleep_for(50ms);
   }
   EXPECT_EQ(last, "");
-  press(x, window, "x");
+  press(x, window, "q");
   EXPECT_EQ(run.wait_for_exit(), 0) << run.errors();
 }
 
@@ -271,7 +271,12 @@ TEST_F(WindowTest, LastPictureStaysUntilAKey) {
   press(x, window, "Shift_L");  // a modifier alone is no key press
   std::this_thread::sleep_for(300ms);
   EXPECT_FALSE(run.wait_for_exit(0ms).has_value()) << "a lone Shift ended the run";
-  press(x, window, "Return");
+  // Next at the last picture stays there, a held key too; q ends the run.
+  press(x, window, "Return Right Right");
+  std::this_thread::sleep_for(300ms);
+  EXPECT_FALSE(run.wait_for_exit(0ms).has_value()) << "next at the last ended the run";
+  EXPECT_FALSE(fs::exists(snapshot(2, "A.SC5"))) << "the last picture was shown again";
+  press(x, window, "q");
   EXPECT_EQ(run.wait_for_exit(), 0) << run.errors();
 }
 

@@ -91,12 +91,19 @@ WindowFrontEnd::~WindowFrontEnd() {
 void WindowFrontEnd::entry_started(std::string_view path) {
   const std::string title = window_title(path);
   SDL_SetWindowTitle(window_, title.c_str());
+  drawing_ = true;
   // Its blank start is not worth a frame: the picture is shown when complete, or once drawing
   // takes longer than a frame.
   last_shown_ = Clock::now();
 }
 
+void WindowFrontEnd::walk_position(std::string_view position) {
+  const std::string title = marked_title(position);
+  SDL_SetWindowTitle(window_, title.c_str());
+}
+
 void WindowFrontEnd::picture_complete(const ScreenModel& screen) {
+  drawing_ = false;
   take_events();
   if (!closed_) show(screen);
 }

@@ -2,6 +2,7 @@
 #include <SDL.h>
 #include <poll.h>
 
+#include "hosts/kept_keys.hpp"
 #include "hosts/window/window_front_end.hpp"
 #include "hosts/window/x11_guard.hpp"
 #include "screen/break_request.hpp"
@@ -37,10 +38,12 @@ bool WindowFrontEnd::key_waiting(const ScreenModel& screen) {
   }
   if (closed_) return false;
   if (now - last_shown_ >= frame_) show(screen);
+  if (holds_every_ && drawing_) return cut_waiting(keys_);
   return !keys_.empty();
 }
 
 std::optional<std::uint8_t> WindowFrontEnd::read_key(const ScreenModel& screen) {
+  if (holds_every_ && drawing_ && cut_waiting(keys_)) return take_cut(keys_);
   const auto key = read_key_press(screen);
   if (!key) return std::nullopt;
   return key->code;

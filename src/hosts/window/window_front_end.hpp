@@ -26,6 +26,9 @@ class WindowFrontEnd final : public screen::FrontEnd {
   WindowFrontEnd(const WindowFrontEnd&) = delete;
   WindowFrontEnd& operator=(const WindowFrontEnd&) = delete;
 
+  bool holds_pictures() const override { return true; }
+  void hold_every_picture() override { holds_every_ = true; }
+  void walk_position(std::string_view position) override;
   void entry_started(std::string_view path) override;
   bool key_waiting(const screen::ScreenModel& screen) override;
   std::optional<std::uint8_t> read_key(const screen::ScreenModel& screen) override;
@@ -64,6 +67,8 @@ class WindowFrontEnd final : public screen::FrontEnd {
   bool closed_ = false;
   bool finishing_ = false;
   bool fullscreen_ = false;
+  bool holds_every_ = false;  // the walk waits at every picture
+  bool drawing_ = false;      // between an entry's start and its picture complete
 };
 
 }  // namespace zelv::hosts
