@@ -267,6 +267,10 @@ TEST_F(WindowTest, LastPictureStaysUntilAKey) {
   ASSERT_EQ(wait_until_shown(x, window, snapshot(1, "A.SC5"), 2, 0, 0, dir_), "");
   std::this_thread::sleep_for(500ms);
   EXPECT_FALSE(run.wait_for_exit(0ms).has_value()) << "ended without a key";
+  // At the wait the title says where the walk stands and what the picture is.
+  EXPECT_NE(title_of(x, window).find("\"[1/1] A.SC5 \u2014 SCREEN 5 256\u00d7212\""),
+            std::string::npos)
+      << title_of(x, window);
   EXPECT_EQ(wait_until_shown(x, window, snapshot(1, "A.SC5"), 2, 0, 0, dir_), "");
   press(x, window, "Shift_L");  // a modifier alone is no key press
   std::this_thread::sleep_for(300ms);
