@@ -21,7 +21,7 @@ namespace zelv::hosts {
 
 class WindowFrontEnd final : public screen::FrontEnd {
  public:
-  static std::unique_ptr<WindowFrontEnd> open(std::string& error);
+  static std::unique_ptr<WindowFrontEnd> open(std::string& error, bool square_pixels);
   ~WindowFrontEnd() override;
   WindowFrontEnd(const WindowFrontEnd&) = delete;
   WindowFrontEnd& operator=(const WindowFrontEnd&) = delete;
@@ -38,7 +38,7 @@ class WindowFrontEnd final : public screen::FrontEnd {
   void finish(const screen::ScreenModel& screen) override;
 
  private:
-  WindowFrontEnd() = default;
+  explicit WindowFrontEnd(bool square_pixels) : square_pixels_(square_pixels) {}
   bool create(std::string& error);
   std::optional<screen::Key> wait_for_last_key(const screen::ScreenModel& screen);
   // Takes every event that has come; true when any of them was a key press.
@@ -52,10 +52,15 @@ class WindowFrontEnd final : public screen::FrontEnd {
   void toggle_fullscreen();
   void show(const screen::ScreenModel& screen);
   void present();
+  // The screen scaled up to `area` as emulators' sharp scaling does: to whole scales with nearest
+  // pixels, then to the area filtered, so that no row or column is taller than another.
+  void copy_sharp(const SDL_Rect& area);
 
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;
+  SDL_Texture* sharp_ = nullptr;  // the screen at whole scales, filtered from there to the window
+  SDL_Point sharp_size_{0, 0};
   std::unique_ptr<screen::Font> font_;
   std::vector<std::uint8_t> composed_ = std::vector<std::uint8_t>(screen::kPixelCount);
   std::vector<std::uint32_t> rgb_ = std::vector<std::uint32_t>(screen::kPixelCount);
@@ -67,6 +72,7 @@ class WindowFrontEnd final : public screen::FrontEnd {
   bool closed_ = false;
   bool finishing_ = false;
   bool fullscreen_ = false;
+  bool square_pixels_;
   bool holds_every_ = false;  // the walk waits at every picture
   bool drawing_ = false;      // between an entry's start and its picture complete
 };
