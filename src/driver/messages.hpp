@@ -85,6 +85,9 @@ inline constexpr auto kKeyPhrases = std::to_array<KeyPhrase>({
     {", ", "", " the last"},
     {"; ", "", " ends the run"},
     {"; ", "in the window ", " toggles fullscreen"},
+    {"; ", "in the window ", " a whole scale bigger"},
+    {", ", "", " smaller"},
+    {", ", "", " its first size again"},
 });
 inline constexpr std::string_view kHelpOtherKeys = ". Any other key goes on to the next file.";
 

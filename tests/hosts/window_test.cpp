@@ -235,6 +235,37 @@ TEST_F(WindowTest, ShowsTheMonitorsFourToThreeSharplyScaled) {
   EXPECT_EQ(run.wait_for_exit(), 0) << run.errors();
 }
 
+// + and - change the window by whole scales of its 4:3 screen, up to what fits the desktop, and =
+// gives back the size it opened at; none of them moves the walk.
+TEST_F(WindowTest, PlusMinusAndEqualsChangeAndResetTheSize) {
+  START_X(x, 1600, 1200);
+  WindowRun run(x, dir_, {"--snapshot=snaps", "A.SC5", "B.SC7"});
+  const unsigned long window = run.window();
+  ASSERT_NE(window, 0u) << run.errors();
+  struct Step {
+    const char* keys;
+    int width, height;
+  };
+  for (const Step& step :
+       {Step{"minus", 640, 480}, Step{"minus", 640, 480}, Step{"plus", 1280, 960},
+        Step{"plus", 1280, 960}, Step{"minus", 640, 480}, Step{"equal", 1280, 960}}) {
+    SCOPED_TRACE(step.keys);
+    press(x, window, step.keys);
+    Geometry size{};
+    for (const auto deadline = Clock::now() + kDesktopPatience; Clock::now() < deadline;) {
+      size = window_size(x, window);
+      if (size.width == step.width && size.height == step.height) break;
+      std::this_thread::sleep_for(50ms);
+    }
+    EXPECT_EQ(size.width, step.width);
+    EXPECT_EQ(size.height, step.height);
+  }
+  EXPECT_NE(title_of(x, window).find("[1/2] A.SC5"), std::string::npos) << title_of(x, window);
+  press(x, window, "q");
+  EXPECT_EQ(run.wait_for_exit(), 0) << run.errors();
+  EXPECT_FALSE(fs::exists(snapshot(2, "B.SC7")));
+}
+
 TEST_F(WindowTest, SpaceCutsAPictureShort) {
   START_DESKTOP(x);
   WindowRun run(x, dir_, {"--square-pixels", "--snapshot=snaps", "/k", "A.SC5", "C.SC8", "D.SC8"});

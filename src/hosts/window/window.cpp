@@ -3,6 +3,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <span>
@@ -39,6 +40,8 @@ bool WindowFrontEnd::create(std::string& error) {
   if (SDL_GetDisplayUsableBounds(0, &usable) != 0) SDL_GetDisplayBounds(0, &usable);
   const int shown_height = square_pixels_ ? kScreenHeight : kMonitorHeight;
   const int scale = window_scale(usable.w, usable.h, shown_height);
+  first_scale_ = scale;
+  largest_scale_ = scale;
 
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
   window_ =
@@ -118,6 +121,23 @@ void WindowFrontEnd::toggle_fullscreen() {
   const bool full = !fullscreen_;
   if (SDL_SetWindowFullscreen(window_, full ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) return;
   fullscreen_ = full;
+  if (shown_) present();
+}
+
+void WindowFrontEnd::change_size(WindowSize size) {
+  if (closed_ || fullscreen_) return;
+  int width = 0;
+  int height = 0;
+  SDL_GetWindowSize(window_, &width, &height);
+  const int shown_height = square_pixels_ ? kScreenHeight : kMonitorHeight;
+  const SDL_Rect area = letterbox(width, height, shown_height);
+  // A window between two scales goes to the next one its way.
+  const int below = std::max(1, area.w / kScreenWidth);
+  const bool whole = area.w == below * kScreenWidth;
+  int scale = first_scale_;
+  if (size == WindowSize::bigger) scale = std::min(largest_scale_, below + 1);
+  if (size == WindowSize::smaller) scale = std::max(1, whole ? below - 1 : below);
+  SDL_SetWindowSize(window_, kScreenWidth * scale, shown_height * scale);
   if (shown_) present();
 }
 

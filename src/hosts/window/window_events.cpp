@@ -147,7 +147,7 @@ bool WindowFrontEnd::handle(const SDL_Event& event) {
         return true;
       }
       if (const auto pressed = keysym_key(key)) return take_key(*pressed);
-      return !modifier_only(key.sym) && !is_fullscreen_letter(key);
+      return !modifier_only(key.sym) && !is_fullscreen_letter(key) && !is_size_key(key);
     }
     default:
       return false;
@@ -157,6 +157,10 @@ bool WindowFrontEnd::handle(const SDL_Event& event) {
 bool WindowFrontEnd::take_key(const WindowKey& key) {
   if (key.fullscreen) {
     toggle_fullscreen();
+    return false;
+  }
+  if (key.size != WindowSize::kept) {
+    change_size(key.size);
     return false;
   }
   if (keys_.size() < kMaxQueuedKeys) keys_.push_back(key.key);

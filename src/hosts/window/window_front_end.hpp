@@ -50,6 +50,8 @@ class WindowFrontEnd final : public screen::FrontEnd {
   // A key for the program, or the window's own fullscreen key; true when it was for the program.
   bool take_key(const WindowKey& key);
   void toggle_fullscreen();
+  // A whole scale of the screen more or less, or the scale the window opened at.
+  void change_size(WindowSize size);
   void show(const screen::ScreenModel& screen);
   void present();
   // The screen scaled up to `area` as emulators' sharp scaling does: to whole scales with nearest
@@ -73,6 +75,8 @@ class WindowFrontEnd final : public screen::FrontEnd {
   bool finishing_ = false;
   bool fullscreen_ = false;
   bool square_pixels_;
+  int first_scale_ = 1;
+  int largest_scale_ = 1;     // that fits the desktop's usable area
   bool holds_every_ = false;  // the walk waits at every picture
   bool drawing_ = false;      // between an entry's start and its picture complete
 };
