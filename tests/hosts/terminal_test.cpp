@@ -1025,6 +1025,8 @@ TEST(TerminalTmux, PicturesBelowThePathsInTheColoursOfTheSnapshots) {
     const std::size_t rc = line_of(plain, "rc=0");
     EXPECT_EQ(rc, card + 3 + kPictureRows) << tmux.capture();
     EXPECT_TRUE(plain[rc - 1].starts_with("[2/2] CARD.SC7 \u2014 SCREEN 7 512\u00d7424"));
+    // Only the device attributes were asked: tmux took no question for the pane's title.
+    EXPECT_EQ(tmux.pane_title().find("Gi="), std::string::npos) << tmux.pane_title();
     const Compared bars_cells =
         compare_picture(lines, bars, Snapshot::read(dir / "shots" / "0001-BARS.SC5.png"), c.form);
     const Compared card_cells = compare_picture(

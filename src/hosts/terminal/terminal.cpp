@@ -12,6 +12,7 @@
 
 #include "files/file_io.hpp"
 #include "hosts/kept_keys.hpp"
+#include "hosts/terminal/terminal_detect.hpp"
 #include "hosts/terminal/terminal_picture.hpp"
 #include "hosts/terminal/terminal_query.hpp"
 #include "hosts/terminal/typed_keys.hpp"
@@ -60,8 +61,10 @@ int text_lines(const screen::TextScreen& text, int columns) {
 class TerminalFrontEnd final : public FrontEnd {
  public:
   explicit TerminalFrontEnd(const FrontEndSettings& settings)
-      : typed_(settings.keys),
-        picture_(environ, settings.terminal, [this] { return ask_terminal(typed_); }) {}
+      : typed_(settings.keys), picture_(environ, settings.terminal, [this] {
+          return ask_terminal(typed_,
+                              multiplexed(environ) ? kAttributesQuestion : kTerminalQuestion);
+        }) {}
 
   bool holds_pictures() const override { return typed_.from_terminal(); }
   void hold_every_picture() override { holds_every_ = true; }
