@@ -85,6 +85,9 @@ inline constexpr auto kKeyPhrases = std::to_array<KeyPhrase>({
     {", ", "", " the last"},
     {"; ", "", " ends the run"},
     {"; ", "in the window ", " toggles fullscreen"},
+    {"; ", "in the window ", " a whole scale bigger"},
+    {", ", "", " smaller"},
+    {", ", "", " its first size again"},
 });
 inline constexpr std::string_view kHelpOtherKeys = ". Any other key goes on to the next file.";
 
@@ -147,6 +150,10 @@ inline constexpr std::string_view kTooManyForStdout =
     "zelv: --export=- writes one picture, but %s files match\n";
 inline constexpr std::string_view kNoPictureForStdout =
     "zelv: no picture was written to standard output\n";
+// Where a walk that waits stands, for the host's title and its wait: the position, the count,
+// the name and what the picture is (none for an entry that drew nothing).
+inline constexpr std::string_view kWalkPosition = "[%s/%s] %s";
+inline constexpr std::string_view kWalkPicture = "[%s/%s] %s \u2014 SCREEN %s %s\u00d7%s";
 
 // An entry that could not be shown, for scripts: one line each, naming the path as printed.
 inline constexpr std::string_view kTooDeep =

@@ -89,7 +89,8 @@ int start_and_run(const RunOptions& options, screen::Console& console, bool stdo
   const hosts::FrontEndSettings settings{.terminal = options.terminal,
                                          .keys = options.wait_key
                                                      ? hosts::KeySource::terminal_when_redirected
-                                                     : hosts::KeySource::standard_input};
+                                                     : hosts::KeySource::standard_input,
+                                         .square_pixels = options.square_pixels};
   // Pictures being saved are shown only where a display was named: a script run on a desktop
   // must not wait on a window.
   const bool saving = options.snapshot_dir || options.export_target;

@@ -63,6 +63,8 @@ bool EntryShow::show(const Entry& entry) {
     if (picture.picture) export_picture(picture, name);
     drawn = picture.paired() ? draw_interlaced(picture.kind) : draw(picture.kind, picture.picture);
   }
+  shown_kind_ = drawn ? picture.kind : ScreenKind::none;
+  if (drawn) shown_shape_ = render::picture_shape(picture.kind, *buffer_);
   if (load.read_error) {
     outcome_.note_failed_entry(file_path, failure_of(load.read_error), load.read_error);
   } else if (!drawn) {

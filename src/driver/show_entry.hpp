@@ -15,6 +15,7 @@
 #include "output/export.hpp"
 #include "output/snapshot.hpp"
 #include "palette/palette.hpp"
+#include "render/picture.hpp"
 #include "render/render.hpp"
 #include "screen/console.hpp"
 #include "screen/display.hpp"
@@ -32,6 +33,9 @@ class EntryShow final : private entry::EntryWatch {
 
   // true when a renderer drew the picture (whole or cut short).
   bool show(const Entry& entry);
+  // What the last entry shown was, for the walk's position; no kind where nothing was drawn.
+  ScreenKind shown_kind() const { return shown_kind_; }
+  const render::PictureShape& shown_shape() const { return shown_shape_; }
   // Waits for the snapshots and exports still being written and reports those that failed.
   void finish_output();
   // Before entry `at` of the `known` listed so far: a long run that saves its pictures and shows
@@ -77,6 +81,8 @@ class EntryShow final : private entry::EntryWatch {
   std::map<std::string, std::string> rgb_files_;
   std::chrono::steady_clock::time_point progress_start_{}, progress_drawn_{};
   int entry_number_ = 0;
+  ScreenKind shown_kind_ = ScreenKind::none;
+  render::PictureShape shown_shape_;
   bool output_failed_ = false;
   bool font_warning_given_ = false;
   // Something shows the screen: a front end, a snapshot or a /k wait (whose keys the renderers'

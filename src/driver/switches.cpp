@@ -193,6 +193,14 @@ constexpr auto kLongOptions = std::to_array<LongOption>({
        o.folder = true;
        return ArgumentsOutcome::run;
      }},
+    {"--square-pixels",
+     {{{"",
+        "show the screen's 640x400 with square pixels, as the snapshots are, not at the "
+        "PC-98 monitor's 4:3"}}},
+     [](std::string_view, RunOptions& o) -> std::optional<ArgumentsOutcome> {
+       o.square_pixels = true;
+       return ArgumentsOutcome::run;
+     }},
     {"--display=",
      {{{"MODE",
         "auto (the default): a window on a desktop, else the terminal, else none; with "

@@ -7,6 +7,7 @@
 
 #include "driver/messages.hpp"
 #include "driver/tree_walk.hpp"
+#include "format/names.hpp"
 
 namespace zelv::driver {
 namespace {
@@ -29,13 +30,20 @@ Viewer::Viewer(const RunOptions& options, std::unique_ptr<ImageBuffer> buffer,
       display_(display),
       console_(console),
       show_(options, std::move(buffer), display, console, snapshots, exports, screen_seen,
-            listings_, entry_source_, outcome_) {}
+            listings_, entry_source_, outcome_),
+      waits_(!options.wait_key && !options.delay && display.holds_pictures()) {
+  if (waits_) display_.hold_every_picture();
+}
 
 void Viewer::show_all(const std::vector<std::string>& paths) {
   paths_ = &paths;
   if (!reach(0)) {
     // With nothing to show, the host still keeps the screen and its messages until a key.
     hold();
+    return;
+  }
+  if (waits_) {
+    walk_waiting();
     return;
   }
   for (std::optional<std::size_t> at = 0; at;) {
@@ -64,6 +72,40 @@ std::optional<std::size_t> Viewer::walk_on(std::size_t at, std::optional<KeyActi
     if (!action) return std::nullopt;
     holding_ = true;
   }
+}
+
+void Viewer::walk_waiting() {
+  // The position counts every entry: the arguments are all listed before the first picture.
+  while (reach(entries_.size())) {
+  }
+  for (std::size_t at = 0;;) {
+    show_.show(entries_[at]);
+    display_.walk_position(position(at));
+    std::optional<std::size_t> target;
+    while (!target) {
+      const std::optional<KeyAction> action = hold();
+      if (!action || *action == KeyAction::quit) return;
+      if (jumps(*action)) {
+        target = jump_target(*action, at);
+      } else if (at + 1 < entries_.size()) {
+        target = at + 1;
+      }
+    }
+    at = *target;
+  }
+}
+
+std::string Viewer::position(std::size_t at) const {
+  const std::string number = std::to_string(at + 1);
+  const std::string count = std::to_string(entries_.size());
+  const std::string name(split_name(entries_[at].name).leaf);
+  const ScreenKind kind = show_.shown_kind();
+  if (kind == ScreenKind::none)
+    return screen::fill_in(messages::kWalkPosition, {number, count, name});
+  const render::PictureShape& shape = show_.shown_shape();
+  return screen::fill_in(messages::kWalkPicture,
+                         {number, count, name, facts_of(kind).screens, std::to_string(shape.width),
+                          std::to_string(shape.height)});
 }
 
 bool Viewer::reach(std::size_t index) {

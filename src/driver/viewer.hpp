@@ -41,6 +41,10 @@ class Viewer {
   const RunOutcome& outcome() const { return outcome_; }
 
  private:
+  // The walk of a host that holds every picture: each waits for a key; next at the last and
+  // previous at the first stay there, q, Escape or a closed host end it.
+  void walk_waiting();
+  std::string position(std::size_t at) const;
   // Where the walk goes from the entry `at` after its wait's `action`; nullopt where it ends.
   std::optional<std::size_t> walk_on(std::size_t at, std::optional<screen::KeyAction> action);
   // Lists path arguments until the entry `index` is known; false when there are not that many.
@@ -65,6 +69,8 @@ class Viewer {
   std::vector<Entry> entries_;  // of the arguments listed so far, in the order of the run
   // Once a key has moved from the host's wait after the last picture, every picture waits so.
   bool holding_ = false;
+  // Neither /k nor a slideshow, and a host that holds every picture.
+  bool waits_ = false;
   bool too_many_for_stdout_ = false;
 };
 

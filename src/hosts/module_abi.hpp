@@ -15,12 +15,14 @@ namespace zelv::hosts {
 
 // Raised whenever FrontEndModule or screen::FrontEnd changes shape: a module built against another
 // layout is refused instead of being called.
-inline constexpr int kModuleAbiVersion = 4;
+inline constexpr int kModuleAbiVersion = 5;
 
 // What the command line says about front ends, handed to the module that makes one.
 struct FrontEndSettings {
   TerminalChoice terminal = TerminalChoice::automatic;
   KeySource keys = KeySource::standard_input;
+  // The screen's 640x400 shown as it is, not at the PC-98 monitor's 4:3.
+  bool square_pixels = false;
 };
 
 // A front end, or why none could be made, as the host's library words it.

@@ -37,6 +37,7 @@ class StdinKeys {
   std::optional<std::uint8_t> read_byte();
   std::optional<std::uint8_t> read_byte_within(int timeout_ms);
   bool ended() const { return ended_; }
+  bool from_terminal() const { return terminal_; }
   // The terminal `fd` was put in raw mode from `saved` by someone else: this takes it over, to
   // give it back at the end, when it reads its keys from `fd`.
   bool take_raw_mode(int fd, const struct termios& saved, const struct termios& raw);

@@ -43,6 +43,9 @@ class Display {
 
   // What the front end hears of the entries, each with the screen as it stands.
   void entry_started(std::string_view path) { front_end_.entry_started(path); }
+  bool holds_pictures() const { return front_end_.holds_pictures(); }
+  void hold_every_picture() { front_end_.hold_every_picture(); }
+  void walk_position(std::string_view position) { front_end_.walk_position(position); }
   void picture_complete() { front_end_.picture_complete(screen_); }
   void nothing_drawn() { front_end_.nothing_drawn(screen_); }
   void finish() { front_end_.finish(screen_); }

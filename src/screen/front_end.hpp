@@ -15,6 +15,14 @@ class FrontEnd {
 
   // False for a host that never shows the screen: what is drawn there is seen by no one.
   virtual bool shows_screen() const { return true; }
+  // A host someone looks at and types at (a window, a terminal whose keys are typed): without /k
+  // or a slideshow the walk waits at every picture there, each wait being read_last_key's.
+  virtual bool holds_pictures() const { return false; }
+  // The walk waits at every picture: keys typed while one draws are kept for its wait, and q or
+  // Escape cut it short so that its wait ends the run at once.
+  virtual void hold_every_picture() {}
+  // Where the walk stands and what the picture is, for the wait that follows.
+  virtual void walk_position(std::string_view /*position*/) {}
 
   // A new entry is about to be shown (a window puts its path in the title).
   virtual void entry_started(std::string_view /*path*/) {}
@@ -34,8 +42,9 @@ class FrontEnd {
   // The entry ended with nothing drawn (it failed to load, or was refused): the screen holds only
   // its lines. A host whose text screen is elsewhere need not show it.
   virtual void nothing_drawn(const ScreenModel& screen) { picture_complete(screen); }
-  // The walk has reached its last picture (or was moved back from there): a host that keeps the
-  // picture in view until a key (a window) waits for that key, its closing being no break.
+  // The walk has reached its last picture (or was moved back from there), or waits at every
+  // picture: a host that keeps the picture in view until a key (a window) waits for that key, its
+  // closing being no break.
   // nullopt at once when the host keeps nothing, and once it was closed.
   virtual std::optional<Key> read_last_key(const ScreenModel& /*screen*/) { return std::nullopt; }
   // The run is over; the last picture stays in view as long as the host keeps it.

@@ -46,7 +46,17 @@ constexpr BoundKey key_typing(char character) {
 
 // What a key of the table asks for: the viewer's actions, then those a front end keeps for
 // itself. A front end's own action is done where the key is read; it never reaches the viewer.
-enum class BoundAction : std::uint8_t { next, previous, first, last, quit, fullscreen };
+enum class BoundAction : std::uint8_t {
+  next,
+  previous,
+  first,
+  last,
+  quit,
+  fullscreen,
+  bigger,
+  smaller,
+  first_size,
+};
 
 struct KeyBinding {
   BoundKey key;
@@ -71,6 +81,9 @@ inline constexpr auto kKeyBindings = std::to_array<KeyBinding>({
     {key_named(NamedKey::escape), BoundAction::quit},
     {key_typing('f'), BoundAction::fullscreen},
     {key_named(NamedKey::f11), BoundAction::fullscreen},
+    {key_typing('+'), BoundAction::bigger},
+    {key_typing('-'), BoundAction::smaller},
+    {key_typing('='), BoundAction::first_size},
 });
 
 constexpr std::optional<BoundAction> bound_action(BoundKey key) {
@@ -94,6 +107,9 @@ constexpr std::optional<KeyAction> viewer_action(BoundAction action) {
     case BoundAction::quit:
       return KeyAction::quit;
     case BoundAction::fullscreen:
+    case BoundAction::bigger:
+    case BoundAction::smaller:
+    case BoundAction::first_size:
       break;
   }
   return std::nullopt;

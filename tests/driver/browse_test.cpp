@@ -38,6 +38,8 @@ struct Browsed {
   int exit_code = -1;
   int waits = 0;
   int holds = 0;
+  bool held_every = false;
+  std::vector<std::string> positions;
   std::vector<screen::ScreenModel> screens;
 };
 
@@ -53,7 +55,8 @@ class Browse : public ::testing::Test {
     for (const std::string& name : names) testing::write_file(dir_ / name, {'n', 'o'});
   }
 
-  Browsed browse(std::vector<std::string> args, std::deque<Key> keys, bool keeps_last = false) {
+  Browsed browse(std::vector<std::string> args, std::deque<Key> keys, bool keeps_last = false,
+                 bool holds = false) {
     for (std::string& arg : args) {
       if (!arg.starts_with("/") && !arg.starts_with("-")) arg = (dir_ / arg).string();
     }
@@ -62,7 +65,7 @@ class Browse : public ::testing::Test {
     EXPECT_EQ(parsed.outcome, driver::ArgumentsOutcome::run);
     std::FILE* quiet = std::fopen("/dev/null", "w");
     screen::Console console(nullptr, false, quiet, quiet);
-    testing::BrowsingFrontEnd front_end(std::move(keys), keeps_last);
+    testing::BrowsingFrontEnd front_end(std::move(keys), keeps_last, holds);
     Browsed browsed;
     {
       const auto run = driver::Run::start(parsed.options, console, front_end, nullptr);
@@ -74,6 +77,8 @@ class Browse : public ::testing::Test {
     }
     browsed.waits = front_end.waits();
     browsed.holds = front_end.holds();
+    browsed.held_every = front_end.held_every();
+    browsed.positions = front_end.positions();
     browsed.screens = front_end.screens();
     return browsed;
   }
@@ -141,6 +146,62 @@ INSTANTIATE_TEST_SUITE_P(
       for (char& c : name) c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
       return name;
     });
+
+// A host that holds every picture, without /k or a slideshow: each picture waits for its key;
+// next at the last and back at the first stay there, and only quit or the host's end end it.
+class WaitingWalks : public Browse, public ::testing::WithParamInterface<WalkCase> {};
+
+TEST_P(WaitingWalks, EveryPictureWaitsForItsKey) {
+  no_dumps({"A.SC8", "B.SC8", "C.SC8", "D.SC8"});
+  const WalkCase& c = GetParam();
+  const Browsed b = browse(kInOrder, c.keys, false, true);
+  EXPECT_TRUE(b.held_every);
+  EXPECT_EQ(b.shown, c.shown);
+  EXPECT_EQ(b.waits, b.holds) << "every wait is the host's";
+  EXPECT_EQ(b.exit_code, 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, WaitingWalks,
+    ::testing::Values(WalkCase{"no key ends at the first", {}, true, {"A.SC8"}},
+                      WalkCase{"any key goes on", {kOther, kNext, kOther, kQuit}, true, kInOrder},
+                      WalkCase{"next at the last stays there",
+                               {kLast, kNext, kNext, kPrevious, kQuit},
+                               true,
+                               {"A.SC8", "D.SC8", "C.SC8"}},
+                      WalkCase{"back at the first stays there",
+                               {kPrevious, kFirst, kNext, kQuit},
+                               true,
+                               {"A.SC8", "B.SC8"}},
+                      WalkCase{"quit at once", {kQuit}, true, {"A.SC8"}}),
+    [](const auto& info) {
+      std::string name = info.param.what;
+      for (char& c : name) c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+      return name;
+    });
+
+// With /k or a slideshow the walk is theirs; a host that shows nothing goes straight through.
+TEST_F(Browse, OnlyAHostThatHoldsWithoutKOrDelayWaitsAtEveryPicture) {
+  no_dumps({"A.SC8", "B.SC8"});
+  EXPECT_FALSE(browse({"/k", "A.SC8", "B.SC8"}, {kNext, kNext}, false, true).held_every);
+  EXPECT_FALSE(browse({"--delay=0.01", "A.SC8", "B.SC8"}, {}, false, true).held_every);
+  const Browsed through = browse({"A.SC8", "B.SC8"}, {});
+  EXPECT_EQ(through.shown, (Names{"A.SC8", "B.SC8"}));
+  EXPECT_EQ(through.waits, 0);
+}
+
+// The host hears where the walk stands at each wait: the position among every entry of the run,
+// the name, and what the picture is where one was drawn.
+TEST_F(Browse, TheWaitTellsThePositionAndThePicture) {
+  testing::write_file(dir_ / "A.SC5", samples::screen5_colour_bars());
+  testing::write_file(dir_ / "B.SC8", samples::screen8_gradient());
+  no_dumps({"C.SC8"});
+  const Browsed b =
+      browse({"A.SC5", "NONE.SC5", "B.SC8", "C.SC8"}, {kNext, kNext, kFirst, kQuit}, false, true);
+  EXPECT_EQ(b.positions, (Names{"[1/3] A.SC5 \u2014 SCREEN 5 256\u00d7212",
+                                "[2/3] B.SC8 \u2014 SCREEN 8 256\u00d7212", "[3/3] C.SC8",
+                                "[1/3] A.SC5 \u2014 SCREEN 5 256\u00d7212"}));
+}
 
 TEST_F(Browse, QuitKeepsTheStatusOfTheFilesShown) {
   testing::write_file(dir_ / "A.SC8", samples::screen8_gradient());
@@ -308,7 +369,8 @@ TEST_F(Browse, APictureBelowTakesThePaletteBesideIt) {
   testing::write_file(dir_ / "t/sub/BARS.SC5", samples::screen5_colour_bars());
   testing::write_file(dir_ / "t/sub/BARS.PL5", samples::screen5_bars_palette_file());
   const Browsed below = browse({"--recursive", "/r", "t"}, {});
-  EXPECT_EQ(below.shown, (Names{"t/sub/BARS.PL5", "t/sub/BARS.SC5"}));
+  // The palette file goes with its picture: no entry of its own.
+  EXPECT_EQ(below.shown, (Names{"t/sub/BARS.SC5"}));
   EXPECT_TRUE(fs::exists(dir_ / "t/sub/BARS.rgb"));
   EXPECT_FALSE(fs::exists(dir_ / "t/BARS.rgb"));
   const Browsed direct = browse({"t/sub/BARS.SC5"}, {});

@@ -94,7 +94,11 @@ std::set<std::string> options_in(const std::string& text, std::string_view befor
   std::set<std::string> found;
   for (std::size_t at = text.find("--"); at != std::string::npos; at = text.find("--", at + 2)) {
     std::size_t end = at + 2;
-    while (end < text.size() && text[end] >= 'a' && text[end] <= 'z') ++end;
+    const auto letter = [&text](std::size_t i) {
+      return i < text.size() && text[i] >= 'a' && text[i] <= 'z';
+    };
+    // A hyphen joins the words of one option ("--square-pixels").
+    while (letter(end) || (text[end] == '-' && end > at + 2 && letter(end + 1))) ++end;
     if (end == at + 2) continue;
     if (end < text.size() && text[end] == '=') ++end;
     if (text.compare(end, before.size(), before) != 0) continue;

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "driver/entry_list.hpp"
 #include "format/dump.hpp"
 #include "format/names.hpp"
 #include "support/run_binary.hpp"
@@ -267,6 +268,41 @@ TEST(ListFiles, ListingOfADirectoryIsKeptForTheRun) {
   EXPECT_EQ(list_files(dir.string() + "/*.SC5", listings).names.size(), 2u);
   files::Listings next_run;
   EXPECT_EQ(list_files(dir.string() + "/B.SC5", next_run).names, std::vector<std::string>{"b.sc5"});
+  std::filesystem::remove_all(dir);
+}
+
+// Palette files and page 1 of a pair go with their pictures wherever a listing meets them; a
+// file named by itself is still an entry. A page 1 without its page 0 is no companion.
+TEST(ListArgument, CompanionsAreNoEntriesUnlessNamedAlone) {
+  const auto dir = testing::fresh_dir("companions");
+  std::filesystem::create_directory(dir / "SUB");
+  for (const char* name : {"A.SC7", "a.s17", "A.PL7", "B.S50", "B.S51", "C.S15", "D.pl5", "E.SC5",
+                           "SUB/F.SC8", "SUB/F.PL8", "SUB/G.SCA", "SUB/G.S1A"}) {
+    std::ofstream(dir / name) << "x";
+  }
+  const std::string d = dir.string() + "/";
+  struct Case {
+    std::string argument;
+    bool recursive;
+    std::vector<std::string> names;
+  } cases[] = {
+      {d, false, {"A.SC7", "B.S50", "C.S15", "E.SC5"}},
+      {d + "*.*", false, {"A.SC7", "B.S50", "C.S15", "E.SC5"}},
+      {d + "*.PL?", false, {}},
+      {d + "A.PL7", false, {"A.PL7"}},
+      {d + "A.S17", false, {"a.s17"}},
+      {d + "B.S51", false, {"B.S51"}},
+      {d, true, {"A.SC7", "B.S50", "C.S15", "E.SC5", "F.SC8", "G.SCA"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.argument + (c.recursive ? " recursive" : ""));
+    files::Listings listings;
+    std::vector<std::string> names;
+    for (const Entry& entry : list_argument(c.argument, c.recursive, false, listings).entries) {
+      names.push_back(entry.name);
+    }
+    EXPECT_EQ(names, c.names);
+  }
   std::filesystem::remove_all(dir);
 }
 

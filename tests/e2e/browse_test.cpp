@@ -65,15 +65,19 @@ class Browse : public ::testing::Test {
 TEST_F(Browse, AWindowBrowsesAFolderBothWays) {
   START_DESKTOP(x);
   testing::WindowRun run(x, dir_, {"--snapshot=snaps", "pics/"});
-  ASSERT_TRUE(shown(3, "C.SCC"));
+  // Every picture waits for its key, the first too.
+  ASSERT_TRUE(shown(1, "A.SC8"));
   const unsigned long window = run.window();
   ASSERT_NE(window, 0u) << run.errors();
+  std::this_thread::sleep_for(200ms);
+  EXPECT_EQ(snapshots(), 1) << "the walk went on without a key";
   struct Step {
     const char* key;
-    const char* then;
+    const char* then;  // nullptr: the walk stays where it is
   };
-  int number = 3;
-  for (const Step& step : {Step{"Left", "B.SC5"}, Step{"BackSpace", "A.SC8"},
+  int number = 1;
+  for (const Step& step : {Step{"Right", "B.SC5"}, Step{"Right", "C.SCC"}, Step{"Right", nullptr},
+                           Step{"Left", "B.SC5"}, Step{"BackSpace", "A.SC8"},
                            Step{"BackSpace", nullptr}, Step{"space", "B.SC5"}, Step{"End", "C.SCC"},
                            Step{"Home", "A.SC8"}, Step{"Right", "B.SC5"}}) {
     SCOPED_TRACE(step.key);
@@ -83,7 +87,7 @@ TEST_F(Browse, AWindowBrowsesAFolderBothWays) {
     }
   }
   std::this_thread::sleep_for(200ms);
-  EXPECT_EQ(snapshots(), number) << "Backspace at the first stays on it";
+  EXPECT_EQ(snapshots(), number) << "next at the last and back at the first stay there";
   testing::press(x, window, "q");
   EXPECT_EQ(run.wait_for_exit(), 0) << run.errors();
 }

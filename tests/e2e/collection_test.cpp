@@ -56,7 +56,10 @@ TEST_F(Collection, NamesFromTheShellShowWhatThePatternShows) {
   ASSERT_EQ(quoted.exit_code, 2);
   ASSERT_NE(quoted.out.find("pics/BROKEN.SC8\n" + kUnsupported), std::string::npos);
   ASSERT_NE(quoted.err.find(cannot_open("pics/LINK.SC8")), std::string::npos);
-  const auto from_shell = zelv(expanded(dir_ / "pics", "pics/"));
+  // The pattern leaves the palette file to its picture; named by itself it would be tried.
+  std::vector<std::string> named = expanded(dir_ / "pics", "pics/");
+  std::erase(named, "pics/p00000.pl5");
+  const auto from_shell = zelv(named);
   EXPECT_EQ(from_shell.out, quoted.out);
   EXPECT_EQ(from_shell.err, quoted.err);
   EXPECT_EQ(from_shell.exit_code, 2);

@@ -624,7 +624,8 @@ TEST(TerminalPty, KittyItermAndSixelPicturesMatchTheSnapshot) {
     // Registers are whole percents.
     expect_image_matches(*printed.image, c.picture_height, shot,
                          c.form == PictureForm::sixel ? 3 : 0);
-    EXPECT_EQ(printed.after, "\r\n");
+    // The wait's line below the picture: where the walk stands and what the picture is.
+    EXPECT_EQ(printed.after, "\r\n[1/2] BARS.SC5 \u2014 SCREEN 5 256\u00d7212\r\n");
   }
 }
 
@@ -710,7 +711,7 @@ TEST(TerminalPty, EveryFormIsBoundedAtEveryTerminalSize) {
       }
       const Printed printed = decode_printed(picture, form.form);
       ASSERT_TRUE(printed.image);
-      EXPECT_EQ(printed.after, "\r\n");
+      EXPECT_EQ(printed.after, "\r\n[1/1] PHOTO.SC8 \u2014 SCREEN 8 256\u00d7212\r\n");
     }
   }
 }
@@ -748,6 +749,12 @@ TEST(TerminalPty, TheTerminalsAnswerChoosesAndIsNeverLeftForTheShell) {
     ASSERT_TRUE(testing::read_until(child, std::string(kTerminalQuestion), seen));
     if (!c.answer.empty()) {
       ASSERT_EQ(write(child.input(), c.answer.data(), c.answer.size()), ssize_t(c.answer.size()));
+    }
+    // The picture waits for its key; what a garbled answer leaves open may take the first ones.
+    ASSERT_TRUE(testing::read_until(child, "[1/1] ", seen)) << seen.substr(0, 300);
+    for (int tries = 0; tries < 10 && seen.find("LEFT[") == std::string::npos; ++tries) {
+      ASSERT_EQ(write(child.input(), "q", 1), 1);
+      testing::read_until(child, "]\r\n", seen, 1500ms);
     }
     ASSERT_TRUE(testing::read_until(child, "]\r\n", seen)) << seen.substr(0, 300);
     child.wait();
@@ -789,6 +796,15 @@ TEST(TerminalPty, ALateAnswerIsTakenOutOfTheKeysAndChoosesTheNextPicture) {
       for (int tries = 0; tries < 600 && std::count(seen.begin(), seen.end(), '\a') < 2; ++tries)
         testing::read_until(child, "\a\a", seen, 100ms);
       ASSERT_EQ(write(child.input(), "k", 1), 1);
+    } else {
+      // Without /k each picture waits for its key all the same, with no bell.
+      ASSERT_TRUE(testing::read_until(child, "[1/2] ", seen)) << seen.substr(0, 300);
+      std::this_thread::sleep_for(500ms);
+      testing::read_until(child, "CARD.SC7", seen, 100ms);
+      EXPECT_EQ(seen.find("CARD.SC7"), std::string::npos) << "the answer ended the wait";
+      ASSERT_EQ(write(child.input(), "n", 1), 1);
+      ASSERT_TRUE(testing::read_until(child, "[2/2] ", seen)) << seen.substr(0, 300);
+      ASSERT_EQ(write(child.input(), "q", 1), 1);
     }
     ASSERT_TRUE(testing::read_until(child, "]\r\n", seen)) << seen.substr(0, 300);
     EXPECT_EQ(testing::exit_code_of(child.wait()), 0);
@@ -800,9 +816,7 @@ TEST(TerminalPty, ALateAnswerIsTakenOutOfTheKeysAndChoosesTheNextPicture) {
     ASSERT_NE(card, std::string::npos);
     EXPECT_NE(seen.substr(0, card).find("8;2;"), std::string::npos);
     EXPECT_EQ(seen.substr(0, card).find("\x1b_Ga=T"), std::string::npos);
-    if (waits) {
-      EXPECT_NE(seen.find("\x1b_Ga=T", card), std::string::npos) << seen.substr(card, 300);
-    }
+    EXPECT_NE(seen.find("\x1b_Ga=T", card), std::string::npos) << seen.substr(card, 300);
   }
 }
 
@@ -853,7 +867,8 @@ TEST(TerminalPty, TerminalsThatCannotDrawGetText) {
       samples.path, {"--display=terminal", "PHOTO.SC8"},
       {"LANG=C.UTF-8", "LC_ALL=C.UTF-8", "PATH=/usr/bin:/bin", "TERM=linux"}, 80, 24);
   std::size_t symbols = 0;
-  for (std::size_t i = 0; i < run.out.size(); ++i) {
+  // Up to the wait's line, whose dash and times sign are text.
+  for (std::size_t i = 0; i < run.out.find("[1/1] "); ++i) {
     const auto lead = static_cast<unsigned char>(run.out[i]);
     if (lead < 0x80) continue;
     const std::string symbol = run.out.substr(i, lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2);
@@ -965,6 +980,15 @@ std::size_t line_of(const std::vector<std::string>& lines, const std::string& te
   return lines.size();
 }
 
+// Every picture waits on a terminal: each wait's line is answered, the last one's with q.
+void walk_through(const Tmux& tmux, int pictures) {
+  for (int at = 1; at <= pictures; ++at) {
+    const std::string line = "[" + std::to_string(at) + "/" + std::to_string(pictures) + "] ";
+    ASSERT_TRUE(tmux.wait_for(line)) << tmux.capture();
+    tmux.keys(at == pictures ? "q" : "n");
+  }
+}
+
 TEST(TerminalTmux, PicturesBelowThePathsInTheColoursOfTheSnapshots) {
   struct Case {
     const char* environment;
@@ -984,6 +1008,7 @@ TEST(TerminalTmux, PicturesBelowThePathsInTheColoursOfTheSnapshots) {
                        "\n\"" ZELV_BINARY
                        "\" --display=terminal --snapshot=shots BARS.SC5 CARD.SC7\n"
                        "echo \"rc=$?\"");
+    walk_through(tmux, 2);
     ASSERT_TRUE(tmux.wait_for("END"));
     const auto plain = split_lines(tmux.capture());
     const auto lines = parse_capture(tmux.capture(true));
@@ -991,13 +1016,18 @@ TEST(TerminalTmux, PicturesBelowThePathsInTheColoursOfTheSnapshots) {
     const std::size_t bars = line_of(plain, "BARS.SC5");
     const std::size_t card = line_of(plain, "CARD.SC7");
     ASSERT_LT(bars, card) << tmux.capture();
-    ASSERT_LT(card + 2 + kPictureRows, plain.size()) << tmux.capture();
+    ASSERT_LT(card + 3 + kPictureRows, plain.size()) << tmux.capture();
     // BARS.SC5's picture fills the rows up to the next path; CARD.PL7 is missing, so the
     // message about it comes between CARD.SC7's path and its picture.
     EXPECT_EQ(plain[bars].substr(0, plain[bars].find_last_not_of(' ') + 1), "BARS.SC5");
-    EXPECT_EQ(card, bars + 1 + kPictureRows);
+    // Each picture has its wait's line below it.
+    EXPECT_EQ(card, bars + 2 + kPictureRows);
+    EXPECT_TRUE(plain[bars + 1 + kPictureRows].starts_with("[1/2] BARS.SC5 \u2014 SCREEN 5 "));
     const std::size_t rc = line_of(plain, "rc=0");
-    EXPECT_EQ(rc, card + 2 + kPictureRows) << tmux.capture();
+    EXPECT_EQ(rc, card + 3 + kPictureRows) << tmux.capture();
+    EXPECT_TRUE(plain[rc - 1].starts_with("[2/2] CARD.SC7 \u2014 SCREEN 7 512\u00d7424"));
+    // Only the device attributes were asked: tmux took no question for the pane's title.
+    EXPECT_EQ(tmux.pane_title().find("Gi="), std::string::npos) << tmux.pane_title();
     const Compared bars_cells =
         compare_picture(lines, bars, Snapshot::read(dir / "shots" / "0001-BARS.SC5.png"), c.form);
     const Compared card_cells = compare_picture(
@@ -1035,6 +1065,7 @@ TEST(TerminalTmux, PixelFormsWrittenToThePaneMatchTheSnapshot) {
             "export TERM=tmux-256color\ntmux pipe-pane -o \"cat > '$PWD/pane.bin'\"\n\"" ZELV_BINARY
             "\" --display=terminal --snapshot=shots --terminal=") +
             c.choice + " BARS.SC5\necho \"rc=$?\"");
+    walk_through(tmux, 1);
     ASSERT_TRUE(tmux.wait_for("END"));
     const auto plain = split_lines(tmux.capture());
     EXPECT_LT(line_of(plain, "BARS.SC5"), line_of(plain, "rc=0")) << tmux.capture();
@@ -1104,6 +1135,7 @@ TEST(TerminalTmux, SpaceCutsAPictureShortAndWhatWasDrawnIsShown) {
             "\" --display=terminal --snapshot=shots CARD.SC7 BARS.SC5\necho \"rc=$?\"");
   ASSERT_TRUE(tmux.wait_for("READY"));
   tmux.keys("Space");
+  walk_through(tmux, 2);
   ASSERT_TRUE(tmux.wait_for("END"));
   const Snapshot card = Snapshot::read(dir / "shots" / "0001-CARD.SC7.png");
   const Snapshot bars = Snapshot::read(dir / "shots" / "0002-BARS.SC5.png");
@@ -1124,6 +1156,32 @@ TEST(TerminalTmux, SpaceCutsAPictureShortAndWhatWasDrawnIsShown) {
   const Compared whole = compare_picture(lines, bars_line, bars, PictureForm::symbols_truecolor);
   EXPECT_GT(whole.cells, 1000);
   EXPECT_EQ(whole.wrong, 0);
+}
+
+// In a walk that waits, q typed while a picture draws ends the run at once, the picture cut
+// short; another key is kept for the picture's wait, the picture drawn whole.
+TEST(TerminalTmux, KeysTypedWhileAPictureDrawsEndTheRunOrWaitForIt) {
+  for (const char* key : {"q", "n"}) {
+    SCOPED_TRACE(key);
+    const SampleDir samples("drawing");
+    const fs::path& dir = samples.path;
+    Tmux tmux(dir,
+              "export TERM=tmux-256color COLORTERM=truecolor\necho READY\nsleep 2\n\"" ZELV_BINARY
+              "\" --display=terminal --snapshot=shots CARD.SC7 BARS.SC5\necho \"rc=$?\"");
+    ASSERT_TRUE(tmux.wait_for("READY"));
+    tmux.keys(key);
+    const bool quits = *key == 'q';
+    if (!quits) {
+      ASSERT_TRUE(tmux.wait_for("[2/2] BARS.SC5")) << tmux.capture();
+      EXPECT_FALSE(contains(tmux.capture(), "rc="));
+      tmux.keys("q");
+    }
+    ASSERT_TRUE(tmux.wait_for("rc=0")) << tmux.capture();
+    const Snapshot card = Snapshot::read(dir / "shots" / "0001-CARD.SC7.png");
+    ASSERT_EQ(card.width, kScreenWidth);
+    EXPECT_EQ(card.flat(0, kBelowText, kScreenWidth, kScreenHeight).has_value(), quits);
+    EXPECT_EQ(fs::exists(dir / "shots" / "0002-BARS.SC5.png"), !quits);
+  }
 }
 
 TEST(TerminalTmux, WaitSwitchWaitsForAnyKeyAndKeysAreNotEchoed) {
@@ -1163,7 +1221,7 @@ TEST(TerminalTmux, TerminalModesComeBackOnEveryExit) {
     int signal;        // sent to zelv once the picture is shown; 0: none
     const char* result;
   } cases[] = {
-      {"normal end", "BARS.SC5", "", 0, "rc=0"},
+      {"normal end", "BARS.SC5", "q", 0, "rc=0"},
       {"error: no path", "", "", 0, "rc=1"},
       {"SIGINT from CTRL+C", "/k BARS.SC5", "C-c", 0, "rc=130"},
       {"SIGTERM", "/k BARS.SC5", "", SIGTERM, "rc=143"},

@@ -287,7 +287,7 @@ class WindowFullscreen : public ::testing::Test {
 // the key a wait waits for.
 TEST_F(WindowFullscreen, FAndF11ToggleItWithoutEndingTheWait) {
   START_X(x, 1600, 1000);
-  testing::WindowRun run(x, dir_, {"--snapshot=snaps", "/k", "A.SC8", "B.SC8"});
+  testing::WindowRun run(x, dir_, {"--square-pixels", "--snapshot=snaps", "/k", "A.SC8", "B.SC8"});
   ASSERT_TRUE(run.wait_for_bells(1)) << run.errors();
   const unsigned long window = run.window();
   ASSERT_NE(window, 0u) << run.errors();

@@ -71,7 +71,7 @@ class WindowTest : public testing::InDirectory {
 
 TEST_F(WindowTest, ShowsTheSnapshotScaledUpAndGoesOnAfterAKey) {
   START_DESKTOP(x);
-  WindowRun run(x, dir_, {"--snapshot=snaps", "/k", "A.SC5", "B.SC7"});
+  WindowRun run(x, dir_, {"--square-pixels", "--snapshot=snaps", "/k", "A.SC5", "B.SC7"});
   ASSERT_TRUE(run.wait_for_bells(1)) << run.errors();
   const unsigned long window = run.window();
   ASSERT_NE(window, 0u) << run.errors();
@@ -105,14 +105,14 @@ class WindowScale : public WindowTest, public ::testing::WithParamInterface<Scal
 TEST_P(WindowScale, OpensAtTheLargestWholeScaleThatFits) {
   const ScaleCase c = GetParam();
   START_X(x, c.desktop_width, c.desktop_height);
-  WindowRun run(x, dir_, {"--snapshot=snaps", "B.SC7"});
+  WindowRun run(x, dir_, {"--square-pixels", "--snapshot=snaps", "B.SC7"});
   const unsigned long window = run.window();
   ASSERT_NE(window, 0u) << run.errors();
   const Geometry size = window_size(x, window);
   EXPECT_EQ(size.width, 640 * c.scale);
   EXPECT_EQ(size.height, 400 * c.scale);
   EXPECT_EQ(wait_until_shown(x, window, snapshot(1, "B.SC7"), c.scale, 0, 0, dir_), "");
-  press(x, window, "x");
+  press(x, window, "q");
   EXPECT_EQ(run.wait_for_exit(), 0) << run.errors();
 }
 
@@ -122,7 +122,7 @@ INSTANTIATE_TEST_SUITE_P(Desktops, WindowScale,
 
 TEST_F(WindowTest, KeepsSixteenToTenWithBlackBarsWhenResized) {
   START_X(x, 1600, 1200);
-  WindowRun run(x, dir_, {"--snapshot=snaps", "B.SC7"});
+  WindowRun run(x, dir_, {"--square-pixels", "--snapshot=snaps", "B.SC7"});
   const unsigned long window = run.window();
   ASSERT_NE(window, 0u) << run.errors();
   ASSERT_EQ(wait_until_shown(x, window, snapshot(1, "B.SC7"), 2, 0, 0, dir_), "");
@@ -169,13 +169,106 @@ TEST_F(WindowTest, KeepsSixteenToTenWithBlackBarsWhenResized) {
     std::this_thread::sleep_for(50ms);
   }
   EXPECT_EQ(last, "");
-  press(x, window, "x");
+  press(x, window, "q");
   EXPECT_EQ(run.wait_for_exit(), 0) << run.errors();
+}
+
+// Without --square-pixels the screen has the PC-98 monitor's 4:3: 640x400 at 1280x960 on this
+// desktop, each row 2.4 window rows, and at 1000x900 letterboxed to 1000x750. Sharp scaling keeps
+// every pixel whose neighbours share its colour exactly that colour, rows of even height.
+TEST_F(WindowTest, ShowsTheMonitorsFourToThreeSharplyScaled) {
+  START_X(x, 1600, 1200);
+  WindowRun run(x, dir_, {"--snapshot=snaps", "B.SC7"});
+  const unsigned long window = run.window();
+  ASSERT_NE(window, 0u) << run.errors();
+  const Geometry size = window_size(x, window);
+  EXPECT_EQ(size.width, 1280);
+  EXPECT_EQ(size.height, 960);
+  const std::string id = std::to_string(window);
+  struct Area {
+    int width, height, top, shown_height;
+  };
+  for (const Area area : {Area{1280, 960, 0, 960}, Area{1000, 900, 75, 750}}) {
+    SCOPED_TRACE(std::to_string(area.width) + "x" + std::to_string(area.height));
+    if (area.width != 1280) {
+      x.must_run("xdotool windowsize --sync " + id + " " + std::to_string(area.width) + " " +
+                 std::to_string(area.height));
+    }
+    std::string last = "no snapshot";
+    for (const auto deadline = Clock::now() + kDesktopPatience; Clock::now() < deadline;) {
+      const Image screen = read_snapshot(snapshot(1, "B.SC7"));
+      const Image shot = screenshot(x, window, dir_);
+      if (screen.width == 0 || shot.width != area.width || shot.height != area.height) continue;
+      last.clear();
+      int compared = 0;
+      const auto same = [&screen](int sx, int sy, const std::uint8_t* colour) {
+        return std::equal(colour, colour + 3, screen.at(sx, sy));
+      };
+      for (int sy = 1; sy < 399 && last.empty(); ++sy) {
+        for (int sx = 1; sx < 639 && last.empty(); ++sx) {
+          const std::uint8_t* own = screen.at(sx, sy);
+          bool flat = true;
+          for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx) flat = flat && same(sx + dx, sy + dy, own);
+          if (!flat) continue;
+          ++compared;
+          const int wx = (2 * sx + 1) * area.width / 1280;
+          const int wy = area.top + (2 * sy + 1) * area.shown_height / 800;
+          if (!same(sx, sy, shot.at(wx, wy))) {
+            last = "screen pixel (" + std::to_string(sx) + "," + std::to_string(sy) + ") shows " +
+                   colour_text(shot.at(wx, wy)) + ", expected " + colour_text(own);
+          }
+        }
+      }
+      if (last.empty() && compared < 640 * 400 / 4) last = "too few flat pixels";
+      for (int wx = 0; wx < area.width && last.empty() && area.top > 1; ++wx) {
+        if (colour_text(shot.at(wx, 0)) != "0,0,0" ||
+            colour_text(shot.at(wx, area.height - 1)) != "0,0,0")
+          last = "bar not black at column " + std::to_string(wx);
+      }
+      if (last.empty()) break;
+      std::this_thread::sleep_for(50ms);
+    }
+    EXPECT_EQ(last, "");
+  }
+  press(x, window, "q");
+  EXPECT_EQ(run.wait_for_exit(), 0) << run.errors();
+}
+
+// + and - change the window by whole scales of its 4:3 screen, up to what fits the desktop, and =
+// gives back the size it opened at; none of them moves the walk.
+TEST_F(WindowTest, PlusMinusAndEqualsChangeAndResetTheSize) {
+  START_X(x, 1600, 1200);
+  WindowRun run(x, dir_, {"--snapshot=snaps", "A.SC5", "B.SC7"});
+  const unsigned long window = run.window();
+  ASSERT_NE(window, 0u) << run.errors();
+  struct Step {
+    const char* keys;
+    int width, height;
+  };
+  for (const Step& step :
+       {Step{"minus", 640, 480}, Step{"minus", 640, 480}, Step{"plus", 1280, 960},
+        Step{"plus", 1280, 960}, Step{"minus", 640, 480}, Step{"equal", 1280, 960}}) {
+    SCOPED_TRACE(step.keys);
+    press(x, window, step.keys);
+    Geometry size{};
+    for (const auto deadline = Clock::now() + kDesktopPatience; Clock::now() < deadline;) {
+      size = window_size(x, window);
+      if (size.width == step.width && size.height == step.height) break;
+      std::this_thread::sleep_for(50ms);
+    }
+    EXPECT_EQ(size.width, step.width);
+    EXPECT_EQ(size.height, step.height);
+  }
+  EXPECT_NE(title_of(x, window).find("[1/2] A.SC5"), std::string::npos) << title_of(x, window);
+  press(x, window, "q");
+  EXPECT_EQ(run.wait_for_exit(), 0) << run.errors();
+  EXPECT_FALSE(fs::exists(snapshot(2, "B.SC7")));
 }
 
 TEST_F(WindowTest, SpaceCutsAPictureShort) {
   START_DESKTOP(x);
-  WindowRun run(x, dir_, {"--snapshot=snaps", "/k", "A.SC5", "C.SC8", "D.SC8"});
+  WindowRun run(x, dir_, {"--square-pixels", "--snapshot=snaps", "/k", "A.SC5", "C.SC8", "D.SC8"});
   ASSERT_TRUE(run.wait_for_bells(1)) << run.errors();
   const unsigned long window = run.window();
   ASSERT_NE(window, 0u) << run.errors();
@@ -234,7 +327,7 @@ class WindowClose : public WindowTest, public ::testing::WithParamInterface<Clos
 
 TEST_P(WindowClose, WhilePicturesRemainEndsTheRunAsABreak) {
   START_DESKTOP(x);
-  WindowRun run(x, dir_, {"--snapshot=snaps", "/k", "A.SC5", "B.SC7"});
+  WindowRun run(x, dir_, {"--square-pixels", "--snapshot=snaps", "/k", "A.SC5", "B.SC7"});
   ASSERT_TRUE(run.wait_for_bells(1)) << run.errors();
   const unsigned long window = run.window();
   ASSERT_NE(window, 0u) << run.errors();
@@ -245,7 +338,7 @@ TEST_P(WindowClose, WhilePicturesRemainEndsTheRunAsABreak) {
 
 TEST_P(WindowClose, AfterTheLastFileEndsTheRun) {
   START_DESKTOP(x);
-  WindowRun run(x, dir_, {"--snapshot=snaps", "A.SC5"});
+  WindowRun run(x, dir_, {"--square-pixels", "--snapshot=snaps", "A.SC5"});
   const unsigned long window = run.window();
   ASSERT_NE(window, 0u) << run.errors();
   ASSERT_EQ(wait_until_shown(x, window, snapshot(1, "A.SC5"), 2, 0, 0, dir_), "");
@@ -261,17 +354,26 @@ INSTANTIATE_TEST_SUITE_P(Ways, WindowClose,
 
 TEST_F(WindowTest, LastPictureStaysUntilAKey) {
   START_DESKTOP(x);
-  WindowRun run(x, dir_, {"--snapshot=snaps", "A.SC5"});
+  WindowRun run(x, dir_, {"--square-pixels", "--snapshot=snaps", "A.SC5"});
   const unsigned long window = run.window();
   ASSERT_NE(window, 0u) << run.errors();
   ASSERT_EQ(wait_until_shown(x, window, snapshot(1, "A.SC5"), 2, 0, 0, dir_), "");
   std::this_thread::sleep_for(500ms);
   EXPECT_FALSE(run.wait_for_exit(0ms).has_value()) << "ended without a key";
+  // At the wait the title says where the walk stands and what the picture is.
+  EXPECT_NE(title_of(x, window).find("\"[1/1] A.SC5 \u2014 SCREEN 5 256\u00d7212\""),
+            std::string::npos)
+      << title_of(x, window);
   EXPECT_EQ(wait_until_shown(x, window, snapshot(1, "A.SC5"), 2, 0, 0, dir_), "");
   press(x, window, "Shift_L");  // a modifier alone is no key press
   std::this_thread::sleep_for(300ms);
   EXPECT_FALSE(run.wait_for_exit(0ms).has_value()) << "a lone Shift ended the run";
-  press(x, window, "Return");
+  // Next at the last picture stays there, a held key too; q ends the run.
+  press(x, window, "Return Right Right");
+  std::this_thread::sleep_for(300ms);
+  EXPECT_FALSE(run.wait_for_exit(0ms).has_value()) << "next at the last ended the run";
+  EXPECT_FALSE(fs::exists(snapshot(2, "A.SC5"))) << "the last picture was shown again";
+  press(x, window, "q");
   EXPECT_EQ(run.wait_for_exit(), 0) << run.errors();
 }
 

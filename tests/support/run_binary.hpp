@@ -51,6 +51,9 @@ struct RunSetup {
   // three standard streams. What it writes is in `out`, as the terminal passed it on ("\r\n");
   // keys are typed at the terminal, which never ends, so `no_input` does not apply.
   std::optional<PtySize> terminal{};
+  // On a terminal every picture waits: its wait line ("[3/5] NAME...") is answered with `n`, the
+  // last one's with `q`, as someone looking at each picture once would.
+  bool walks_through = true;
 };
 
 // The exit code a shell would report for a wait status: 128 + the signal for a killed program.
@@ -251,11 +254,33 @@ inline bool read_until(const Child& child, std::string_view text, std::string& s
   return true;
 }
 
+// Answers each whole wait line of a walk that waits found in `out` from `search` on.
+inline void walk_on(const std::string& out, std::size_t& search, int input) {
+  const auto digits = [&out](std::size_t from) {
+    std::size_t to = from;
+    while (to < out.size() && out[to] >= '0' && out[to] <= '9') ++to;
+    return to;
+  };
+  for (std::size_t at; (at = out.find('[', search)) != std::string::npos;) {
+    const std::size_t slash = digits(at + 1), close = digits(slash + 1);
+    const std::size_t end = out.find("\r\n", at);
+    if (end == std::string::npos) return;
+    search = at + 1;
+    if (slash == at + 1 || slash >= out.size() || out[slash] != '/' || close == slash + 1 ||
+        out.compare(close, 2, "] ") != 0) {
+      continue;
+    }
+    search = end;
+    const bool last = out.compare(at + 1, slash - at - 1, out, slash + 1, close - slash - 1) == 0;
+    [[maybe_unused]] auto n = write(input, last ? "q" : "n", 1);
+  }
+}
+
 // Runs a command and collects what it wrote; never inherits this terminal.
 inline RunResult run_command(std::vector<std::string> argv_storage, const RunSetup& setup) {
   signal(SIGPIPE, SIG_IGN);
   Child child = spawn_command(std::move(argv_storage), setup);
-  if (!setup.at_wait) child.close_input();
+  if (!setup.at_wait && !(setup.terminal && setup.walks_through)) child.close_input();
 
   // Both outputs drained together, so that neither pipe fills.
   RunResult result;
@@ -265,7 +290,7 @@ inline RunResult run_command(std::vector<std::string> argv_storage, const RunSet
   int open_count = child.error() >= 0 ? 2 : 1, waits = 0;
   // A terminal turns the bell line's end into "\r\n".
   const std::string bell = setup.terminal ? "\a\r\n" : "\a\n";
-  std::size_t bell_search = 0;
+  std::size_t bell_search = 0, walk_search = 0;
   bool timed_out = false;
   while (open_count > 0) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -290,6 +315,7 @@ inline RunResult run_command(std::vector<std::string> argv_storage, const RunSet
         --open_count;
       }
     }
+    if (setup.terminal && setup.walks_through) walk_on(result.out, walk_search, child.input());
     if (!setup.at_wait) continue;
     for (std::size_t at; (at = result.out.find(bell, bell_search)) != std::string::npos;) {
       bell_search = at + bell.size();

@@ -43,12 +43,17 @@ class ScriptedFrontEnd : public screen::FrontEnd {
 namespace zelv::testing {
 
 // Keys for the driver's waits, one a wait in order, and what was shown: the path of each entry
-// as it started. With `keeps_last`, the host waits after the last picture as a window does.
-// During a picture no key is waiting: the keys are for the waits alone.
+// as it started. With `keeps_last`, the host waits after the last picture as a window does;
+// with `holds`, it holds every picture as a window or a terminal does. During a picture no key is
+// waiting: the keys are for the waits alone.
 class BrowsingFrontEnd : public screen::FrontEnd {
  public:
-  BrowsingFrontEnd(std::deque<screen::Key> keys, bool keeps_last)
-      : keys_(std::move(keys)), keeps_last_(keeps_last) {}
+  BrowsingFrontEnd(std::deque<screen::Key> keys, bool keeps_last, bool holds = false)
+      : keys_(std::move(keys)), keeps_last_(keeps_last || holds), holds_(holds) {}
+
+  bool holds_pictures() const override { return holds_; }
+  void hold_every_picture() override { held_every_ = true; }
+  void walk_position(std::string_view position) override { positions_.emplace_back(position); }
 
   void entry_started(std::string_view path) override {
     shown_.emplace_back(path);
@@ -74,23 +79,28 @@ class BrowsingFrontEnd : public screen::FrontEnd {
   }
   std::optional<screen::Key> read_last_key(const screen::ScreenModel& screen) override {
     if (!keeps_last_) return std::nullopt;
-    ++holds_;
+    ++holds_count_;
     return read_key_press(screen);
   }
 
   const std::vector<std::string>& shown() const { return shown_; }
   const std::vector<screen::ScreenModel>& screens() const { return screens_; }
   int waits() const { return waits_; }
-  int holds() const { return holds_; }
+  int holds() const { return holds_count_; }
+  bool held_every() const { return held_every_; }
+  const std::vector<std::string>& positions() const { return positions_; }
 
  private:
   std::deque<screen::Key> keys_;
   bool keeps_last_;
+  bool holds_;
+  bool held_every_ = false;
   bool waiting_ = false;
+  std::vector<std::string> positions_;
   std::vector<std::string> shown_;
   std::vector<screen::ScreenModel> screens_;
   int waits_ = 0;
-  int holds_ = 0;
+  int holds_count_ = 0;
 };
 
 }  // namespace zelv::testing

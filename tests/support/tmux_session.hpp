@@ -40,6 +40,7 @@ class Tmux {
     return output("capture-pane -p -N -S -" + std::string(escapes ? " -e" : ""));
   }
   void keys(const std::string& keys) const { run("send-keys " + keys); }
+  std::string pane_title() const { return output("display-message -p '#{pane_title}'"); }
   // Waits until the pane shows `text`.
   bool wait_for(const std::string& text,
                 std::chrono::milliseconds limit = std::chrono::seconds(20)) const {

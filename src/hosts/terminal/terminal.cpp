@@ -6,14 +6,18 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <deque>
 #include <span>
 #include <string>
 
 #include "files/file_io.hpp"
+#include "hosts/kept_keys.hpp"
+#include "hosts/terminal/terminal_detect.hpp"
 #include "hosts/terminal/terminal_picture.hpp"
 #include "hosts/terminal/terminal_query.hpp"
 #include "hosts/terminal/typed_keys.hpp"
 #include "hosts/terminal_choice.hpp"
+#include "screen/console.hpp"
 
 extern char** environ;
 
@@ -57,20 +61,58 @@ int text_lines(const screen::TextScreen& text, int columns) {
 class TerminalFrontEnd final : public FrontEnd {
  public:
   explicit TerminalFrontEnd(const FrontEndSettings& settings)
-      : typed_(settings.keys),
-        picture_(environ, settings.terminal, [this] { return ask_terminal(typed_); }) {}
+      : typed_(settings.keys), picture_(environ, settings.terminal, [this] {
+          return ask_terminal(typed_,
+                              multiplexed(environ) ? kAttributesQuestion : kTerminalQuestion);
+        }) {}
 
-  void entry_started(std::string_view) override { unshown_ = true; }
+  bool holds_pictures() const override { return typed_.from_terminal(); }
+  void hold_every_picture() override { holds_every_ = true; }
+  void walk_position(std::string_view position) override {
+    position_ = position;
+    position_shown_ = false;
+  }
+  void entry_started(std::string_view) override {
+    unshown_ = true;
+    drawing_ = true;
+  }
 
-  bool key_waiting(const ScreenModel&) override { return typed_.key_waiting(); }
-  std::optional<std::uint8_t> read_key(const ScreenModel&) override { return typed_.read_key(); }
+  bool key_waiting(const ScreenModel&) override {
+    if (!keeps_keys()) return typed_.key_waiting();
+    while (typed_.key_waiting()) {
+      const auto key = typed_.read_key_press();
+      if (!key) break;
+      if (kept_.size() < kMaxKeptKeys) kept_.push_back(*key);
+    }
+    return cut_waiting(kept_);
+  }
+  std::optional<std::uint8_t> read_key(const ScreenModel& screen) override {
+    if (keeps_keys() && key_waiting(screen)) return take_cut(kept_);
+    return typed_.read_key();
+  }
   std::optional<screen::Key> read_key_press(const ScreenModel&) override {
     return typed_.read_key_press();
   }
+  std::optional<screen::Key> read_last_key(const ScreenModel&) override {
+    if (!holds_every_) return std::nullopt;
+    show_position();
+    if (!kept_.empty()) {
+      const screen::Key key = kept_.front();
+      kept_.pop_front();
+      return key;
+    }
+    return typed_.read_key_press();
+  }
 
-  void picture_complete(const ScreenModel& screen) override { show(screen); }
+  void picture_complete(const ScreenModel& screen) override {
+    drawing_ = false;
+    show(screen);
+  }
   // The lines are already in the terminal; a black picture would say nothing more.
-  void nothing_drawn(const ScreenModel&) override { unshown_ = false; }
+  void nothing_drawn(const ScreenModel&) override {
+    drawing_ = false;
+    unshown_ = false;
+  }
   void finish(const ScreenModel& screen) override { show_unshown(screen); }
   void broken_off(const ScreenModel& screen) override { show_unshown(screen); }
 
@@ -95,8 +137,26 @@ class TerminalFrontEnd final : public FrontEnd {
   void show_unshown(const ScreenModel& screen) {
     if (unshown_) show(screen);
   }
+  bool keeps_keys() const { return holds_every_ && drawing_; }
+  // The wait's line, once a picture, on the line the layout keeps below it.
+  void show_position() {
+    if (position_shown_ || position_.empty()) return;
+    position_shown_ = true;
+    (void)std::fflush(stdout);
+    const std::string line = screen::escape_controls(position_, true) + "\n";
+    files::write_all(STDOUT_FILENO,
+                     std::span(reinterpret_cast<const std::uint8_t*>(line.data()), line.size()));
+  }
+
+  // Keys typed faster than they are read, a paste or a held key, are kept up to this many.
+  static constexpr std::size_t kMaxKeptKeys = 64;
   TypedKeys typed_;
   TerminalPicture picture_;
+  std::deque<screen::Key> kept_;
+  std::string position_;
+  bool position_shown_ = false;
+  bool holds_every_ = false;
+  bool drawing_ = false;
   bool unshown_ = false;
 };
 

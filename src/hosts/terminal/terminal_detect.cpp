@@ -36,13 +36,18 @@ std::string_view env_value(char** envp, std::string_view name) {
   return {};
 }
 
+bool multiplexed(char** envp) {
+  const std::string_view term = env_value(envp, "TERM");
+  return of_family(term, "tmux") || of_family(term, "screen") || !env_value(envp, "TMUX").empty() ||
+         !env_value(envp, "STY").empty();
+}
+
 EnvironmentSays environment_says(char** envp) {
   EnvironmentSays says;
   const std::string_view term = env_value(envp, "TERM");
   const std::string_view program = env_value(envp, "TERM_PROGRAM");
   // tmux and screen pass on the variables of the terminal they run in, not its pictures.
-  const bool multiplexed = of_family(term, "tmux") || of_family(term, "screen") ||
-                           !env_value(envp, "TMUX").empty() || !env_value(envp, "STY").empty();
+  const bool multiplexed = hosts::multiplexed(envp);
   says.colour = colour_term(term) || !env_value(envp, "COLORTERM").empty();
   if (term.empty() || term == "dumb" || !says.colour) {
     says.colour = false;

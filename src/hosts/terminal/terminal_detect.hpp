@@ -16,5 +16,7 @@ struct EnvironmentSays {
 };
 
 EnvironmentSays environment_says(char** envp);
+// Inside tmux or screen, which pass on the variables of the terminal they run in.
+bool multiplexed(char** envp);
 
 }  // namespace zelv::hosts

@@ -120,7 +120,8 @@ TerminalAnswer parse_terminal_answer(std::string_view bytes) {
   return reader.answer();
 }
 
-std::optional<TerminalAnswer> ask_terminal(TypedKeys& typed, int wait_ms) {
+std::optional<TerminalAnswer> ask_terminal(TypedKeys& typed, std::string_view question,
+                                           int wait_ms) {
   if (!same_terminal_in_foreground()) return std::nullopt;
   struct termios saved {};
   if (tcgetattr(STDIN_FILENO, &saved) != 0) return std::nullopt;
@@ -134,8 +135,8 @@ std::optional<TerminalAnswer> ask_terminal(TypedKeys& typed, int wait_ms) {
     unregister_terminal_restore(STDIN_FILENO);
     return std::nullopt;
   }
-  const auto* question = reinterpret_cast<const std::uint8_t*>(kTerminalQuestion.data());
-  files::write_all(STDOUT_FILENO, std::span(question, kTerminalQuestion.size()));
+  files::write_all(STDOUT_FILENO, std::span(reinterpret_cast<const std::uint8_t*>(question.data()),
+                                            question.size()));
   const auto asked_at = std::chrono::steady_clock::now();
 
   AnswerReader& reader = typed.answers();

@@ -13,6 +13,9 @@ class TypedKeys;
 // second, so its answer ends the wait.
 inline constexpr std::string_view kTerminalQuestion =
     "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\\x1b[c";
+// A multiplexer (tmux, screen) takes a graphics query it does not know for the pane's title:
+// there only the device attributes are asked, which it answers for itself.
+inline constexpr std::string_view kAttributesQuestion = "\x1b[c";
 inline constexpr int kAnswerWaitMs = 100;
 // How long after the question a begun answer is waited for to its end, and how long an answer
 // still owed is waited for before the program exits.
@@ -63,6 +66,8 @@ using AskTerminal = std::function<std::optional<TerminalAnswer>()>;
 // mode; keys typed meanwhile go to `typed`. An answer not complete by then is read later from
 // `typed`, which keeps the terminal in raw mode meanwhile, so that none of it is echoed or left
 // for the shell.
-std::optional<TerminalAnswer> ask_terminal(TypedKeys& typed, int wait_ms = kAnswerWaitMs);
+std::optional<TerminalAnswer> ask_terminal(TypedKeys& typed,
+                                           std::string_view question = kTerminalQuestion,
+                                           int wait_ms = kAnswerWaitMs);
 
 }  // namespace zelv::hosts

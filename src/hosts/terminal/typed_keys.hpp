@@ -29,6 +29,8 @@ class TypedKeys {
   // Waits for a key; nullopt once the input has ended or a break is pending.
   std::optional<screen::Key> read_key_press();
   std::optional<std::uint8_t> read_key();
+  // The keys are typed at a terminal, not read from a pipe or a file.
+  bool from_terminal() const { return keys_.from_terminal(); }
   // The answer, once, when it came complete after the question's wait.
   std::optional<TerminalAnswer> late_answer();
 

@@ -68,6 +68,11 @@ std::optional<NamedKey> named_key(SDL_Keycode sym) {
 WindowKey window_key(screen::BoundKey key, std::uint8_t code) {
   const auto action = screen::bound_action(key);
   if (action == BoundAction::fullscreen) return {{KeyAction::other, code}, true};
+  if (action == BoundAction::bigger) return {{KeyAction::other, code}, false, WindowSize::bigger};
+  if (action == BoundAction::smaller) return {{KeyAction::other, code}, false, WindowSize::smaller};
+  if (action == BoundAction::first_size) {
+    return {{KeyAction::other, code}, false, WindowSize::first};
+  }
   if (!action) return {{KeyAction::other, code}};
   return {{screen::viewer_action(*action).value_or(KeyAction::other), code}};
 }
@@ -87,6 +92,21 @@ WindowKey typed_key(std::uint8_t code) { return window_key(screen::key_of_code(c
 
 bool is_fullscreen_letter(const SDL_Keysym& key) {
   return key.sym == SDLK_f && (key.mod & (KMOD_CTRL | KMOD_ALT | KMOD_GUI | KMOD_SHIFT)) == 0;
+}
+
+bool is_size_key(const SDL_Keysym& key) {
+  if ((key.mod & (KMOD_CTRL | KMOD_ALT | KMOD_GUI)) != 0) return false;
+  switch (key.sym) {
+    case SDLK_PLUS:
+    case SDLK_MINUS:
+    case SDLK_EQUALS:
+    case SDLK_KP_PLUS:
+    case SDLK_KP_MINUS:
+    case SDLK_KP_EQUALS:
+      return true;
+    default:
+      return false;
+  }
 }
 
 bool modifier_only(SDL_Keycode sym) {

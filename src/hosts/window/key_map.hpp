@@ -16,10 +16,14 @@ namespace zelv::hosts {
 // The code of a key that gives no text (Return, Escape, CTRL with a letter...), or nothing.
 std::optional<std::uint8_t> control_code(const SDL_Keysym& key);
 
-// A key press in the window: for the viewer, or the window's own fullscreen.
+// How a key asks the window to change its size.
+enum class WindowSize : std::uint8_t { kept, bigger, smaller, first };
+
+// A key press in the window: for the viewer, or the window's own fullscreen or size.
 struct WindowKey {
   screen::Key key;
   bool fullscreen = false;
+  WindowSize size = WindowSize::kept;
   friend bool operator==(const WindowKey&, const WindowKey&) = default;
 };
 
@@ -32,6 +36,8 @@ WindowKey typed_key(std::uint8_t code);
 
 // The key press of `f` itself, whose text toggles fullscreen.
 bool is_fullscreen_letter(const SDL_Keysym& key);
+// The key press of `+`, `-` or `=`, whose text changes the window's size.
+bool is_size_key(const SDL_Keysym& key);
 
 // Shift, CTRL, the locks and the like: held with another key, not a key press of their own.
 bool modifier_only(SDL_Keycode sym);

@@ -3,9 +3,9 @@
 
 namespace {
 
-zelv::hosts::MadeFrontEnd make(const zelv::hosts::FrontEndSettings&) {
+zelv::hosts::MadeFrontEnd make(const zelv::hosts::FrontEndSettings& settings) {
   zelv::hosts::MadeFrontEnd made;
-  made.front_end = zelv::hosts::make_window_front_end(made.failure);
+  made.front_end = zelv::hosts::make_window_front_end(made.failure, settings.square_pixels);
   return made;
 }
 

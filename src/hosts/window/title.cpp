@@ -4,9 +4,11 @@
 
 namespace zelv::hosts {
 
-std::string window_title(std::string_view path) {
-  std::string title = "ZELV - ";
-  title.reserve(title.size() + path.size());
+std::string window_title(std::string_view path) { return "ZELV - " + marked_title(path); }
+
+std::string marked_title(std::string_view path) {
+  std::string title;
+  title.reserve(path.size());
   for (std::size_t pos = 0; pos < path.size();) {
     const std::size_t start = pos;
     const auto code = screen::decode_utf8(path, pos);

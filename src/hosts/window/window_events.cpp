@@ -2,6 +2,7 @@
 #include <SDL.h>
 #include <poll.h>
 
+#include "hosts/kept_keys.hpp"
 #include "hosts/window/window_front_end.hpp"
 #include "hosts/window/x11_guard.hpp"
 #include "screen/break_request.hpp"
@@ -37,10 +38,12 @@ bool WindowFrontEnd::key_waiting(const ScreenModel& screen) {
   }
   if (closed_) return false;
   if (now - last_shown_ >= frame_) show(screen);
+  if (holds_every_ && drawing_) return cut_waiting(keys_);
   return !keys_.empty();
 }
 
 std::optional<std::uint8_t> WindowFrontEnd::read_key(const ScreenModel& screen) {
+  if (holds_every_ && drawing_ && cut_waiting(keys_)) return take_cut(keys_);
   const auto key = read_key_press(screen);
   if (!key) return std::nullopt;
   return key->code;
@@ -144,7 +147,7 @@ bool WindowFrontEnd::handle(const SDL_Event& event) {
         return true;
       }
       if (const auto pressed = keysym_key(key)) return take_key(*pressed);
-      return !modifier_only(key.sym) && !is_fullscreen_letter(key);
+      return !modifier_only(key.sym) && !is_fullscreen_letter(key) && !is_size_key(key);
     }
     default:
       return false;
@@ -154,6 +157,10 @@ bool WindowFrontEnd::handle(const SDL_Event& event) {
 bool WindowFrontEnd::take_key(const WindowKey& key) {
   if (key.fullscreen) {
     toggle_fullscreen();
+    return false;
+  }
+  if (key.size != WindowSize::kept) {
+    change_size(key.size);
     return false;
   }
   if (keys_.size() < kMaxQueuedKeys) keys_.push_back(key.key);
