@@ -240,7 +240,8 @@ void EntryShow::finish_output() {
 }
 
 void EntryShow::show_progress(std::size_t at, std::size_t known) {
-  const bool saving = snapshots_ != nullptr || (exports_ != nullptr && !exports_->to_stdout());
+  const bool saving =
+      snapshots_ != nullptr || sheet_ || (exports_ != nullptr && !exports_->to_stdout());
   if (!saving || !console_.own_lines_quiet() || !console_.err_is_terminal()) return;
   using Clock = std::chrono::steady_clock;
   const Clock::time_point now = Clock::now();

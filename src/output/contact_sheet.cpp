@@ -92,7 +92,7 @@ SheetLayout sheet_layout(std::size_t pictures) {
 }
 
 SheetPlace cell_place(const SheetLayout& layout, std::size_t index) {
-  const auto columns = static_cast<std::size_t>(layout.columns);
+  const auto columns = static_cast<std::size_t>(std::max(layout.columns, 1));
   return {kSheetMargin + static_cast<int>(index % columns) * kSheetPitchX,
           kSheetMargin + static_cast<int>(index / columns) * kSheetPitchY};
 }
