@@ -93,7 +93,7 @@ int start_and_run(const RunOptions& options, screen::Console& console, bool stdo
                                          .square_pixels = options.square_pixels};
   // Pictures being saved are shown only where a display was named: a script run on a desktop
   // must not wait on a window.
-  const bool saving = options.snapshot_dir || options.export_target;
+  const bool saving = options.snapshot_dir || options.export_target || options.contact_sheet;
   const hosts::FrontEndChoice made = hosts::make_front_end(
       saving && options.display == hosts::DisplayChoice::automatic ? hosts::DisplayChoice::none
                                                                    : options.display,
@@ -106,7 +106,7 @@ int start_and_run(const RunOptions& options, screen::Console& console, bool stdo
     return 1;
   }
   // Pictures neither shown nor saved deserve a word about how to keep them.
-  if (made.shows_nothing && !options.snapshot_dir && !options.export_target) {
+  if (made.shows_nothing && !saving) {
     console.host_error(messages::kNothingShown, {});
   }
   auto& front_end = made.front_end;

@@ -65,6 +65,7 @@ int Run::show_all() {
     throw;
   }
   viewer_.finish_output();
+  viewer_.write_contact_sheet();
   viewer_.end_of_stdout_export();
   console_.flush();
   display_.finish();

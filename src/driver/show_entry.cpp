@@ -29,7 +29,10 @@ EntryShow::EntryShow(const RunOptions& options, std::unique_ptr<ImageBuffer> buf
       listings_(listings),
       entry_source_(entry_source),
       outcome_(outcome),
-      screen_seen_(screen_seen) {}
+      screen_seen_(screen_seen) {
+  if (options.contact_sheet)
+    sheet_ = std::make_unique<output::ContactSheet>(*options.contact_sheet);
+}
 
 void EntryShow::print_error_line(std::string_view text) {
   console_.out_line(messages::own_text(console_, text));
@@ -60,7 +63,10 @@ bool EntryShow::show(const Entry& entry) {
   bool drawn = false;
   if (load.status == entry::LoadStatus::loaded) {
     report_page1(picture.page1);
-    if (picture.picture) export_picture(picture, name);
+    if (picture.picture) {
+      export_picture(picture, name);
+      add_to_sheet(picture, file_path, name);
+    }
     drawn = picture.paired() ? draw_interlaced(picture.kind) : draw(picture.kind, picture.picture);
   }
   shown_kind_ = drawn ? picture.kind : ScreenKind::none;
@@ -180,15 +186,35 @@ void EntryShow::report_snapshot_failures() {
 void EntryShow::export_picture(const entry::EntryPicture& picture, const std::string& name) {
   if (exports_ == nullptr || picture.kind == ScreenKind::none) return;
   auto file = exports_->blank();
-  output::PngImage& image = file->image;
+  fill_export(picture, file->image);
+  exports_->submit(name, std::move(file));
+  report_export_failures();
+}
+
+void EntryShow::fill_export(const entry::EntryPicture& picture, output::PngImage& image) {
   const render::PictureShape shape =
       entry::entry_rows(picture, {*buffer_, page1_}, image.palette, image.rows);
   image.width = shape.width;
   image.height = shape.height;
   image.bit_depth = shape.bit_depth();
   image.type = shape.direct_colour() ? output::PngColourType::rgb : output::PngColourType::indexed;
-  exports_->submit(name, std::move(file));
-  report_export_failures();
+}
+
+void EntryShow::add_to_sheet(const entry::EntryPicture& picture, const std::string& path,
+                             const std::string& name) {
+  if (!sheet_ || picture.kind == ScreenKind::none || !sheet_paths_.insert(path).second) return;
+  output::PngImage image;
+  fill_export(picture, image);
+  sheet_->add(std::move(image), name);
+}
+
+void EntryShow::write_contact_sheet() {
+  if (!sheet_ || sheet_->size() == 0) return;
+  const std::unique_ptr<screen::Font> font = screen::Font::open_installed();
+  if (const files::IoError error = sheet_->write(font.get())) {
+    output_failed_ = true;
+    console_.host_error(messages::kCannotWriteOutput, sheet_->path(), files::reason_text(error));
+  }
 }
 
 void EntryShow::report_export_failures() {
@@ -214,7 +240,8 @@ void EntryShow::finish_output() {
 }
 
 void EntryShow::show_progress(std::size_t at, std::size_t known) {
-  const bool saving = snapshots_ != nullptr || (exports_ != nullptr && !exports_->to_stdout());
+  const bool saving =
+      snapshots_ != nullptr || sheet_ || (exports_ != nullptr && !exports_->to_stdout());
   if (!saving || !console_.own_lines_quiet() || !console_.err_is_terminal()) return;
   using Clock = std::chrono::steady_clock;
   const Clock::time_point now = Clock::now();

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -12,6 +13,7 @@
 #include "driver/switches.hpp"
 #include "entry/entry_picture.hpp"
 #include "format/dump.hpp"
+#include "output/contact_sheet.hpp"
 #include "output/export.hpp"
 #include "output/snapshot.hpp"
 #include "palette/palette.hpp"
@@ -43,6 +45,8 @@ class EntryShow final : private entry::EntryWatch {
   void show_progress(std::size_t at, std::size_t known);
   // With an export to standard output that wrote nothing, says so and fails the run.
   void end_of_stdout_export();
+  // The contact sheet of the pictures shown, when one was asked for and any picture was shown.
+  void write_contact_sheet();
   bool exports_to_stdout() const { return exports_ != nullptr && exports_->to_stdout(); }
   // A snapshot, export or .rgb file that was asked for could not be written.
   bool output_failed() const { return output_failed_; }
@@ -58,6 +62,10 @@ class EntryShow final : private entry::EntryWatch {
   void report_snapshot_failures();
   // The whole picture in its own colours, whatever the screen showed of it.
   void export_picture(const entry::EntryPicture& picture, const std::string& name);
+  void fill_export(const entry::EntryPicture& picture, output::PngImage& image);
+  // An entry the walk comes back to keeps its first cell.
+  void add_to_sheet(const entry::EntryPicture& picture, const std::string& path,
+                    const std::string& name);
   void report_export_failures();
   void print_error_line(std::string_view text);
 
@@ -68,6 +76,8 @@ class EntryShow final : private entry::EntryWatch {
   screen::Console& console_;
   output::SnapshotWriter* snapshots_;
   output::ExportWriter* exports_;
+  std::unique_ptr<output::ContactSheet> sheet_;
+  std::set<std::string> sheet_paths_;
   files::Listings& listings_;
   EntrySource& entry_source_;
   RunOutcome& outcome_;

@@ -133,6 +133,12 @@ std::optional<ArgumentsOutcome> export_to(std::string_view value, RunOptions& op
   return ArgumentsOutcome::run;
 }
 
+std::optional<ArgumentsOutcome> contact_sheet(std::string_view value, RunOptions& options) {
+  if (value.empty()) return std::nullopt;
+  options.contact_sheet = std::string(value);
+  return ArgumentsOutcome::run;
+}
+
 std::optional<ArgumentsOutcome> delay(std::string_view value, RunOptions& options) {
   options.delay = delay_of(value);
   if (!options.delay) return std::nullopt;
@@ -228,6 +234,12 @@ constexpr auto kLongOptions = std::to_array<LongOption>({
      {{{"SIZE", "scale exported pictures down to fit SIZE x SIZE, aspect kept"}}},
      &fit,
      "SIZE is 1 to 4096"},
+    {"--contact-sheet=",
+     {{{"FILE",
+        "write every picture as a thumbnail with its name into one grid, the PNG FILE; those "
+        "that cannot be shown are left out"}}},
+     &contact_sheet,
+     "FILE is missing"},
     {"--sprites",
      {{{"", "draw the sprites a dump's tables hold into exported pictures, 16x16 unmagnified"}}},
      [](std::string_view, RunOptions& o) -> std::optional<ArgumentsOutcome> {
@@ -312,7 +324,7 @@ bool is_switch(const std::string& argument, const PathExists& exists) {
 
 bool shows_no_screen(const RunOptions& options) {
   if (options.display == hosts::DisplayChoice::none) return true;
-  const bool saving = options.snapshot_dir || options.export_target;
+  const bool saving = options.snapshot_dir || options.export_target || options.contact_sheet;
   return saving && options.display == hosts::DisplayChoice::automatic;
 }
 

@@ -25,6 +25,7 @@ struct RunOptions {
   std::optional<std::string> snapshot_dir;
   std::optional<std::string> export_target;        // a directory, or "-" for standard output
   int fit_size = 0;                                // exports scaled down to fit; 0: as they are
+  std::optional<std::string> contact_sheet;        // one PNG of every picture's thumbnail
   std::optional<std::chrono::microseconds> delay;  // the slideshow's wait after each picture
   bool square_pixels = false;                      // the host shows 640x400 as it is, not at 4:3
   bool recursive = false;  // a directory argument brings the directories below it

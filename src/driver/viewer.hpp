@@ -36,6 +36,7 @@ class Viewer {
   void finish_output() { show_.finish_output(); }
   // With an export to standard output that wrote nothing, says so and fails the run.
   void end_of_stdout_export() { show_.end_of_stdout_export(); }
+  void write_contact_sheet() { show_.write_contact_sheet(); }
   // A snapshot, export or .rgb file that was asked for could not be written.
   bool output_failed() const { return too_many_for_stdout_ || show_.output_failed(); }
   const RunOutcome& outcome() const { return outcome_; }

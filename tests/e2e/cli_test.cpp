@@ -116,6 +116,7 @@ TEST_F(Cli, BadSwitchIsNamedOnStandardErrorWithWhatIsWrong) {
        "zelv: --terminal=x: FORM is kitty, sixel, iterm, symbols or auto\n"},
       {{"--display=none", "--export="}, "zelv: --export=: DIR is missing\n"},
       {{"--display=none", "--snapshot="}, "zelv: --snapshot=: DIR is missing\n"},
+      {{"--display=none", "--contact-sheet="}, "zelv: --contact-sheet=: FILE is missing\n"},
       {{"--display=none", "--colour"}, "zelv: --colour: not an option\n"},
       {{"--display=none", "--recursive=yes"}, "zelv: --recursive=yes: not an option\n"},
       {{"--display=none", "/z", "--fit=0"}, "zelv: /z: not a switch\n"},
