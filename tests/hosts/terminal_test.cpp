@@ -738,6 +738,8 @@ TEST(TerminalPty, TheTerminalsAnswerChoosesAndIsNeverLeftForTheShell) {
       {"neither", "\x1b[?62;22c", "xterm-256color", "8;2;"},
       {"garbage", "\x1b_G\x1b[?zzc~~", "foot", "\x1bP0;1;0q"},
       {"no answer", "", "foot", "\x1bP0;1;0q"},
+      {"late, before the key", "\x1b_Gi=31;OK\x1b\\\x1b[?2;0;1000;1000S\x1b[?62;4;22c",
+       "xterm-256color", "8;2;", true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

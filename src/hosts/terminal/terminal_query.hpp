@@ -18,10 +18,14 @@ inline constexpr std::string_view kTerminalQuestion =
 // there only the device attributes are asked, which it answers for itself.
 inline constexpr std::string_view kAttributesQuestion = "\x1b[c";
 inline constexpr int kAnswerWaitMs = 100;
-// How long after the question a begun answer is waited for to its end, and how long an answer
-// still owed is waited for before the program exits.
+// How long a begun answer is waited for to its end. An answer still owed at the end is waited
+// for up to kLateAnswerMs after the question, but no more than kOwedAnswerMs: a terminal that
+// never answers costs kAnswerWaitMs + kOwedAnswerMs in all. A slow link's answer is rarely owed
+// by then: the terminal answers before it draws the picture that followed the question, so it
+// comes ahead of any key typed at that picture.
 inline constexpr int kAnswerRestMs = 1000;
 inline constexpr int kLateAnswerMs = 1000;
+inline constexpr int kOwedAnswerMs = 200;
 
 // The largest sixel image the terminal draws; 0: not said.
 struct GraphicsLimit {
