@@ -763,8 +763,7 @@ TEST(TerminalPty, TheTerminalsAnswerChoosesAndIsNeverLeftForTheShell) {
     // The picture waits for its key; what a garbled answer leaves open may take the first ones.
     ASSERT_TRUE(testing::read_until(child, "[1/1] ", seen)) << seen.substr(0, 300);
     if (c.late) {
-      const std::string bytes = c.answer + "q";
-      ASSERT_EQ(write(child.input(), bytes.data(), bytes.size()), ssize_t(bytes.size()));
+      ASSERT_EQ(write(child.input(), c.answer.data(), c.answer.size()), ssize_t(c.answer.size()));
     }
     for (int tries = 0; tries < 10 && seen.find("LEFT[") == std::string::npos; ++tries) {
       ASSERT_EQ(write(child.input(), "q", 1), 1);
