@@ -185,8 +185,8 @@ TEST(TerminalForm, TheEnvironmentTheChoiceAndTheTerminalsAnswer) {
   red.palette[0] = {15, 0, 0};
   const std::string kitty = "\x1b_Ga=T,f=100", iterm = "\x1b]1337;File=inline=1", sixel = "\x1bP",
                     direct = "2;255;0;0m", cube = "5;196m", standard = "101m", nothing;
-  const TerminalAnswer kitty_and_sixel{true, true, true}, sixel_only{true, false, true},
-      plain{true, false, false};
+  const TerminalAnswer kitty_and_sixel{true, true, true, {}}, sixel_only{true, false, true, {}},
+      plain{true, false, false, {}};
   struct Case {
     std::vector<std::string> env;
     TerminalChoice choice;
@@ -307,19 +307,24 @@ TEST(TerminalForm, AnswersAreReadToTheirEndAndTakenOutOfTheKeys) {
     const char* keys;  // what is left for the key stream
     bool held;         // the end of an answer is still awaited
   } cases[] = {
-      {"\x1b_Gi=31;OK\x1b\\\x1b[?62;4;22c", {true, true, true}, "", false},
-      {"\x1b[?62;22;4c", {true, false, true}, "", false},
-      {"\x1b[?64;1;2;6;9;15;22c", {true, false, false}, "", false},
-      {"\x1b[?1;2c", {true, false, false}, "", false},
-      {"\x1b[?14c", {true, false, false}, "", false},
-      {"\x1b[?62;42c", {true, false, false}, "", false},  // 42 is no 4
-      {"\x1b_Gi=31;EINVAL:bad\x1b\\\x1b[?62c", {true, false, false}, "", false},
-      {"\x1b_Gi=31;OK\x1b\\", {false, true, false}, "", false},
-      {"\x1b[?62;4", {false, false, false}, "", true},
-      {"garbage c\x1b[c\x1b[?x4c", {false, false, false}, "garbage c\x1b[c\x1b[?x4c", false},
+      {"\x1b_Gi=31;OK\x1b\\\x1b[?62;4;22c", {true, true, true, {}}, "", false},
+      {"\x1b[?62;22;4c", {true, false, true, {}}, "", false},
+      {"\x1b[?64;1;2;6;9;15;22c", {true, false, false, {}}, "", false},
+      {"\x1b[?1;2c", {true, false, false, {}}, "", false},
+      {"\x1b[?14c", {true, false, false, {}}, "", false},
+      {"\x1b[?62;42c", {true, false, false, {}}, "", false},  // 42 is no 4
+      {"\x1b_Gi=31;EINVAL:bad\x1b\\\x1b[?62c", {true, false, false, {}}, "", false},
+      {"\x1b_Gi=31;OK\x1b\\", {false, true, false, {}}, "", false},
+      {"\x1b[?62;4", {false, false, false, {}}, "", true},
+      // The largest sixel image, as xterm says it; a failed or other item says nothing.
+      {"\x1b[?2;0;1000;1000S\x1b[?62;4c", {true, false, true, {1000, 1000}}, "", false},
+      {"\x1b[?2;3;0S\x1b[?62;4c", {true, false, true, {}}, "", false},
+      {"\x1b[?1;0;1024S\x1b[?2;0;0;480S\x1b[?62c", {true, false, false, {}}, "", false},
+      {"\x1b[?2;0;800;48", {false, false, false, {}}, "", true},
+      {"garbage c\x1b[c\x1b[?x4c", {false, false, false, {}}, "garbage c\x1b[c\x1b[?x4c", false},
       // Keys typed around the answer stay keys, in their order; arrows are keys.
-      {"ab\x1b[?62;4cd", {true, false, true}, "abd", false},
-      {"\x1b[A\x1b\x1b[?1;2cx", {true, false, false}, "\x1b[A\x1bx", false},
+      {"ab\x1b[?62;4cd", {true, false, true, {}}, "abd", false},
+      {"\x1b[A\x1b\x1b[?1;2cx", {true, false, false, {}}, "\x1b[A\x1bx", false},
       {"q\x1b", {}, "q", true},
       {"", {}, "", false},
   };
@@ -724,12 +729,17 @@ TEST(TerminalPty, TheTerminalsAnswerChoosesAndIsNeverLeftForTheShell) {
     std::string answer;  // empty: none
     const char* term;
     std::string printed;
+    // Over a slow link: the answer comes once the picture waits, just ahead of the key typed
+    // at it.
+    bool late = false;
   } cases[] = {
       {"kitty", "\x1b_Gi=31;OK\x1b\\\x1b[?62;4;22c", "xterm-256color", "\x1b_Ga=T,f=100"},
       {"sixel", "\x1b[?62;4;22c", "xterm-256color", "\x1bP0;1;0q"},
       {"neither", "\x1b[?62;22c", "xterm-256color", "8;2;"},
       {"garbage", "\x1b_G\x1b[?zzc~~", "foot", "\x1bP0;1;0q"},
       {"no answer", "", "foot", "\x1bP0;1;0q"},
+      {"late, before the key", "\x1b_Gi=31;OK\x1b\\\x1b[?2;0;1000;1000S\x1b[?62;4;22c",
+       "xterm-256color", "8;2;", true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -747,11 +757,14 @@ TEST(TerminalPty, TheTerminalsAnswerChoosesAndIsNeverLeftForTheShell) {
         setup);
     std::string seen;
     ASSERT_TRUE(testing::read_until(child, std::string(kTerminalQuestion), seen));
-    if (!c.answer.empty()) {
+    if (!c.answer.empty() && !c.late) {
       ASSERT_EQ(write(child.input(), c.answer.data(), c.answer.size()), ssize_t(c.answer.size()));
     }
     // The picture waits for its key; what a garbled answer leaves open may take the first ones.
     ASSERT_TRUE(testing::read_until(child, "[1/1] ", seen)) << seen.substr(0, 300);
+    if (c.late) {
+      ASSERT_EQ(write(child.input(), c.answer.data(), c.answer.size()), ssize_t(c.answer.size()));
+    }
     for (int tries = 0; tries < 10 && seen.find("LEFT[") == std::string::npos; ++tries) {
       ASSERT_EQ(write(child.input(), "q", 1), 1);
       testing::read_until(child, "]\r\n", seen, 1500ms);
@@ -760,6 +773,47 @@ TEST(TerminalPty, TheTerminalsAnswerChoosesAndIsNeverLeftForTheShell) {
     child.wait();
     EXPECT_NE(seen.find(c.printed), std::string::npos) << seen.substr(0, 300);
     EXPECT_NE(seen.find("LEFT[]"), std::string::npos) << seen.substr(seen.rfind("LEFT["));
+  }
+}
+
+// xterm drops a sixel image beyond its maxGraphicSize: the picture keeps within what the
+// terminal says, else within xterm's default where the terminal type is xterm's.
+TEST(TerminalPty, SixelPicturesKeepWithinTheTerminalsLimit) {
+  const SampleDir samples("limit");
+  struct Case {
+    const char* what;
+    std::string answer;
+    const char* term;
+    int width, most_height;  // decoded
+  } cases[] = {
+      // 200x60 cells of 10x20: twice the screen fits, 1280x800.
+      {"room for twice", "\x1b[?2;0;2000;1200S\x1b[?62;4;22c", "xterm-256color", 1280, 1200},
+      {"xterm's default", "\x1b[?2;0;1000;1000S\x1b[?62;4;22c", "xterm-256color", 640, 1000},
+      {"a canvas too high for twice", "\x1b[?2;0;2000;800S\x1b[?62;4;22c", "xterm-256color", 640,
+       800},
+      {"less than the screen", "\x1b[?2;0;500;300S\x1b[?62;4;22c", "xterm-256color", 320, 300},
+      {"unsaid, xterm", "\x1b[?62;4;22c", "xterm-256color", 640, 1000},
+      {"unsaid, another", "\x1b[?62;4;22c", "foot", 1280, 1200},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    testing::RunSetup setup;
+    setup.cwd = samples.path;
+    setup.env = {"LANG=C.UTF-8", "LC_ALL=C.UTF-8", "PATH=/usr/bin:/bin",
+                 std::string("TERM=") + c.term};
+    setup.terminal = testing::PtySize{200, 60, 10, 20};
+    testing::Child child = testing::spawn_zelv({"--display=terminal", "BARS.SC5"}, setup);
+    std::string seen;
+    ASSERT_TRUE(testing::read_until(child, std::string(kTerminalQuestion), seen));
+    ASSERT_EQ(write(child.input(), c.answer.data(), c.answer.size()), ssize_t(c.answer.size()));
+    ASSERT_TRUE(testing::read_until(child, "[1/1] ", seen)) << seen.substr(0, 300);
+    ASSERT_EQ(write(child.input(), "q", 1), 1);
+    child.wait();
+    const auto sixel = decode_sixel(seen);
+    ASSERT_TRUE(sixel) << seen.substr(0, 300);
+    EXPECT_EQ(sixel->image.width, c.width);
+    EXPECT_GE(sixel->image.height, c.width * kScreenHeight / kScreenWidth);
+    EXPECT_LE(sixel->image.height, c.most_height);
   }
 }
 

@@ -84,6 +84,7 @@ ChafaTermInfo* detect_terminal(char** envp) {
 FormChoice::FormChoice(char** envp, TerminalChoice choice, const ChafaTermInfo* info,
                        const AskTerminal& ask) {
   const EnvironmentSays says = environment_says(envp);
+  sixel_limit_ = says.sixel_limit;
   symbols_ = says.form == PictureForm::symbols_16 || !says.colour ? PictureForm::symbols_16
                                                                   : symbol_form(info);
   if (const auto chosen = chosen_form(choice, symbols_)) {
@@ -93,6 +94,7 @@ FormChoice::FormChoice(char** envp, TerminalChoice choice, const ChafaTermInfo* 
   } else if (const std::optional<TerminalAnswer> answer = ask ? ask() : std::nullopt;
              answer && answered_form(*answer)) {
     form_ = *answered_form(*answer);
+    take_limit(*answer);
   } else {
     // Nothing came back yet: the terminal database's word for the terminal type, until the
     // answer comes.
@@ -108,11 +110,16 @@ std::optional<PictureForm> FormChoice::answered_form(const TerminalAnswer& answe
   return std::nullopt;
 }
 
+void FormChoice::take_limit(const TerminalAnswer& answer) {
+  if (answer.sixel_limit.width > 0) sixel_limit_ = answer.sixel_limit;
+}
+
 bool FormChoice::take_late_answer(const TerminalAnswer& answer) {
   if (!awaiting_answer_) return false;
   const std::optional<PictureForm> form = answered_form(answer);
   if (!form) return false;
   awaiting_answer_ = false;
+  take_limit(answer);
   const bool changed = *form != form_;
   form_ = *form;
   return changed;

@@ -26,14 +26,18 @@ class FormChoice {
  public:
   FormChoice(char** envp, TerminalChoice choice, const ChafaTermInfo* info, const AskTerminal& ask);
   PictureForm form() const { return form_; }
+  // The largest sixel image, as the terminal or else its type says; 0 where none is known.
+  GraphicsLimit sixel_limit() const { return sixel_limit_; }
   // The terminal answered after the wait: true when that changes the form.
   bool take_late_answer(const TerminalAnswer& answer);
 
  private:
   std::optional<PictureForm> answered_form(const TerminalAnswer& answer) const;
+  void take_limit(const TerminalAnswer& answer);
 
   PictureForm symbols_;
   PictureForm form_;
+  GraphicsLimit sixel_limit_;
   bool awaiting_answer_ = false;
 };
 

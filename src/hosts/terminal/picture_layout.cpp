@@ -46,7 +46,8 @@ int sixel_canvas_height(int rows, int cell_height) {
   return rows * cell_height / kSixelBand * kSixelBand;
 }
 
-PictureLayout picture_layout(const TerminalSize& size, PictureForm form, int text_lines) {
+PictureLayout picture_layout(const TerminalSize& size, PictureForm form, int text_lines,
+                             GraphicsLimit sixel_limit) {
   PictureLayout layout;
   const int columns = std::max(size.columns, 1);
   const int rows = std::max(size.rows, 1);
@@ -60,9 +61,12 @@ PictureLayout picture_layout(const TerminalSize& size, PictureForm form, int tex
   const auto rows_for = [&](int height) {
     return form == PictureForm::sixel ? sixel_rows(height, ch) : ceil_div(height, ch);
   };
+  const GraphicsLimit limit = form == PictureForm::sixel ? sixel_limit : GraphicsLimit{};
   const auto fits = [&](PixelScale scale) {
-    return scale.of(kScreenWidth) <= long{columns} * cw &&
-           rows_for(scale.of(kScreenHeight)) <= free_rows;
+    const int width = scale.of(kScreenWidth), rows = rows_for(scale.of(kScreenHeight));
+    return width <= long{columns} * cw && rows <= free_rows &&
+           (limit.width <= 0 || width <= limit.width) &&
+           (limit.height <= 0 || sixel_canvas_height(rows, ch) <= limit.height);
   };
   PixelScale scale{reported ? kMostScale : kMostScaleAssumed, 1};
   while (scale.times > 1 && !fits(scale)) --scale.times;

@@ -37,8 +37,9 @@ inline constexpr int kMostSymbolColumns = 200;
 // pixels an integer scale of the screen (or an integer part of it), within the reported pixels;
 // for symbols the width, at most kMostSymbolColumns, at 16:10 with square pixels. Kitty and
 // sixel pictures are drawn pixel for pixel; sixel images are cut to whole bands, so a sixel
-// canvas takes enough rows to hold the picture after that cut.
-PictureLayout picture_layout(const TerminalSize& size, PictureForm form, int text_lines = 1);
+// canvas takes enough rows to hold the picture after that cut, and stays within `sixel_limit`.
+PictureLayout picture_layout(const TerminalSize& size, PictureForm form, int text_lines = 1,
+                             GraphicsLimit sixel_limit = {});
 
 // The rows of `cell_height` a sixel image `height` pixels high takes, and the height of the
 // canvas those rows hold.

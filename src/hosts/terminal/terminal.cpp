@@ -128,7 +128,8 @@ class TerminalFrontEnd final : public FrontEnd {
     const std::string bytes = picture_.render(
         screen,
         // The line a wait's bell ends is below the picture too.
-        picture_layout(size, picture_.form(), text_lines(screen.text, size.columns) + 1));
+        picture_layout(size, picture_.form(), text_lines(screen.text, size.columns) + 1,
+                       picture_.sixel_limit()));
     // A picture cut short leaves the terminal inside an escape sequence, so a signal must not
     // stop the write; a terminal that refuses it has nothing left to show anyway.
     files::write_all(STDOUT_FILENO,

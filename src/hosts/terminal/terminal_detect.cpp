@@ -49,6 +49,7 @@ EnvironmentSays environment_says(char** envp) {
   // tmux and screen pass on the variables of the terminal they run in, not its pictures.
   const bool multiplexed = hosts::multiplexed(envp);
   says.colour = colour_term(term) || !env_value(envp, "COLORTERM").empty();
+  if (of_family(term, "xterm") && term != "xterm-kitty") says.sixel_limit = kXtermSixelLimit;
   if (term.empty() || term == "dumb" || !says.colour) {
     says.colour = false;
     says.form = PictureForm::none;

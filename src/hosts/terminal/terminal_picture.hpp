@@ -22,6 +22,7 @@ class TerminalPicture {
   TerminalPicture& operator=(const TerminalPicture&) = delete;
 
   PictureForm form() const { return choice_.form(); }
+  GraphicsLimit sixel_limit() const { return choice_.sixel_limit(); }
   // An answer that came after the wait: the next picture is in the form it gives.
   void take_late_answer(const TerminalAnswer& answer);
 

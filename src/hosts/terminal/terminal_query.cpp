@@ -6,11 +6,13 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
 #include <chrono>
 #include <cstdint>
 #include <span>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "files/file_io.hpp"
 #include "hosts/break_signal.hpp"
@@ -49,6 +51,7 @@ AnswerReader::Held AnswerReader::held_kind() const {
   if (!held.starts_with(kAttributesStart)) return Held::keys;
   const char last = held.back();
   if (held.size() > kAttributesStart.size() && last == 'c') return Held::attributes;
+  if (held.size() > kAttributesStart.size() && last == 'S') return Held::graphics;
   return held.size() == kAttributesStart.size() || is_parameter(last) ? Held::begun : Held::keys;
 }
 
@@ -63,6 +66,9 @@ void AnswerReader::take(char byte) {
       return;
     case Held::kitty_reply:
       answer_kitty();
+      break;
+    case Held::graphics:
+      answer_graphics();
       break;
     case Held::attributes:
       answer_attributes();
@@ -102,16 +108,36 @@ void AnswerReader::answer_kitty() {
   if (reply.starts_with("i=31") && reply.ends_with(";OK")) answer_.kitty = true;
 }
 
-void AnswerReader::answer_attributes() {
-  answer_.answered = true;
+std::vector<std::string_view> AnswerReader::held_parameters() const {
   const std::string_view parameters = std::string_view(held_).substr(
       kAttributesStart.size(), held_.size() - kAttributesStart.size() - 1);
+  std::vector<std::string_view> out;
   for (std::size_t from = 0; from <= parameters.size();) {
     std::size_t to = parameters.find(';', from);
     if (to == std::string_view::npos) to = parameters.size();
-    if (parameters.substr(from, to - from) == "4") answer_.sixel = true;
+    out.push_back(parameters.substr(from, to - from));
     from = to + 1;
   }
+  return out;
+}
+
+// `2;0;WIDTH;HEIGHT`: the sixel geometry's item, read successfully.
+void AnswerReader::answer_graphics() {
+  const std::vector<std::string_view> p = held_parameters();
+  if (p.size() != 4 || p[0] != "2" || p[1] != "0") return;
+  GraphicsLimit limit;
+  const auto number = [](std::string_view text, int& value) {
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return error == std::errc{} && end == text.data() + text.size() && value > 0;
+  };
+  if (!number(p[2], limit.width) || !number(p[3], limit.height)) return;
+  answer_.sixel_limit = limit;
+}
+
+void AnswerReader::answer_attributes() {
+  answer_.answered = true;
+  for (std::string_view parameter : held_parameters())
+    if (parameter == "4") answer_.sixel = true;
 }
 
 TerminalAnswer parse_terminal_answer(std::string_view bytes) {

@@ -4,34 +4,47 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace zelv::hosts {
 
 class TypedKeys;
 
-// A kitty graphics query, then the primary device attributes: every terminal answers the
-// second, so its answer ends the wait.
+// A kitty graphics query, the largest sixel image (XTSMGRAPHICS), then the primary device
+// attributes: every terminal answers the last, and answers in order, so its answer ends the wait.
 inline constexpr std::string_view kTerminalQuestion =
-    "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\\x1b[c";
+    "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\\x1b[?2;1;0S\x1b[c";
 // A multiplexer (tmux, screen) takes a graphics query it does not know for the pane's title:
 // there only the device attributes are asked, which it answers for itself.
 inline constexpr std::string_view kAttributesQuestion = "\x1b[c";
 inline constexpr int kAnswerWaitMs = 100;
-// How long after the question a begun answer is waited for to its end, and how long an answer
-// still owed is waited for before the program exits.
+// How long a begun answer is waited for to its end. An answer still owed at the end is waited
+// for up to kLateAnswerMs after the question, but no more than kOwedAnswerMs: a terminal that
+// never answers costs kAnswerWaitMs + kOwedAnswerMs in all. A slow link's answer is rarely owed
+// by then: the terminal answers before it draws the picture that followed the question, so it
+// comes ahead of any key typed at that picture.
 inline constexpr int kAnswerRestMs = 1000;
 inline constexpr int kLateAnswerMs = 1000;
+inline constexpr int kOwedAnswerMs = 200;
+
+// The largest sixel image the terminal draws; 0: not said.
+struct GraphicsLimit {
+  int width = 0;
+  int height = 0;
+  friend bool operator==(const GraphicsLimit&, const GraphicsLimit&) = default;
+};
 
 struct TerminalAnswer {
   bool answered = false;  // the device attributes came back
   bool kitty = false;
   bool sixel = false;  // attribute 4
+  GraphicsLimit sixel_limit;
   friend bool operator==(const TerminalAnswer&, const TerminalAnswer&) = default;
 };
 
 // Splits what the terminal sends into the keys typed and the answers to kTerminalQuestion
-// (`ESC _ G ... ESC \` and `ESC [ ? ... c`), byte by byte: an answer split across reads, or
-// coming late between keys, is still taken out.
+// (`ESC _ G ... ESC \`, `ESC [ ? ... S` and `ESC [ ? ... c`), byte by byte: an answer split across
+// reads, or coming late between keys, is still taken out.
 class AnswerReader {
  public:
   void take(char byte);
@@ -45,9 +58,11 @@ class AnswerReader {
   const TerminalAnswer& answer() const { return answer_; }
 
  private:
-  enum class Held { begun, kitty_reply, attributes, keys };
+  enum class Held { begun, kitty_reply, graphics, attributes, keys };
   Held held_kind() const;
   void answer_kitty();
+  std::vector<std::string_view> held_parameters() const;
+  void answer_graphics();
   void answer_attributes();
 
   std::string held_;

@@ -94,7 +94,9 @@ void TypedKeys::take(std::uint8_t byte) {
 
 void TypedKeys::await_owed_answer() {
   if (!owed_) return;
-  const auto deadline = asked_at_ + std::chrono::milliseconds(kLateAnswerMs);
+  const auto deadline =
+      std::min(asked_at_ + std::chrono::milliseconds(kLateAnswerMs),
+               std::chrono::steady_clock::now() + std::chrono::milliseconds(kOwedAnswerMs));
   while (!reader_.answer().answered && !keys_.ended()) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
         deadline - std::chrono::steady_clock::now());
