@@ -32,7 +32,7 @@ std::string card_among(int others) {
   write(dir / "CARD.PL7", samples::screen5_bars_palette_file());
   for (int i = 0; i < others; ++i) {
     char name[16];
-    std::snprintf(name, sizeof name, "P%05d.SC7", i);
+    (void)std::snprintf(name, sizeof name, "P%05d.SC7", i);
     std::ofstream(dir / name).put('x');
   }
   return (dir / "CARD.SC7").string();
@@ -61,7 +61,7 @@ void BM_StreamSource(benchmark::State& state) {
     const std::vector<std::string> names = pixbuf::open_files_starting_with(head);
     benchmark::DoNotOptimize(pixbuf::file_holding(names, file, true));
   }
-  std::fclose(held);
+  (void)std::fclose(held);
 }
 BENCHMARK(BM_StreamSource)->Unit(benchmark::kMicrosecond);
 
