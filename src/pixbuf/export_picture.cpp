@@ -10,27 +10,58 @@
 namespace zelv::pixbuf {
 namespace {
 
+// The rows of a picture of `Depth` bits a pixel in RGB. Each byte's pixels are looked up at once,
+// in a table of the 256 values a byte takes: a thumbnail draws every pixel of the picture.
+template <int Depth>
+void rgb_of_bytes(const render::PictureShape& shape, const std::vector<std::uint8_t>& rows,
+                  std::span<const Rgb8> colours, std::uint8_t* out) {
+  constexpr int kPerByte = 8 / Depth;
+  constexpr std::size_t kByteRgb = static_cast<std::size_t>(kPerByte) * 3;
+  constexpr unsigned kMask = (1u << Depth) - 1;
+  std::vector<std::uint8_t> table(256 * kByteRgb);
+  for (unsigned byte = 0; byte < 256; ++byte) {
+    std::uint8_t* pixel = table.data() + byte * kByteRgb;
+    for (int k = 0, shift = 8 - Depth; k < kPerByte; ++k, shift -= Depth) {
+      // A value no pixel of the picture takes may lie past the palette's end.
+      const std::size_t index = (byte >> shift) & kMask;
+      const Rgb8 colour = index < colours.size() ? colours[index] : Rgb8{};
+      *pixel++ = colour.red;
+      *pixel++ = colour.green;
+      *pixel++ = colour.blue;
+    }
+  }
+  const int whole = shape.width / kPerByte;
+  const std::size_t rest = static_cast<std::size_t>(shape.width % kPerByte) * 3;
+  for (int y = 0; y < shape.height; ++y) {
+    const std::uint8_t* row = rows.data() + static_cast<std::size_t>(y) * shape.row_bytes();
+    for (int x = 0; x < whole; ++x, out += kByteRgb) {
+      std::copy_n(table.data() + *row++ * kByteRgb, kByteRgb, out);
+    }
+    if (rest != 0) {
+      std::copy_n(table.data() + *row * kByteRgb, rest, out);
+      out += rest;
+    }
+  }
+}
+
 std::vector<std::uint8_t> rgb_rows(const render::PictureShape& shape,
                                    std::vector<std::uint8_t>& rows, std::span<const Rgb8> colours) {
   if (shape.direct_colour()) return std::move(rows);
   std::vector<std::uint8_t> rgb(static_cast<std::size_t>(shape.width) *
                                 static_cast<std::size_t>(shape.height) * 3);
-  const int depth = shape.bits_per_pixel;
-  const int per_byte = 8 / depth;
-  const unsigned mask = (1u << depth) - 1;
-  std::uint8_t* out = rgb.data();
-  for (int y = 0; y < shape.height; ++y) {
-    const std::uint8_t* row = rows.data() + static_cast<std::size_t>(y) * shape.row_bytes();
-    for (int x = 0; x < shape.width; x += per_byte) {
-      const unsigned byte = *row++;
-      const int pixels = std::min(per_byte, shape.width - x);
-      for (int k = 0, shift = 8 - depth; k < pixels; ++k, shift -= depth) {
-        const Rgb8& colour = colours[(byte >> shift) & mask];
-        *out++ = colour.red;
-        *out++ = colour.green;
-        *out++ = colour.blue;
-      }
-    }
+  switch (shape.bits_per_pixel) {
+    case 1:
+      rgb_of_bytes<1>(shape, rows, colours, rgb.data());
+      break;
+    case 2:
+      rgb_of_bytes<2>(shape, rows, colours, rgb.data());
+      break;
+    case 4:
+      rgb_of_bytes<4>(shape, rows, colours, rgb.data());
+      break;
+    default:
+      rgb_of_bytes<8>(shape, rows, colours, rgb.data());
+      break;
   }
   return rgb;
 }

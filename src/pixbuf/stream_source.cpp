@@ -1,9 +1,11 @@
 #include "pixbuf/stream_source.hpp"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstdlib>
 
 #include "files/directory_listing.hpp"
@@ -33,6 +35,27 @@ bool holds(const std::string& path, std::span<const std::uint8_t> bytes, bool wh
   return std::equal(bytes.begin(), bytes.end(), read.begin());
 }
 
+// Whether the descriptor itself, a regular file, begins with `head`. Asked of the descriptor,
+// not through its link, it costs no open: a process holds a few descriptors that are no file
+// (a terminal, a pipe, /dev/null) and the loader runs once for each thumbnail. A descriptor
+// that cannot be read at its offset (opened for writing alone) is asked through its link.
+bool starts_with(int fd, const std::string& link, std::span<const std::uint8_t> head) {
+  struct stat info;
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) return false;
+  if (static_cast<std::uint64_t>(info.st_size) < head.size()) return false;
+  std::vector<std::uint8_t> read(head.size());
+  std::size_t got = 0;
+  while (got < read.size()) {
+    const ssize_t count =
+        ::pread(fd, read.data() + got, read.size() - got, static_cast<off_t>(got));
+    if (count < 0 && errno == EINTR) continue;
+    if (count < 0) return holds(link, head, false);
+    if (count == 0) return false;
+    got += static_cast<std::size_t>(count);
+  }
+  return std::equal(head.begin(), head.end(), read.begin());
+}
+
 }  // namespace
 
 std::vector<std::string> open_files_starting_with(std::span<const std::uint8_t> head) {
@@ -43,8 +66,9 @@ std::vector<std::string> open_files_starting_with(std::span<const std::uint8_t> 
   for (const files::ListedName& entry : listing.names()) {
     if (entry.name.find_first_not_of("0123456789") != std::string::npos) continue;
     const std::string link = fds + "/" + entry.name;
-    // Read through the descriptor's own link: its name may lead elsewhere by now.
-    if (!holds(link, head, false)) continue;
+    // Read through the descriptor itself: its name may lead elsewhere by now.
+    const int fd = static_cast<int>(std::strtol(entry.name.c_str(), nullptr, 10));
+    if (!starts_with(fd, link, head)) continue;
     std::string name = name_behind(link);
     if (!name.empty() && std::find(names.begin(), names.end(), name) == names.end()) {
       names.push_back(std::move(name));

@@ -3,7 +3,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
-#include <cstring>
 #include <new>
 #include <string>
 #include <vector>
@@ -46,11 +45,14 @@ bool PictureHandler::read(QImage* image) {
     const std::vector<std::uint8_t> file(bytes.begin(), bytes.end());
     const pixbuf::RgbPicture picture = pixbuf::export_picture(file, file_name(device()), kind);
     if (picture.width == 0) return false;
-    QImage out(picture.width, picture.height, QImage::Format_RGB888);
+    // 32 bits a pixel, as Qt's own readers give an opaque picture: scaling or drawing one of 24
+    // would have Qt convert it first.
+    QImage out(picture.width, picture.height, QImage::Format_RGB32);
     if (out.isNull()) return false;
-    const std::size_t row = static_cast<std::size_t>(picture.width) * 3;
+    const std::uint8_t* rgb = picture.rgb.data();
     for (int y = 0; y < picture.height; ++y) {
-      std::memcpy(out.scanLine(y), picture.rgb.data() + static_cast<std::size_t>(y) * row, row);
+      auto* line = reinterpret_cast<QRgb*>(out.scanLine(y));
+      for (int x = 0; x < picture.width; ++x, rgb += 3) line[x] = qRgb(rgb[0], rgb[1], rgb[2]);
     }
     *image = out;
     return true;
