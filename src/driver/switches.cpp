@@ -3,15 +3,10 @@
 #include <cstdint>
 #include <utility>
 
-#include "output/fit.hpp"
+#include "driver/option_values.hpp"
 
 namespace zelv::driver {
 namespace {
-
-// A day: a longer wait is a typing mistake rather than a slideshow.
-constexpr std::int64_t kMaxDelaySeconds = 86400;
-static_assert(kMaxDelaySeconds == 86400 && output::kMaxFitSize == 4096,
-              "the options' refusals name the bounds");
 
 constexpr auto kRun = ArgumentsOutcome::run;
 
@@ -66,126 +61,13 @@ constexpr auto kShortSwitches = std::to_array<ShortSwitch>({
      [](RunOptions&) { return ArgumentsOutcome::usage; }},
 });
 
-// Decimal digits only, 1 to output::kMaxFitSize.
-std::optional<int> fit_size(std::string_view digits) {
-  if (digits.empty() || digits.size() > 4) return std::nullopt;
-  int size = 0;
-  for (const char c : digits) {
-    if (c < '0' || c > '9') return std::nullopt;
-    size = size * 10 + (c - '0');
-  }
-  if (size < 1 || size > output::kMaxFitSize) return std::nullopt;
-  return size;
-}
-
-// SECONDS as digits with an optional decimal fraction, above 0; kept to the microsecond, a
-// shorter fraction rounded up.
-std::optional<std::chrono::microseconds> delay_of(std::string_view text) {
-  const std::size_t dot = text.find('.');
-  const std::string_view whole = text.substr(0, dot);
-  const std::string_view fraction = dot == std::string_view::npos ? "" : text.substr(dot + 1);
-  if ((whole.empty() && fraction.empty()) || whole.size() > 6) return std::nullopt;
-  std::int64_t micros = 0;
-  for (const char c : whole) {
-    if (c < '0' || c > '9') return std::nullopt;
-    micros = micros * 10 + (c - '0');
-  }
-  bool rest = false;
-  std::int64_t scale = 100000;
-  micros *= 1000000;
-  for (const char c : fraction) {
-    if (c < '0' || c > '9') return std::nullopt;
-    if (scale == 0) {
-      rest = rest || c != '0';
-      continue;
-    }
-    micros += (c - '0') * scale;
-    scale /= 10;
-  }
-  if (rest) ++micros;
-  if (micros <= 0 || micros > kMaxDelaySeconds * 1000000) return std::nullopt;
-  return std::chrono::microseconds(micros);
-}
-
-std::optional<ArgumentsOutcome> display(std::string_view value, RunOptions& options) {
-  const auto choice = hosts::parse_display_choice(value);
-  if (!choice) return std::nullopt;
-  options.display = *choice;
-  return ArgumentsOutcome::run;
-}
-
-std::optional<ArgumentsOutcome> terminal(std::string_view value, RunOptions& options) {
-  const auto choice = hosts::parse_terminal_choice(value);
-  if (!choice) return std::nullopt;
-  options.terminal = *choice;
-  return ArgumentsOutcome::run;
-}
-
-std::optional<ArgumentsOutcome> snapshot(std::string_view value, RunOptions& options) {
-  if (value.empty()) return std::nullopt;
-  options.snapshot_dir = std::string(value);
-  return ArgumentsOutcome::run;
-}
-
-std::optional<ArgumentsOutcome> export_to(std::string_view value, RunOptions& options) {
-  if (value.empty()) return std::nullopt;
-  options.export_target = std::string(value);
-  return ArgumentsOutcome::run;
-}
-
-std::optional<ArgumentsOutcome> contact_sheet(std::string_view value, RunOptions& options) {
-  if (value.empty()) return std::nullopt;
-  options.contact_sheet = std::string(value);
-  return ArgumentsOutcome::run;
-}
-
-std::optional<ArgumentsOutcome> delay(std::string_view value, RunOptions& options) {
-  options.delay = delay_of(value);
-  if (!options.delay) return std::nullopt;
-  return ArgumentsOutcome::run;
-}
-
-std::optional<ArgumentsOutcome> fit(std::string_view value, RunOptions& options) {
-  const auto size = fit_size(value);
-  if (!size) return std::nullopt;
-  options.fit_size = *size;
-  return ArgumentsOutcome::run;
-}
-
-std::optional<ArgumentsOutcome> msx1_palette(std::string_view value, RunOptions& options) {
-  if (value == "msx1") {
-    options.settings.msx1_palette = Msx1Palette::msx1;
-  } else if (value == "msx2") {
-    options.settings.msx1_palette = Msx1Palette::msx2;
-  } else {
-    return std::nullopt;
-  }
-  return ArgumentsOutcome::run;
-}
-
-std::optional<ArgumentsOutcome> sprite_size(std::string_view value, RunOptions& options) {
-  constexpr auto kSizes = std::to_array<std::pair<std::string_view, SpriteSize>>({
-      {"8", SpriteSize::size8},
-      {"8x2", SpriteSize::size8_magnified},
-      {"16", SpriteSize::size16},
-      {"16x2", SpriteSize::size16_magnified},
-  });
-  for (const auto& [name, size] : kSizes) {
-    if (value == name) {
-      options.settings.sprites = size;
-      return ArgumentsOutcome::run;
-    }
-  }
-  return std::nullopt;
-}
-
 // The host's long options.
 constexpr auto kLongOptions = std::to_array<LongOption>({
     {"--delay=",
      {{{"SECONDS",
         "a slideshow: wait SECONDS (such as 3 or 0.5) after each picture, then go on; "
         "a key acts at once; /k waits instead"}}},
-     &delay,
+     &option_values::delay,
      "SECONDS is a number above 0, at most 86400"},
     {"--recursive",
      {{{"", "a directory brings the directories below it too (64 levels)"}}},
@@ -211,34 +93,34 @@ constexpr auto kLongOptions = std::to_array<LongOption>({
      {{{"MODE",
         "auto (the default): a window on a desktop, else the terminal, else none; with "
         "--snapshot or --export none; or window, terminal, none"}}},
-     &display,
+     &option_values::display,
      "MODE is auto, window, terminal or none"},
     {"--terminal=",
      {{{"FORM",
         "how the terminal shows pictures: kitty, sixel, iterm, symbols, or auto (the "
         "default: the environment, else ask)"}}},
-     &terminal,
+     &option_values::terminal,
      "FORM is kitty, sixel, iterm, symbols or auto"},
     {"--snapshot=",
      {{{"DIR", "write each screen as DIR/NNNN-FILE.png, FILE the file's name"}}},
-     &snapshot,
+     &option_values::snapshot,
      "DIR is missing"},
     {"--export=",
      {{{"DIR",
         "write each picture as DIR/FILE.png in the MSX's own colours; a later file of the "
         "same name gives DIR/FILE~2.png"},
        {"-", "write the one selected picture to standard output as PNG"}}},
-     &export_to,
+     &option_values::export_to,
      "DIR is missing"},
     {"--fit=",
      {{{"SIZE", "scale exported pictures down to fit SIZE x SIZE, aspect kept"}}},
-     &fit,
+     &option_values::fit,
      "SIZE is 1 to 4096"},
     {"--contact-sheet=",
      {{{"FILE",
         "write every picture as a thumbnail with its name into one grid, the PNG FILE; those "
         "that cannot be shown are left out"}}},
-     &contact_sheet,
+     &option_values::contact_sheet,
      "FILE is missing"},
     {"--sprites",
      {{{"", "draw the sprites a dump's tables hold into exported pictures, 16x16 unmagnified"}}},
@@ -248,14 +130,14 @@ constexpr auto kLongOptions = std::to_array<LongOption>({
      }},
     {"--sprites=",
      {{{"SIZE", "the same, sprites of SIZE: 8 or 16 dots square, or 8x2 or 16x2 magnified"}}},
-     &sprite_size,
+     &option_values::sprite_size,
      "SIZE is 8, 8x2, 16 or 16x2"},
     {"--palette=",
      {{{"msx1",
         "SCREEN 2 and 3 without a palette table in the MSX1's colours (the TMS9918A's), "
         "colour 0 black"},
        {"msx2", "the MSX2's power-on colours for them (the default)"}}},
-     &msx1_palette,
+     &option_values::msx1_palette,
      "the palette is msx1 or msx2"},
     {"--tree",
      {{{"",
