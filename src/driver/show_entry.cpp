@@ -114,11 +114,8 @@ const std::string& EntryShow::rgb_file() {
   auto [known, fresh] = rgb_files_.try_emplace(path_);
   if (!fresh) return known->second;
   const std::string base = entry_source_.beside_container(base_name_);
-  const std::size_t cut = base.rfind('/');
-  const std::string_view directory =
-      cut == std::string::npos ? std::string_view() : std::string_view(base).substr(0, cut + 1);
-  const std::string_view leaf = std::string_view(base).substr(directory.size());
-  known->second = rgb_names_.claim(directory, "", leaf, rgb_file_name(""));
+  const NameParts parts = split_name(base);
+  known->second = rgb_names_.claim(parts.directory, "", parts.leaf, rgb_file_name(""));
   return known->second;
 }
 
