@@ -5,13 +5,7 @@
 # Usage: desktop_test.sh SOURCE_DIR BUILD_DIR ZELV MAKE_SAMPLES PIXBUF_OPEN
 set -euo pipefail
 source_dir=$1 build=$2 zelv=$3 make_samples=$4 open=$5
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-fail() {
-  echo "FAIL: $*" >&2
-  failures=$((failures + 1))
-}
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
 echo "== desktop entry"
 desktop-file-validate "$build/data/zelv.desktop" || fail "desktop-file-validate"

@@ -8,13 +8,7 @@ set -euo pipefail
 cmake=$1 build=$2
 shift 2
 query=("$@")
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-fail() {
-  echo "FAIL: $*" >&2
-  failures=$((failures + 1))
-}
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
 root=$work/root
 "$cmake" --install "$build" --prefix "$root" >/dev/null

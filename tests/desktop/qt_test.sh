@@ -6,13 +6,7 @@
 set -euo pipefail
 zelv=$1 make_samples=$2 open=$3
 export QT_PLUGIN_PATH=$4 QT_QPA_PLATFORM=offscreen
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-fail() {
-  echo "FAIL: $*" >&2
-  failures=$((failures + 1))
-}
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 mkdir -p "$work/pics" "$work/export" "$work/alone"
 "$make_samples" --more "$work/pics" >/dev/null
 cd "$work/pics"
